@@ -1,0 +1,25 @@
+// Output editing: one value into exactly w bytes of a caller's buffer.
+// Pure functions: no allocation, no locale, no printf, no iostreams.
+#pragma once
+
+#include <cstdint>
+
+namespace recio {
+
+// Iw: the integer right-justified in w columns, "-" before a negative value,
+// w asterisks when it does not fit. 1 <= w <= 255.
+void writeIntegerField(char* out, int w, std::int32_t value);
+
+// Fw.d: the exact binary value rounded half-even to d decimals, at most nine
+// significant digits taken from the value (further digits before the last
+// decimal written as 0), no sign on a value that rounds to zero, the leading
+// "0" only when there is room, asterisks on overflow, Inf/NaN left-justified.
+// 1 <= w <= 255, 0 <= d <= 255.
+void writeFixedField(char* out, int w, int d, float value);
+
+// Ew.d: mantissa "0." and d significant digits right-justified in the first
+// w-4 columns, then the exponent "E+xx" in the last four (sign and three
+// digits without the letter for magnitudes 100 to 999).
+void writeExponentField(char* out, int w, int d, float value);
+
+} // namespace recio
