@@ -1,0 +1,111 @@
+// Format control: walks a RecordFormat's program for one statement and hands
+// out the data item for each value, carrying out literals, skips, record ends
+// and $ on the way through the Sink. Reading and writing share the walk.
+#pragma once
+
+#include <cstdint>
+
+#include "recio/record_format.h"
+
+namespace recio {
+
+// Sink requirements:
+//   void literal(std::string_view text);   // a 'text' item
+//   void skip(std::uint32_t n);            // nX
+//   void recordEnd();                      // / : the record ends, a new one begins
+//   void noLineEnd();                      // $
+//   void reversion();                      // final ")" while values remain
+template <class Sink> class FormatControl {
+public:
+  FormatControl(const RecordFormat& format, Sink& sink)
+      : ops_(format.ops().data()), reversion_(format.reversionPoint()),
+        hasData_(format.hasDataItem()), literals_(format), sink_(sink) {
+    advance();
+  }
+
+  // The data item for the next value, or nullptr when the layout holds no
+  // data item at all (values remain: error 162 for the caller).
+  const FormatOp* nextItem() {
+    if (current_ == nullptr) {
+      if (!hasData_) return nullptr;
+      sink_.reversion();
+      pc_ = reversion_;
+      depth_ = 0;
+      advance();
+    }
+    return current_;
+  }
+
+  // The value for the item from nextItem has been transferred.
+  void consumed() {
+    if (--left_ == 0) {
+      ++pc_;
+      advance();
+    }
+  }
+
+private:
+  // Carries out every op up to the next data item or the final parenthesis.
+  void advance() {
+    for (;;) {
+      const FormatOp& op = ops_[pc_];
+      switch (op.kind) {
+      case OpKind::integer:
+      case OpKind::fixed:
+      case OpKind::exponent:
+      case OpKind::text:
+        current_ = &op;
+        left_ = op.repeat;
+        return;
+      case OpKind::skip:
+        sink_.skip(op.width);
+        break;
+      case OpKind::literal:
+        sink_.literal(literals_.literal(op));
+        break;
+      case OpKind::recordEnd:
+        sink_.recordEnd();
+        break;
+      case OpKind::noLineEnd:
+        sink_.noLineEnd();
+        break;
+      case OpKind::groupBegin:
+        stack_[depth_].begin = pc_;
+        stack_[depth_].left = op.repeat;
+        ++depth_;
+        break;
+      case OpKind::groupEnd: {
+        Level& top = stack_[depth_ - 1];
+        if (--top.left > 0) {
+          pc_ = top.begin;
+        } else {
+          --depth_;
+        }
+        break;
+      }
+      case OpKind::formatEnd:
+        current_ = nullptr;
+        return;
+      }
+      ++pc_;
+    }
+  }
+
+  struct Level {
+    std::uint32_t begin;
+    std::uint32_t left;
+  };
+
+  const FormatOp* ops_;
+  std::uint32_t reversion_;
+  bool hasData_;
+  const RecordFormat& literals_;
+  Sink& sink_;
+  std::uint32_t pc_ = 0;
+  std::uint32_t left_ = 0;
+  int depth_ = 0;
+  const FormatOp* current_ = nullptr;
+  Level stack_[32];
+};
+
+} // namespace recio

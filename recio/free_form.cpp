@@ -1,0 +1,149 @@
+// Free-form reading and writing: values found by their separators, and
+// console message lines.
+//
+// Reading takes values from left to right; a value ends at a blank, a tab, a
+// comma or the end of the line; lines without a value are passed over; after
+// the last item the rest of the line is discarded. Kept simple on purpose:
+// empty values between commas are passed over like blanks, "/" and "r*" have
+// no special meaning, and a value that begins with a quote runs to the
+// matching quote: into a text item it gives the text between the quotes,
+// into a number it is warning 182 and the number keeps its value.
+#include <cstring>
+
+#include "recio/edit_input.h"
+#include "recio/edit_output.h"
+#include "recio/error_report.h"
+#include "recio/text_unit.h"
+
+namespace recio {
+namespace {
+
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
+
+class ValueScanner {
+public:
+  explicit ValueScanner(TextUnit& unit) : unit_(unit) {}
+
+  // The next value; reads further lines while the current one holds none.
+  // `quoted` tells that the value was written between quotes.
+  std::string_view next(bool& quoted) {
+    for (;;) {
+      if (!haveLine_) {
+        line_ = unit_.nextLine();
+        pos_ = 0;
+        haveLine_ = true;
+      }
+      while (pos_ < line_.size() && isSeparator(line_[pos_])) ++pos_;
+      if (pos_ < line_.size()) break;
+      haveLine_ = false;
+    }
+    char c = line_[pos_];
+    if (c == '\'' || c == '"') {
+      std::size_t start = ++pos_;
+      std::size_t end = line_.find(c, start);
+      if (end == std::string_view::npos) end = line_.size();
+      pos_ = end < line_.size() ? end + 1 : end;
+      quoted = true;
+      return line_.substr(start, end - start);
+    }
+    std::size_t start = pos_;
+    while (pos_ < line_.size() && !isSeparator(line_[pos_])) ++pos_;
+    quoted = false;
+    return line_.substr(start, pos_ - start);
+  }
+
+private:
+  TextUnit& unit_;
+  std::string_view line_;
+  std::size_t pos_ = 0;
+  bool haveLine_ = false;
+};
+
+} // namespace
+
+void TextUnit::skipLine(std::source_location where) {
+  setStatementPlace(where);
+  target().nextLine();
+}
+
+void TextUnit::readFree(IoList items, std::source_location where) {
+  setStatementPlace(where);
+  TextUnit& u = target();
+  std::size_t total = 0;
+  for (const IoItem& item : items) total += item.count();
+  if (total == 0) {
+    u.nextLine();
+    return;
+  }
+  ValueScanner scanner(u);
+  for (const IoItem& item : items) {
+    for (std::size_t i = 0; i < item.count(); ++i) {
+      bool quoted = false;
+      std::string_view v = scanner.next(quoted);
+      switch (item.kind()) {
+      case IoItem::Kind::text: {
+        std::size_t n = item.elementSize();
+        std::size_t k = v.size() < n ? v.size() : n;
+        std::memcpy(item.textAt(i), v.data(), k);
+        std::memset(item.textAt(i) + k, ' ', n - k);
+        break;
+      }
+      case IoItem::Kind::integer: {
+        if (quoted) {
+          raiseError(errQuotedNumber, u.reportNumber());
+          break;
+        }
+        IntegerInput in = readIntegerField(v);
+        *item.integerAt(i) = in.value;
+        if (in.diag.badCount || in.diag.outOfRange)
+          reportFieldDiagnostics(in.diag, true, u.reportNumber(), v);
+        break;
+      }
+      case IoItem::Kind::real: {
+        if (quoted) {
+          raiseError(errQuotedNumber, u.reportNumber());
+          break;
+        }
+        RealInput in = readRealField(v, 0);
+        *item.realAt(i) = in.value;
+        if (in.diag.badCount || in.diag.outOfRange)
+          reportFieldDiagnostics(in.diag, false, u.reportNumber(), v);
+        break;
+      }
+      }
+    }
+  }
+}
+
+void TextUnit::writeFree(IoList items, std::source_location where) {
+  setStatementPlace(where);
+  TextUnit& u = target();
+  u.beginWrite();
+  // An open line (progress dots, a non-advancing write) is continued: an
+  // empty list then ends it with one blank and the line end.
+  u.append(" ");
+  for (const IoItem& item : items) {
+    for (std::size_t i = 0; i < item.count(); ++i) {
+      switch (item.kind()) {
+      case IoItem::Kind::text:
+        u.append({item.textAt(i), item.elementSize()});
+        break;
+      case IoItem::Kind::integer: {
+        char field[12];
+        writeIntegerField(field, sizeof field, *item.integerAt(i));
+        u.append({field, sizeof field});
+        break;
+      }
+      case IoItem::Kind::real: {
+        char field[15];
+        writeExponentField(field, sizeof field, 7, *item.realAt(i));
+        u.append({field, sizeof field});
+        break;
+      }
+      }
+    }
+  }
+  u.endRecord(u.pending(), true);
+}
+
+} // namespace recio

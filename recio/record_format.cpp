@@ -1,0 +1,267 @@
+// Parser of the layout notation into a flat program of FormatOps.
+#include "recio/record_format.h"
+
+#include "recio/error_report.h"
+
+namespace recio {
+namespace {
+
+constexpr std::uint32_t maxFieldWidth = 255;  // w of Iw, Fw.d, Ew.d
+constexpr std::uint32_t maxDecimals = 255;    // d
+constexpr std::uint32_t maxCount = 65535;     // repeat counts, skips, text widths
+constexpr int maxNesting = 30;                // levels, the outer parentheses included
+// Work one pass of a group without data items may cost (columns and items):
+// such a group runs all its repeats whatever the values, so a bound keeps
+// every statement finite.
+constexpr std::uint64_t maxIdleWork = 1u << 20;
+
+class Parser {
+public:
+  Parser(std::string_view text, RecordFormat& out, std::vector<FormatOp>& ops,
+         std::string& literals, FormatError& error)
+      : s_(text), ops_(ops), literals_(literals), error_(error) {
+    (void)out;
+  }
+
+  bool run(std::uint32_t& reversion, bool& hasData, bool& hasLiteral) {
+    skipBlanks();
+    if (!accept('(')) return fail("a layout begins with \"(\"");
+    Level top;
+    if (!list(1, top)) return false;
+    skipBlanks();
+    if (pos_ != s_.size()) return fail("text after the closing parenthesis");
+    ops_.push_back({OpKind::formatEnd});
+    reversion = lastTopGroup_;
+    hasData = hasData_;
+    hasLiteral = hasLiteral_;
+    return true;
+  }
+
+private:
+  struct Level {
+    std::uint64_t work = 0;
+    bool hasData = false;
+    void add(std::uint64_t w) { work = work + w > maxIdleWork ? maxIdleWork + 1 : work + w; }
+  };
+
+  // Items up to and including the closing parenthesis of this level.
+  bool list(int depth, Level& level) {
+    skipBlanks();
+    if (accept(')')) return true; // empty group
+    for (;;) {
+      if (!item(depth, level)) return false;
+      skipBlanks();
+      if (accept(')')) return true;
+      if (accept(',')) continue;
+      // "/" and "$" need no comma on either side.
+      if (peek() == '/' || peek() == '$') continue;
+      if (!ops_.empty() && (ops_.back().kind == OpKind::recordEnd ||
+                            ops_.back().kind == OpKind::noLineEnd))
+        continue;
+      if (pos_ >= s_.size()) return fail("missing \")\"");
+      return fail("expected \",\" or \")\"");
+    }
+  }
+
+  bool item(int depth, Level& level) {
+    level.add(1);
+    skipBlanks();
+    if (pos_ >= s_.size()) return fail("missing \")\"");
+    std::size_t start = pos_;
+    std::uint32_t count = 0;
+    bool hasCount = false;
+    if (isDigit(peek())) {
+      if (!number(count)) return false;
+      hasCount = true;
+      if (count == 0) return failAt(start, "a count must be at least 1");
+      skipBlanks();
+    }
+    char c = upper(peek());
+    switch (c) {
+    case '(': {
+      ++pos_;
+      if (depth + 1 > maxNesting) return failAt(start, "groups nest deeper than 30 levels");
+      if (count > maxCount) return failAt(start, "repeat count above 65535");
+      std::size_t begin = ops_.size();
+      FormatOp op{OpKind::groupBegin};
+      op.repeat = static_cast<std::uint16_t>(hasCount ? count : 1);
+      ops_.push_back(op);
+      if (depth == 1) lastTopGroup_ = static_cast<std::uint32_t>(begin);
+      Level inner;
+      if (!list(depth + 1, inner)) return false;
+      if (inner.hasData) {
+        level.hasData = true;
+      } else {
+        std::uint64_t total = inner.work * op.repeat;
+        if (total > maxIdleWork) return failAt(start, "group without data items repeats too much");
+        level.add(total);
+      }
+      FormatOp end{OpKind::groupEnd};
+      end.jump = static_cast<std::uint32_t>(begin);
+      ops_[begin].jump = static_cast<std::uint32_t>(ops_.size());
+      ops_.push_back(end);
+      return true;
+    }
+    case 'I':
+    case 'F':
+    case 'E':
+      level.hasData = true;
+      return numericItem(c, hasCount ? count : 1, start);
+    case 'A': {
+      ++pos_;
+      if (count > maxCount) return failAt(start, "repeat count above 65535");
+      FormatOp op{OpKind::text};
+      op.repeat = static_cast<std::uint16_t>(hasCount ? count : 1);
+      if (isDigit(peek())) {
+        std::size_t at = pos_;
+        std::uint32_t w = 0;
+        if (!number(w)) return false;
+        if (w == 0 || w > maxCount) return failAt(at, "text width must be 1 to 65535");
+        op.width = w;
+      }
+      ops_.push_back(op);
+      hasData_ = level.hasData = true;
+      return true;
+    }
+    case 'X': {
+      ++pos_;
+      if (!hasCount) return failAt(start, "a skip is written nX");
+      if (count > maxCount) return failAt(start, "skip above 65535");
+      FormatOp op{OpKind::skip};
+      op.width = count;
+      ops_.push_back(op);
+      level.add(count);
+      return true;
+    }
+    case '\'':
+    case '"':
+      if (hasCount) return failAt(start, "a literal takes no repeat count");
+      if (!literal(c)) return false;
+      level.add(ops_.back().width);
+      return true;
+    case '/':
+    case '$':
+      if (hasCount) return failAt(start, "no repeat count before \"/\" or \"$\"");
+      ++pos_;
+      ops_.push_back({c == '/' ? OpKind::recordEnd : OpKind::noLineEnd});
+      return true;
+    default:
+      if (pos_ >= s_.size()) return fail("missing \")\"");
+      return fail("unknown item");
+    }
+  }
+
+  bool numericItem(char c, std::uint32_t repeat, std::size_t start) {
+    ++pos_;
+    if (repeat > maxCount) return failAt(start, "repeat count above 65535");
+    FormatOp op{c == 'I' ? OpKind::integer : c == 'F' ? OpKind::fixed : OpKind::exponent};
+    op.repeat = static_cast<std::uint16_t>(repeat);
+    std::size_t at = pos_;
+    std::uint32_t w = 0;
+    if (!isDigit(peek())) return fail("a field width must follow");
+    if (!number(w)) return false;
+    if (w == 0 || w > maxFieldWidth) return failAt(at, "field width must be 1 to 255");
+    op.width = w;
+    if (c != 'I') {
+      if (!accept('.')) return fail("decimals must follow as \".d\"");
+      at = pos_;
+      std::uint32_t d = 0;
+      if (!isDigit(peek())) return fail("decimals must follow as \".d\"");
+      if (!number(d)) return false;
+      if (d > maxDecimals) return failAt(at, "decimals must be 0 to 255");
+      op.decimals = static_cast<std::uint8_t>(d);
+    }
+    ops_.push_back(op);
+    hasData_ = true;
+    return true;
+  }
+
+  bool literal(char quote) {
+    std::size_t start = pos_++;
+    std::size_t offset = literals_.size();
+    for (;;) {
+      if (pos_ >= s_.size()) return failAt(start, "literal without its closing quote");
+      char c = s_[pos_++];
+      if (c == quote) {
+        if (pos_ < s_.size() && s_[pos_] == quote) {
+          literals_.push_back(quote); // a doubled quote stands for itself
+          ++pos_;
+          continue;
+        }
+        break;
+      }
+      literals_.push_back(c);
+    }
+    FormatOp op{OpKind::literal};
+    op.jump = static_cast<std::uint32_t>(offset);
+    op.width = static_cast<std::uint32_t>(literals_.size() - offset);
+    ops_.push_back(op);
+    hasLiteral_ = true;
+    return true;
+  }
+
+  // Digits into `value`; anything above the largest count is refused here so
+  // that no arithmetic overflows.
+  bool number(std::uint32_t& value) {
+    std::size_t start = pos_;
+    value = 0;
+    while (isDigit(peek())) {
+      value = value * 10 + static_cast<std::uint32_t>(peek() - '0');
+      ++pos_;
+      if (value > 10 * maxCount) return failAt(start, "number too large");
+    }
+    return true;
+  }
+
+  char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+  bool accept(char c) {
+    skipBlanks();
+    if (pos_ < s_.size() && upper(s_[pos_]) == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  void skipBlanks() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+  }
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  static char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+  bool fail(const char* why) { return failAt(pos_, why); }
+  bool failAt(std::size_t at, const char* why) {
+    error_.column = at + 1;
+    error_.message = why;
+    return false;
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  std::vector<FormatOp>& ops_;
+  std::string& literals_;
+  FormatError& error_;
+  std::uint32_t lastTopGroup_ = 0;
+  bool hasData_ = false;
+  bool hasLiteral_ = false;
+};
+
+} // namespace
+
+bool RecordFormat::parse(std::string_view text, RecordFormat& out, FormatError& error) {
+  out = RecordFormat();
+  out.text_.assign(text);
+  Parser p(text, out, out.ops_, out.literals_, error);
+  if (!p.run(out.reversion_, out.hasData_, out.hasLiteral_)) {
+    out.ops_.clear();
+    out.ops_.push_back({OpKind::formatEnd});
+    out.hasData_ = false;
+    return false;
+  }
+  return true;
+}
+
+RecordFormat::RecordFormat(std::string_view text, std::source_location where) {
+  FormatError error;
+  if (!parse(text, *this, error)) reportBadFormat(text, error, where);
+}
+
+} // namespace recio

@@ -1,0 +1,79 @@
+// A fixed-column record layout in the notation Iw, Fw.d, Ew.d, Aw, A, nX,
+// 'text', repeat counts, repeat groups, / and $, parsed once into a flat
+// program of small operations. Immutable after parsing; shared by any number
+// of reads and writes.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recio {
+
+enum class OpKind : std::uint8_t {
+  integer,    // Iw
+  fixed,      // Fw.d
+  exponent,   // Ew.d
+  text,       // Aw, or A (width 0: as wide as the value)
+  skip,       // nX
+  literal,    // 'text'
+  recordEnd,  // /
+  noLineEnd,  // $
+  groupBegin, // r( : repeat in `repeat`, index of the matching groupEnd in `jump`
+  groupEnd,   // ) : index of the matching groupBegin in `jump`
+  formatEnd,  // the final right parenthesis
+};
+
+struct FormatOp {
+  OpKind kind;
+  std::uint8_t decimals = 0; // d of Fw.d and Ew.d
+  std::uint16_t repeat = 1;  // data items and groups
+  std::uint32_t width = 0;   // w, or n of nX, or the literal's length
+  std::uint32_t jump = 0;    // group partner, or the literal's offset in the text pool
+  bool isData() const { return kind <= OpKind::text; }
+};
+
+// Why a layout text was refused, with the 1-based column of the fault.
+struct FormatError {
+  std::size_t column = 0;
+  std::string message;
+};
+
+class RecordFormat {
+public:
+  // Parses a layout constant. A malformed layout is a programming error: it
+  // is reported through the run-time error report (naming the layout and the
+  // column) and ends the run.
+  explicit RecordFormat(std::string_view text,
+                        std::source_location where = std::source_location::current());
+
+  // Parses without reporting: returns false and fills `error` when the text
+  // is malformed. Never reads outside `text`, whatever bytes it holds.
+  static bool parse(std::string_view text, RecordFormat& out, FormatError& error);
+
+  const std::vector<FormatOp>& ops() const { return ops_; }
+  std::string_view literal(const FormatOp& op) const {
+    return std::string_view(literals_).substr(op.jump, op.width);
+  }
+  // Where format control resumes when the final parenthesis is reached while
+  // values remain: the last group opening directly inside the outer
+  // parentheses (its groupBegin op), or the first op.
+  std::uint32_t reversionPoint() const { return reversion_; }
+  bool hasDataItem() const { return hasData_; }
+  bool hasLiteral() const { return hasLiteral_; }
+  const std::string& text() const { return text_; }
+
+  RecordFormat() = default;
+
+private:
+  std::vector<FormatOp> ops_;
+  std::string literals_;
+  std::string text_;
+  std::uint32_t reversion_ = 0;
+  bool hasData_ = false;
+  bool hasLiteral_ = false;
+};
+
+} // namespace recio

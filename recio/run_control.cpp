@@ -1,0 +1,68 @@
+// Reading the run-control file and the run input file; forming file names.
+#include "recio/run_control.h"
+
+#include <string>
+
+#include "recio/error_report.h"
+#include "recio/text_unit.h"
+
+namespace recio {
+
+constexpr int runControlUnit = 10;
+
+RunControl readRunControl(LineThreeLayout lineThree, std::source_location where) {
+  static const RecordFormat lineOne("(80A1)");
+  static const RecordFormat skipColumns("(17X, A40)");
+  static const RecordFormat numberThenName("(I8, 9X, A40)");
+
+  RunControl run;
+  TextUnit& file = TextUnit::open(runControlUnit, "Filename.dat", "old", where);
+  char line[80];
+  file.readFormatted(lineOne, {IoItem::texts(line, 80, 1)}, where);
+  run.prefix.assign(std::string_view(line, 4));
+  run.runCode.assign(std::string_view(line + 5, 2));
+  file.skipLine(where);
+  if (lineThree == LineThreeLayout::skipColumns)
+    file.readFormatted(skipColumns, {run.runInputName}, where);
+  else
+    file.readFormatted(numberThenName, {run.lineThreeNumber, run.runInputName}, where);
+  return run;
+}
+
+void readRunCounts(RunControl& run, int unit, RunInputOpen open, const RecordFormat& layout,
+                   std::initializer_list<RunCount> counts, std::source_location where) {
+  std::int32_t values[8] = {};
+  std::size_t n = counts.size() < 8 ? counts.size() : 8;
+  TextUnit& file = TextUnit::open(unit, run.runInputName.view(),
+                                  open == RunInputOpen::mustExist ? "old" : "unknown", where);
+  file.skipLine(where);
+  file.readFormatted(layout, {std::span<const std::int32_t>(values, n)}, where);
+  std::size_t i = 0;
+  for (RunCount field : counts)
+    if (i < n) run.*field = values[i++];
+  TextUnit::close(unit, where);
+}
+
+ModelFile modelFileName(const Text<2>& runCode, std::string_view twoDigits) {
+  ModelFile file;
+  char d0 = twoDigits.size() > 0 ? twoDigits[0] : '0';
+  char d1 = twoDigits.size() > 1 ? twoDigits[1] : '0';
+  std::string name = "RUN";
+  name += runCode.view();
+  name += '.';
+  name += d0;
+  name += d1;
+  file.name.assign(name);
+  file.unit = 10 * (d0 - '0') + (d1 - '0');
+  return file;
+}
+
+Text<15> csvFileName(const Text<4>& prefix, const Text<2>& runCode, std::string_view suffix) {
+  std::string name(prefix.view());
+  name += '_';
+  name += runCode.view();
+  name += suffix;
+  return Text<15>(name);
+}
+
+} // namespace recio

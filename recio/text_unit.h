@@ -1,0 +1,117 @@
+// Text files connected to unit numbers, the console, and the end of a run.
+//
+// A unit is addressed by its number. Opening connects it to a file by name and
+// status ("old", "new" or "unknown" in any case); reads and writes move whole
+// lines through a RecordFormat or in free form. A unit used without a file
+// connects itself to "dflt.n"; units 5 and 6 are the console until opened on a
+// file. Written lines end in CR LF; read lines end at LF or CR LF.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "recio/io_item.h"
+#include "recio/record_format.h"
+
+namespace recio {
+
+class TextUnit {
+public:
+  // The console "*": standard input and standard output.
+  static TextUnit& console();
+  // The table entry of a unit number, connected or not.
+  static TextUnit& unit(int number);
+
+  // Connects `number` to the file `name` (trailing blanks removed; an
+  // all-blank name is asked for on the console). Returns the unit, which is
+  // left as it was when the status does not match the file (error 105).
+  static TextUnit& open(int number, std::string_view name, std::string_view status,
+                        std::source_location where = std::source_location::current());
+  // Writes out pending output and disconnects; the file is kept. Closing a
+  // unit that has no file does nothing.
+  static void close(int number, std::source_location where = std::source_location::current());
+
+  // Formatted transfer of `items` through `format`, one or more lines.
+  void readFormatted(const RecordFormat& format, IoList items,
+                     std::source_location where = std::source_location::current());
+  void writeFormatted(const RecordFormat& format, IoList items, bool advance = true,
+                      std::source_location where = std::source_location::current());
+
+  // Free form: consume one line whatever it holds.
+  void skipLine(std::source_location where = std::source_location::current());
+  // Free form: values separated by blanks, tabs or commas, from as many lines
+  // as needed; the rest of the last line is discarded.
+  void readFree(IoList items, std::source_location where = std::source_location::current());
+  // Free form: one line beginning with a blank, then each value in full. An
+  // empty list ends an open line instead of adding a blank line.
+  void writeFree(IoList items, std::source_location where = std::source_location::current());
+
+  int number() const { return number_; }
+  bool isConnected() const { return connected_; }
+  const std::string& fileName() const { return name_; }
+
+  TextUnit(const TextUnit&) = delete;
+  TextUnit& operator=(const TextUnit&) = delete;
+  ~TextUnit();
+
+  // --- used by the library's own layers --------------------------------
+  // The unit that an operation really goes to: the console for units 5 and 6
+  // without a file; any other unit without a file first connects itself to
+  // "dflt.n".
+  TextUnit& target();
+  // The next line (without its line end); at the end of the input raises
+  // error 21, which ends the run. Valid until the next call.
+  std::string_view nextLine();
+  // Output: records are built in the unit's buffer, after pending() bytes.
+  void beginWrite();                             // before a statement's first record
+  char* outputAt(std::size_t offset, std::size_t bytes); // room for bytes at offset
+  std::size_t pending() const { return outSize_; }
+  void endRecord(std::size_t size, bool lineEnd); // the statement's records end at size
+  void append(std::string_view text);
+  bool lineOpen() const { return lineOpen_; }
+  void lineEndIfOpen(); // ends an open line with the line end alone
+  int reportNumber() const { return isConsole_ ? 5 : number_; }
+  bool isConsole() const { return isConsole_; }
+  void flush();
+  // Reads and discards one line of standard input; the end of the input is
+  // no error here.
+  void waitForLine();
+  void disconnect(bool writeOut);
+
+private:
+  friend class UnitTable;
+  TextUnit() = default;
+  void connect(int readFd, int writeFd, std::string name, bool truncateOnWrite);
+  bool fillBuffer();
+
+  int number_ = 0;
+  bool isConsole_ = false;
+  bool connected_ = false;
+  int fd_ = -1;      // reading
+  int writeFd_ = -1; // writing, opened at the first write
+  std::string name_;
+  bool truncateOnWrite_ = false;
+  bool broken_ = false;
+  bool lineOpen_ = false;
+  bool atEnd_ = false;
+
+  std::unique_ptr<char[]> in_;
+  std::size_t inCapacity_ = 0, inBegin_ = 0, inEnd_ = 0, inScanned_ = 0;
+  std::unique_ptr<char[]> out_;
+  std::size_t outCapacity_ = 0, outSize_ = 0;
+};
+
+// How stopRun ends: a plain stop, or with the end-of-run prompt.
+enum class EndPrompt { none, pressEnter };
+
+// The normal end of a run: every unit written out and closed, the error
+// summary when any error was reported, the prompt when asked for ("Program
+// Completed", "Press Enter to Continue.", and a wait for Enter only when
+// standard input and output are both terminals), exit with the status.
+[[noreturn]] void stopRun(EndPrompt prompt = EndPrompt::none,
+                          std::source_location where = std::source_location::current());
+
+} // namespace recio
