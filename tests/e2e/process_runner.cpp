@@ -1,0 +1,108 @@
+#include "process_runner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+RunResult runProgram(const std::string& program, const std::filesystem::path& dir,
+                     const std::string& input, Stdin mode, const std::string& argument) {
+  int inPipe[2], outPipe[2];
+  if (pipe(inPipe) != 0 || pipe(outPipe) != 0) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (mode == Stdin::closed) {
+      close(inPipe[0]);
+      close(0);
+    } else {
+      dup2(inPipe[0], 0);
+    }
+    dup2(outPipe[1], 1);
+    dup2(outPipe[1], 2);
+    close(inPipe[1]);
+    close(outPipe[0]);
+    if (argument.empty())
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(inPipe[0]);
+  close(outPipe[1]);
+  std::thread feeder([fd = inPipe[1], &input, mode] {
+    if (mode == Stdin::text) {
+      std::size_t done = 0;
+      while (done < input.size()) {
+        ssize_t n = write(fd, input.data() + done, input.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+    }
+    close(fd);
+  });
+  RunResult result;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(outPipe[0], buf, sizeof buf);
+    if (n <= 0) break;
+    result.console.append(buf, static_cast<std::size_t>(n));
+  }
+  close(outPipe[0]);
+  feeder.join();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+ScratchDir::ScratchDir(const std::string& name) {
+  std::filesystem::path root = std::filesystem::path(E2E_SCRATCH_ROOT);
+  std::filesystem::create_directories(root);
+  path_ = root / (name + "-" + std::to_string(getpid()));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  if (!::testing::Test::HasFailure()) {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+}
+
+void ScratchDir::write(const std::string& name, const std::string& bytes) const {
+  writeFile(path_ / name, bytes);
+}
+std::string ScratchDir::read(const std::string& name) const { return readFile(path_ / name); }
+bool ScratchDir::exists(const std::string& name) const {
+  return std::filesystem::exists(path_ / name);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string crlf(std::initializer_list<std::string> lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+} // namespace e2e

@@ -1,0 +1,46 @@
+// Runs a built program as a real process in a scratch directory, with given
+// standard input, and captures its console output and exit status.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace e2e {
+
+struct RunResult {
+  int status = -1;     // exit status, or -1 when the program did not exit normally
+  std::string console; // everything written to standard output and standard error
+};
+
+enum class Stdin { text, closed };
+
+// Runs `program` with the working directory `dir`; `input` is piped to its
+// standard input (or standard input is closed).
+RunResult runProgram(const std::string& program, const std::filesystem::path& dir,
+                     const std::string& input = "", Stdin mode = Stdin::text,
+                     const std::string& argument = "");
+
+// A fresh directory under the build tree's scratch area, removed at the end
+// of the test unless the test failed (kept for inspection).
+class ScratchDir {
+public:
+  explicit ScratchDir(const std::string& name);
+  ~ScratchDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // Writes a file byte for byte.
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+private:
+  std::filesystem::path path_;
+};
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+// Lines joined with CR LF, each line ended: crlf({"a", "b"}) is "a\r\nb\r\n".
+std::string crlf(std::initializer_list<std::string> lines);
+
+} // namespace e2e

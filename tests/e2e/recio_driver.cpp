@@ -1,0 +1,110 @@
+// A small program on the library for end-to-end tests of units, files, free
+// form and the error report: it carries out the operations named on its
+// command line, in order.
+//
+//   open U NAME STATUS       close U            skip U
+//   readint U LAYOUT N       readreal U LAYOUT N    readtext U LAYOUT N LEN
+//   writeint U LAYOUT        writereal U LAYOUT     writetext U LAYOUT
+//   writeadv U LAYOUT        (writetext without a line end)
+//   freeint U                freetext U LEN     (read free-form, echo on the console)
+//   say TEXT                 (free-form write of TEXT to the console)
+//   empty U                  (empty free-form write)
+//   dot                      (('.', $) to the console)
+//   refuse TEXT              stop    stopprompt
+//
+// Values read stay in the driver's registers (integers, reals, texts) and
+// are what the write commands write.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "recio/error_report.h"
+#include "recio/record_format.h"
+#include "recio/text_unit.h"
+
+using namespace recio;
+
+namespace {
+int unitOf(const char* s) { return std::atoi(s); }
+} // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::int32_t> ints;
+  std::vector<float> reals;
+  std::string texts;
+  std::size_t textLength = 0, textCount = 0;
+  const RecordFormat dot("('.', $)");
+  for (int i = 1; i < argc; ++i) {
+    std::string op = argv[i];
+    auto arg = [&](int k) -> const char* { return i + k < argc ? argv[i + k] : ""; };
+    if (op == "open") {
+      TextUnit::open(unitOf(arg(1)), arg(2), arg(3));
+      i += 3;
+    } else if (op == "close") {
+      TextUnit::close(unitOf(arg(1)));
+      i += 1;
+    } else if (op == "skip") {
+      TextUnit::unit(unitOf(arg(1))).skipLine();
+      i += 1;
+    } else if (op == "readint" || op == "readreal" || op == "readtext") {
+      RecordFormat f(arg(2));
+      std::size_t n = std::strtoul(arg(3), nullptr, 10);
+      TextUnit& u = TextUnit::unit(unitOf(arg(1)));
+      if (op == "readint") {
+        ints.assign(n, 0);
+        u.readFormatted(f, {std::span<const std::int32_t>(ints)});
+      } else if (op == "readreal") {
+        reals.assign(n, 0.0f);
+        u.readFormatted(f, {std::span<const float>(reals)});
+      } else {
+        textLength = std::strtoul(arg(4), nullptr, 10);
+        textCount = n;
+        texts.assign(n * textLength, '?');
+        u.readFormatted(f, {IoItem::texts(texts.data(), n, textLength)});
+        i += 1;
+      }
+      i += 3;
+    } else if (op == "writeint" || op == "writereal" || op == "writetext" || op == "writeadv") {
+      RecordFormat f(arg(2));
+      TextUnit& u = TextUnit::unit(unitOf(arg(1)));
+      if (op == "writeint")
+        u.writeFormatted(f, {std::span<const std::int32_t>(ints)});
+      else if (op == "writereal")
+        u.writeFormatted(f, {std::span<const float>(reals)});
+      else
+        u.writeFormatted(f, {IoItem::texts(texts.data(), textCount, textLength)},
+                         op == "writetext");
+      i += 2;
+    } else if (op == "freeint") {
+      std::int32_t v = -1;
+      TextUnit::unit(unitOf(arg(1))).readFree({v});
+      std::string s = "value " + std::to_string(v);
+      TextUnit::console().writeFree({IoItem::text(s.data(), s.size())});
+      i += 1;
+    } else if (op == "freetext") {
+      std::size_t len = std::strtoul(arg(2), nullptr, 10);
+      std::string t(len, '?');
+      TextUnit::unit(unitOf(arg(1))).readFree({IoItem::text(t.data(), len)});
+      std::string s = "[" + t + "]";
+      TextUnit::console().writeFree({IoItem::text(s.data(), s.size())});
+      i += 2;
+    } else if (op == "say") {
+      std::string s = arg(1);
+      TextUnit::console().writeFree({IoItem::text(s.data(), s.size())});
+      i += 1;
+    } else if (op == "empty") {
+      TextUnit::unit(unitOf(arg(1))).writeFree({});
+      i += 1;
+    } else if (op == "dot") {
+      TextUnit::console().writeFormatted(dot, {});
+    } else if (op == "refuse") {
+      reportRefusal(arg(1));
+      i += 1;
+    } else if (op == "stop") {
+      stopRun();
+    } else if (op == "stopprompt") {
+      stopRun(EndPrompt::pressEnter);
+    }
+  }
+  stopRun();
+}
