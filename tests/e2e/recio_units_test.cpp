@@ -1,0 +1,226 @@
+// Units, files, free form, the error report and the end of a run, seen from
+// outside: the library driver runs as a real process in a scratch directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+
+using e2e::crlf;
+using e2e::runProgram;
+using e2e::ScratchDir;
+
+namespace {
+
+// Runs the driver with the given operations.
+e2e::RunResult drive(const ScratchDir& dir, std::vector<std::string> ops,
+                     const std::string& input = "") {
+  std::string script;
+  // The driver takes its operations as arguments; a shell-free exec needs
+  // them one by one, so they go through a tiny wrapper file.
+  std::string wrapper = "#!/bin/sh\nexec " + std::string(RECIO_DRIVER);
+  for (const std::string& op : ops) {
+    std::string quoted = "'";
+    for (char c : op) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    wrapper += " " + quoted + "'";
+  }
+  wrapper += "\n";
+  dir.write("run.sh", wrapper);
+  chmod((dir / "run.sh").c_str(), 0755);
+  return runProgram((dir / "run.sh").string(), dir.path(), input);
+}
+
+// The place line names the driver's source line; tests compare the rest.
+std::string withoutPlaces(const std::string& console) {
+  return std::regex_replace(console, std::regex("error occurs at [^\r]* line [0-9]+\r\n"),
+                            "@\r\n");
+}
+
+const std::string continuing = "taken to (standard) corrective action, execution continuing.";
+
+std::string summary(std::initializer_list<std::string> rows, int total) {
+  std::string s = crlf({"error summary", "error number  error level  error count"});
+  for (const std::string& r : rows) s += r + "\r\n";
+  return s + "total error count = " + std::to_string(total) + "\r\n";
+}
+
+} // namespace
+
+TEST(RecioUnits, MissingOldFileThenReadLeavesEmptyDefaultFile) {
+  ScratchDir dir("units-missing");
+  auto r = drive(dir, {"open", "10", "Filename.dat", "old", "skip", "10"});
+  EXPECT_EQ(r.status, 12);
+  EXPECT_EQ(withoutPlaces(r.console),
+            crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "
+                  "match the file status (unit=10).",
+                  "@", continuing,
+                  "zrk0021i-s An endfile record was detected in a READ statement (unit=10).",
+                  "@"}) +
+                summary({"        0021            s            1",
+                         "        0105            e            1"},
+                        2));
+  EXPECT_TRUE(dir.exists("dflt.10"));
+  EXPECT_EQ(dir.read("dflt.10"), "");
+  EXPECT_NE(r.console.find("error occurs at recio_driver.cpp line "), std::string::npos);
+}
+
+TEST(RecioUnits, StatusInAnyCaseAndTrailingBlanksInNames) {
+  ScratchDir dir("units-status");
+  dir.write("ecol97c.csv", "abc\r\n");
+  for (const char* status : {"old", "OLD", "Old", "unknown", "UNKNOWN"}) {
+    auto r = drive(dir, {"open", "11", "ecol97c.csv   ", status, "readtext", "11", "(A3)", "1",
+                         "3", "writetext", "6", "(A3)"});
+    EXPECT_EQ(r.status, 0) << status;
+    EXPECT_EQ(r.console, "abc\r\n") << status;
+  }
+  EXPECT_FALSE(dir.exists("ecol97c.csv   "));
+}
+
+TEST(RecioUnits, BlankNameIsAskedForUntilAnswered) {
+  ScratchDir dir("units-prompt");
+  dir.write("answer.txt", "42\n");
+  auto r = drive(dir, {"open", "10", "    ", "old", "readint", "10", "(I3)", "1", "writeint", "6",
+                       "(I4)"},
+                 "\n   \nanswer.txt\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, crlf({"Please enter file name", " UNIT 10:", "Please enter file name",
+                             " UNIT 10:", "Please enter file name", " UNIT 10:", "  42"}));
+}
+
+TEST(RecioUnits, NewOnExistingFileWritesToDefaultFileAndKeepsTheFile) {
+  ScratchDir dir("units-new");
+  dir.write("temp.met", "old contents\r\n");
+  auto r = drive(dir, {"readtext", "5", "(A5)", "1", "5", "open", "20", "temp.met", "new",
+                       "writetext", "20", "(A5)", "close", "20", "stopprompt"},
+                 "hello\n");
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(dir.read("temp.met"), "old contents\r\n");
+  EXPECT_EQ(dir.read("dflt.20"), "hello\r\n");
+  EXPECT_EQ(withoutPlaces(r.console),
+            crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "
+                  "match the file status (unit=20).",
+                  "@", continuing}) +
+                summary({"        0105            e            1"}, 1) +
+                crlf({"Program Completed", "Press Enter to Continue."}));
+}
+
+TEST(RecioUnits, ExistingFileIsEmptiedAtTheFirstWriteOnly) {
+  ScratchDir dir("units-replace");
+  dir.write("out.csv", "a much longer old line\r\nand another\r\n");
+  dir.write("keep.txt", "read only\r\n");
+  auto r = drive(dir, {"open", "36", "out.csv", "unknown", "open", "37", "keep.txt", "unknown",
+                       "readtext", "37", "(A4)", "1", "4", "writetext", "36", "(A4)", "close", "36",
+                       "close", "37", "close", "99"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.read("out.csv"), "read\r\n");
+  EXPECT_EQ(dir.read("keep.txt"), "read only\r\n");
+  EXPECT_FALSE(dir.exists("dflt.99")); // closing a unit without a file does nothing
+}
+
+TEST(RecioUnits, LineEndsOnInput) {
+  ScratchDir dir("units-lineends");
+  dir.write("in.txt", "  1\r\n  2\n  3");
+  auto r = drive(dir, {"open", "1", "in.txt", "old", "readint", "1", "(I3/I3/I3)", "3", "writeint",
+                       "6", "(3I2)"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, " 1 2 3\r\n");
+}
+
+TEST(RecioUnits, WarningsArePrintedFiveTimesAndCountedAll) {
+  ScratchDir dir("units-warnings");
+  dir.write("in.txt", "abcdef12\n");
+  auto r = drive(dir, {"open", "1", "in.txt", "old", "readint", "1", "(I8)", "1", "writeint",
+                       "6", "(I13)"});
+  EXPECT_EQ(r.status, 4);
+  std::string expected;
+  for (char c : {'a', 'b', 'c', 'd', 'e'})
+    expected += crlf({std::string("zrk0173i-w Invalid decimal character ") + c +
+                          " was detected (unit=1).",
+                      "@", continuing});
+  expected += crlf({"           12"}) + summary({"        0173            w            6"}, 6);
+  EXPECT_EQ(withoutPlaces(r.console), expected);
+}
+
+TEST(RecioUnits, TenthErrorOfOneNumberEndsTheRun) {
+  ScratchDir dir("units-tenth");
+  std::string lines;
+  for (int i = 0; i < 12; ++i) lines += "99999999999\n";
+  dir.write("in.txt", lines);
+  std::vector<std::string> ops = {"open", "1", "in.txt", "old"};
+  for (int i = 0; i < 12; ++i) {
+    for (const char* s : {"readint", "1", "(I11)", "1"}) ops.push_back(s);
+    for (const char* s : {"say", "read"}) ops.push_back(s);
+  }
+  auto r = drive(dir, ops);
+  EXPECT_EQ(r.status, 8);
+  std::string c = withoutPlaces(r.console);
+  std::size_t reads = 0;
+  for (std::size_t p = 0; (p = c.find(" read\r\n", p)) != std::string::npos; ++p) ++reads;
+  EXPECT_EQ(reads, 9u);
+  EXPECT_NE(c.find("zrk0171i-e Integer*1, integer*2 or integer*4 number (99999999999)is out of "
+                   "range (unit=1)."),
+            std::string::npos);
+  EXPECT_NE(c.find(summary({"        0171            e           10"}, 10)), std::string::npos);
+}
+
+TEST(RecioUnits, DotsAndEmptyWrites) {
+  ScratchDir dir("units-dots");
+  auto r = drive(dir, {"dot", "dot", "dot", "empty", "6", "say", "next", "dot", "dot"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, "... \r\n next\r\n..");
+  // A report after the dots starts a line of its own.
+  auto e = drive(dir, {"dot", "dot", "open", "3", "missing", "old"});
+  EXPECT_EQ(e.status, 8);
+  EXPECT_EQ(withoutPlaces(e.console).substr(0, 17), "..\r\nzrk0105i-e Th");
+}
+
+TEST(RecioUnits, FreeFormReadingFromStandardInput) {
+  ScratchDir dir("units-free");
+  auto r = drive(dir, {"freeint", "5", "freeint", "5", "freeint", "5", "freetext", "5", "12",
+                       "freeint", "5"},
+                 "  7\n7, 8\n\n   \n\t-12 9\ntemp1.prn other\n7x\n");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(withoutPlaces(r.console),
+            crlf({" value 7", " value 7", " value -12", " [temp1.prn   ]",
+                  "zrk0173i-w Invalid decimal character x was detected (unit=5).", "@",
+                  continuing, " value 70"}) +
+                summary({"        0173            w            1"}, 1));
+  auto end = drive(dir, {"freeint", "5"}, "\n\n");
+  EXPECT_EQ(end.status, 12);
+  EXPECT_NE(end.console.find("zrk0021i-s"), std::string::npos);
+  auto quoted = drive(dir, {"freeint", "5", "freeint", "5"}, "'abc'\n'x'\n");
+  EXPECT_EQ(quoted.status, 4);
+  EXPECT_EQ(withoutPlaces(quoted.console),
+            crlf({"zrk0182i-w A LIST-DIRECTED input data item for a non-character list item is a "
+                  "character constant (unit=5).",
+                  "@", continuing, " value -1", " value -1"}) +
+                summary({"        0182            w            2"}, 2));
+}
+
+TEST(RecioUnits, SkipConsumesExactlyOneLine) {
+  ScratchDir dir("units-skip");
+  dir.write("in.txt", "\n   \nheading\n  4\n");
+  auto r = drive(dir, {"open", "1", "in.txt", "old", "skip", "1", "skip", "1", "skip", "1",
+                       "readint", "1", "(I3)", "1", "writeint", "6", "(I2)"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, " 4\r\n");
+}
+
+TEST(RecioUnits, FreeFormWriteKeepsEveryCharacter) {
+  ScratchDir dir("units-freewrite");
+  std::string text(84, 'x');
+  auto r = drive(dir, {"say", text, "say", "ab_w.csv       "});
+  EXPECT_EQ(r.console, " " + text + "\r\n ab_w.csv       \r\n");
+}
+
+TEST(RecioUnits, MalformedLayoutIsReportedAndEndsTheRun) {
+  ScratchDir dir("units-layout");
+  auto r = drive(dir, {"writeint", "6", "(I3,,I4)"});
+  EXPECT_EQ(r.status, 16);
+  EXPECT_NE(r.console.find("zrk0158i-u The layout (I3,,I4) at column 5: unknown item is "
+                           "malformed."),
+            std::string::npos);
+}

@@ -1,0 +1,63 @@
+// In-process tests of the library: each test runs in a fresh scratch
+// directory, with a run end that throws instead of leaving the process.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "recio/error_report.h"
+#include "recio/text_unit.h"
+
+namespace unittest {
+
+struct RunEnded {
+  int status;
+};
+
+inline void throwOnRunEnd(int status) { throw RunEnded{status}; }
+
+class LibraryTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    recio::setRunEndHandler(throwOnRunEnd);
+    recio::resetRun();
+    original_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("recio-unit-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    recio::resetRun();
+    std::filesystem::current_path(original_);
+    std::filesystem::remove_all(dir_);
+  }
+  static std::string read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  // Writes `items` through `layout` to a fresh file and returns its bytes.
+  static std::string written(const char* layout, recio::IoList items, bool advance = true) {
+    recio::RecordFormat f(layout);
+    std::filesystem::remove("w.txt");
+    recio::TextUnit::open(40, "w.txt", "new").writeFormatted(f, items, advance);
+    recio::TextUnit::close(40);
+    return read("w.txt");
+  }
+
+  std::filesystem::path original_, dir_;
+};
+
+} // namespace unittest
