@@ -1,0 +1,148 @@
+// The hydraulics extractor's main flow: the run's counts, the days of its
+// months, then per day one header record and per reach one record of the
+// hydraulic output file, converted to metric units and written as twelve CSV
+// rows, one per time step.
+#include "flowcsv/flowcsv.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "recio/arithmetic.h"
+#include "recio/error_report.h"
+#include "recio/io_item.h"
+#include "recio/record_format.h"
+#include "recio/run_control.h"
+#include "recio/text_unit.h"
+
+namespace flowcsv {
+namespace {
+
+using namespace recio;
+
+// Units and files.
+constexpr int runControlUnit = 10;
+constexpr int runInputUnit = 11;
+constexpr int csvUnit = 36;
+constexpr std::string_view hydraulicUnitDigits = "16";
+constexpr std::string_view csvSuffix = "_hyd.csv";
+
+// Record layouts.
+const RecordFormat runCountsLayout("(23X, I3, 3X, I3, 6X, I3)");
+const RecordFormat dayHeaderLayout("(I4, I4)");
+const RecordFormat reachLayout("(I3, F10.3, 2F9.3, 5X, 12F8.3)");
+const RecordFormat headerLayout("(A50)");
+const RecordFormat rowLayout("(2(I4, ','), F8.3, ',', I4, ',', 3(F8.3, ','))");
+const RecordFormat dotLayout("('.', $)");
+
+// Console lines and the CSV header line.
+const Text<20> openingInput("Opening INPUT files:");
+const Text<21> openingOutput("Opening OUTPUT files:");
+const Text<50> csvHeader("Day,Time,Date,Reach,Flow,Depth,Vel");
+
+// The calendar: a 365-day year, January is month 1.
+constexpr int monthsInYear = 12;
+constexpr std::array<std::int32_t, monthsInYear> monthStartDay = {1,   32,  60,  91,  121, 152,
+                                                                  182, 213, 244, 274, 305, 335};
+constexpr std::array<std::int32_t, monthsInYear> monthLength = {31, 28, 31, 30, 31, 30,
+                                                                31, 31, 30, 31, 30, 31};
+
+// Twelve time steps a day; the divisor of the step's day fraction is a real.
+constexpr std::int32_t stepsPerDay = 12;
+constexpr float stepsPerDayReal = 12.0f;
+
+// Feet to metres, held as a 32-bit real.
+constexpr float metresPerFoot = 0.3048f;
+
+// The month (1 to 12) that begins on `day`, or 0 when no month begins on it.
+int monthBeginningOn(std::int32_t day) {
+  for (int month = 1; month <= monthsInYear; ++month)
+    if (monthStartDay[month - 1] == day) return month;
+  return 0;
+}
+
+// The run's months must end in December: a longer span is refused before any
+// output file exists.
+[[noreturn]] void refuseSpanPastDecember(const RunControl &run, int firstMonth) {
+  std::string message = "The months of the run go past December: firstDay " +
+                        std::to_string(run.firstDay) + " begins month " +
+                        std::to_string(firstMonth) + " and monthCount " +
+                        std::to_string(run.monthCount) + " would end in month " +
+                        std::to_string(firstMonth + run.monthCount - 1) +
+                        "; the last month allowed is month 12 (December).";
+  reportRefusal(message);
+  stopRun();
+}
+
+// The number of days of the run: the lengths of the monthCount months from
+// the month that begins on firstDay; 0 when firstDay begins no month.
+std::int32_t dayCountOf(const RunControl &run) {
+  const int firstMonth = monthBeginningOn(run.firstDay);
+  if (firstMonth == 0) return 0;
+  if (run.monthCount > 0 && firstMonth + run.monthCount - 1 > monthsInYear)
+    refuseSpanPastDecember(run, firstMonth);
+  std::int32_t dayCount = 0;
+  for (int m = 1; m <= run.monthCount; ++m)
+    dayCount += monthLength[firstMonth + m - 2];
+  return dayCount;
+}
+
+} // namespace
+
+void run() {
+  RunControl run = readRunControl(LineThreeLayout::skipColumns);
+  readRunCounts(run, runInputUnit, RunInputOpen::mustExist, runCountsLayout,
+                {&RunControl::monthCount, &RunControl::firstDay, &RunControl::reachCount});
+  TextUnit::close(runControlUnit);
+
+  const std::int32_t dayCount = dayCountOf(run);
+
+  TextUnit &console = TextUnit::console();
+  console.writeFree({openingInput});
+  const ModelFile hydraulics = modelFileName(run.runCode, hydraulicUnitDigits);
+  TextUnit &hydraulicFile = TextUnit::open(hydraulics.unit, hydraulics.name.view(), "unknown");
+  console.writeFree({hydraulics.name});
+
+  console.writeFree({});
+  console.writeFree({openingOutput});
+  const Text<15> csvName = csvFileName(run.prefix, run.runCode, csvSuffix);
+  console.writeFree({csvName});
+  TextUnit &csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
+  csv.writeFormatted(headerLayout, {csvHeader});
+
+  // One reach record: identifier (not used), flow, depth, a value not used,
+  // and the velocity of each time step.
+  std::int32_t headerUnused = 0, modelDay = 0, reachIdentifier = 0;
+  float flow = 0, depth = 0, reachUnused = 0;
+  std::array<float, stepsPerDay> velocity{};
+
+  for (std::int32_t dayIndex = 0; dayIndex < dayCount; ++dayIndex) {
+    const std::int32_t day = run.firstDay + dayIndex;
+    console.writeFormatted(dotLayout, {});
+    hydraulicFile.readFormatted(dayHeaderLayout, {headerUnused, modelDay});
+
+    for (std::int32_t reach = 1; reach <= run.reachCount; ++reach) {
+      hydraulicFile.readFormatted(reachLayout, {reachIdentifier, flow, depth, reachUnused,
+                                                std::span<const float>(velocity)});
+      hydraulicFile.skipLine(); // the record after the reach record
+
+      flow = storeReal(wide(metresPerFoot) * metresPerFoot * metresPerFoot * flow);
+      depth = storeReal(wide(metresPerFoot) * depth);
+      for (std::int32_t step = 1; step <= stepsPerDay; ++step) {
+        float &stepVelocity = velocity[step - 1];
+        stepVelocity = storeReal(wide(stepVelocity) * metresPerFoot);
+        const float date = storeReal(wide(step) / stepsPerDayReal + day);
+        csv.writeFormatted(rowLayout, {modelDay, step, date, reach, flow, depth, stepVelocity});
+      }
+    }
+    hydraulicFile.skipLine(); // the last record of the day block
+  }
+
+  TextUnit::close(hydraulics.unit);
+  TextUnit::close(csvUnit);
+  stopRun();
+}
+
+} // namespace flowcsv

@@ -1,0 +1,5 @@
+#include "flowcsv/flowcsv.h"
+
+int main() {
+  flowcsv::run();
+}
