@@ -70,7 +70,7 @@ struct RunState {
   int highest = 0;
   int total = 0;
   bool ending = false;
-  std::source_location place;
+  SourcePlace place;
   bool hasPlace = false;
   RunEndHandler handler = nullptr;
 };
@@ -131,7 +131,7 @@ void printReport(const ErrorKind& k, int unit, std::string_view value, bool cont
   RunState& s = state();
   if (s.hasPlace)
     printLine("error occurs at " + fileBaseName(s.place.file_name()) + " line " +
-              std::to_string(s.place.line()));
+              std::to_string(s.place.line));
   if (continuing && k.number != errRefused)
     printLine("taken to (standard) corrective action, execution continuing.");
   TextUnit::console().flush();
@@ -160,7 +160,7 @@ void printSummary() {
 
 } // namespace
 
-void setStatementPlace(const std::source_location& where) {
+void setStatementPlace(const SourcePlace& where) {
   state().place = where;
   state().hasPlace = true;
 }
@@ -198,7 +198,7 @@ void reportFieldDiagnostics(const FieldDiagnostics& diag, bool isInteger, int un
 }
 
 void reportBadFormat(std::string_view text, const FormatError& error,
-                     const std::source_location& where) {
+                     const SourcePlace& where) {
   setStatementPlace(where);
   std::string value(text);
   value += " at column " + std::to_string(error.column) + ": " + error.message;
@@ -206,7 +206,7 @@ void reportBadFormat(std::string_view text, const FormatError& error,
   endRun(); // not reached unless the run was already ending
 }
 
-void reportRefusal(std::string_view message, std::source_location where) {
+void reportRefusal(std::string_view message, SourcePlace where) {
   setStatementPlace(where);
   raiseError(errRefused, 0, message);
 }
@@ -247,7 +247,7 @@ void resetRun() {
   state().handler = h;
 }
 
-[[noreturn]] void stopRun(EndPrompt prompt, std::source_location where) {
+[[noreturn]] void stopRun(EndPrompt prompt, SourcePlace where) {
   setStatementPlace(where);
   endRunWithPrompt(prompt == EndPrompt::pressEnter);
 }

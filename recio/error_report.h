@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+#include "recio/source_place.h"
 #include <string_view>
 
 #include "recio/edit_input.h"
@@ -34,7 +34,7 @@ enum ErrorNumber : int {
 
 // The place of the statement being carried out, named by every report.
 // Each public operation of the library records its caller's place.
-void setStatementPlace(const std::source_location& where);
+void setStatementPlace(const SourcePlace& where);
 
 // Raises one occurrence of `number` on `unit`; `value` fills the message's
 // value gap (the field's characters, the bad character, the system's text).
@@ -49,12 +49,12 @@ void reportFieldDiagnostics(const FieldDiagnostics& diag, bool isInteger, int un
 // A malformed layout constant: reports it (layout text, column, reason) as an
 // unrecoverable error, which ends the run.
 [[noreturn]] void reportBadFormat(std::string_view text, const FormatError& error,
-                                  const std::source_location& where);
+                                  const SourcePlace& where);
 
 // A program's refusal of its input (error 200, severity e) with the program's
 // own message; the program then ends the run with stopRun.
 void reportRefusal(std::string_view message,
-                   std::source_location where = std::source_location::current());
+                   SourcePlace where = SourcePlace::current());
 
 // The highest severity code reported so far: 0, 4, 8, 12 or 16.
 int exitStatus();

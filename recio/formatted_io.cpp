@@ -117,7 +117,7 @@ bool kindsMatch(OpKind op, IoItem::Kind item) {
 } // namespace
 
 void TextUnit::writeFormatted(const RecordFormat& format, IoList items, bool advance,
-                              std::source_location where) {
+                              SourcePlace where) {
   setStatementPlace(where);
   TextUnit& u = target();
   u.beginWrite();
@@ -161,7 +161,7 @@ void TextUnit::writeFormatted(const RecordFormat& format, IoList items, bool adv
 }
 
 void TextUnit::readFormatted(const RecordFormat& format, IoList items,
-                             std::source_location where) {
+                             SourcePlace where) {
   setStatementPlace(where);
   TextUnit& u = target();
   if (format.hasLiteral()) {

@@ -61,12 +61,12 @@ private:
 
 } // namespace
 
-void TextUnit::skipLine(std::source_location where) {
+void TextUnit::skipLine(SourcePlace where) {
   setStatementPlace(where);
   target().nextLine();
 }
 
-void TextUnit::readFree(IoList items, std::source_location where) {
+void TextUnit::readFree(IoList items, SourcePlace where) {
   setStatementPlace(where);
   TextUnit& u = target();
   std::size_t total = 0;
@@ -115,7 +115,7 @@ void TextUnit::readFree(IoList items, std::source_location where) {
   }
 }
 
-void TextUnit::writeFree(IoList items, std::source_location where) {
+void TextUnit::writeFree(IoList items, SourcePlace where) {
   setStatementPlace(where);
   TextUnit& u = target();
   u.beginWrite();

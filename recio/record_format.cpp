@@ -259,7 +259,7 @@ bool RecordFormat::parse(std::string_view text, RecordFormat& out, FormatError& 
   return true;
 }
 
-RecordFormat::RecordFormat(std::string_view text, std::source_location where) {
+RecordFormat::RecordFormat(std::string_view text, SourcePlace where) {
   FormatError error;
   if (!parse(text, *this, error)) reportBadFormat(text, error, where);
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+#include "recio/source_place.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +47,7 @@ public:
   // is reported through the run-time error report (naming the layout and the
   // column) and ends the run.
   explicit RecordFormat(std::string_view text,
-                        std::source_location where = std::source_location::current());
+                        SourcePlace where = SourcePlace::current());
 
   // Parses without reporting: returns false and fills `error` when the text
   // is malformed. Never reads outside `text`, whatever bytes it holds.

@@ -10,7 +10,7 @@ namespace recio {
 
 constexpr int runControlUnit = 10;
 
-RunControl readRunControl(LineThreeLayout lineThree, std::source_location where) {
+RunControl readRunControl(LineThreeLayout lineThree, SourcePlace where) {
   static const RecordFormat lineOne("(80A1)");
   static const RecordFormat skipColumns("(17X, A40)");
   static const RecordFormat numberThenName("(I8, 9X, A40)");
@@ -30,7 +30,7 @@ RunControl readRunControl(LineThreeLayout lineThree, std::source_location where)
 }
 
 void readRunCounts(RunControl& run, int unit, RunInputOpen open, const RecordFormat& layout,
-                   std::initializer_list<RunCount> counts, std::source_location where) {
+                   std::initializer_list<RunCount> counts, SourcePlace where) {
   std::int32_t values[8] = {};
   std::size_t n = counts.size() < 8 ? counts.size() : 8;
   TextUnit& file = TextUnit::open(unit, run.runInputName.view(),

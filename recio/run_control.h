@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <source_location>
+#include "recio/source_place.h"
 #include <string_view>
 
 #include "recio/io_item.h"
@@ -31,7 +31,7 @@ enum class LineThreeLayout { skipColumns, numberThenName };
 // Opens "Filename.dat" on unit 10 (status old), reads line 1 with (80A1),
 // skips line 2, reads line 3; leaves unit 10 open for the caller to close.
 RunControl readRunControl(LineThreeLayout lineThree,
-                          std::source_location where = std::source_location::current());
+                          SourcePlace where = SourcePlace::current());
 
 // How the run input file is opened: status old, or status unknown.
 enum class RunInputOpen { mustExist, whetherItExists };
@@ -43,7 +43,7 @@ using RunCount = std::int32_t RunControl::*;
 // into the given count fields in order, and closes the unit.
 void readRunCounts(RunControl& run, int unit, RunInputOpen open, const RecordFormat& layout,
                    std::initializer_list<RunCount> counts,
-                   std::source_location where = std::source_location::current());
+                   SourcePlace where = SourcePlace::current());
 
 // "RUN", the run code, "." and the two digits: the model output file read on
 // the unit that the two digits give.

@@ -93,7 +93,7 @@ TextUnit::~TextUnit() { disconnect(false); }
 // --------------------------------------------------------- open, close ----
 
 TextUnit& TextUnit::open(int number, std::string_view name, std::string_view status,
-                         std::source_location where) {
+                         SourcePlace where) {
   setStatementPlace(where);
   TextUnit& u = unit(number);
   std::string fileName(trimTrailingBlanks(name));
@@ -149,7 +149,7 @@ TextUnit& TextUnit::open(int number, std::string_view name, std::string_view sta
   return u;
 }
 
-void TextUnit::close(int number, std::source_location where) {
+void TextUnit::close(int number, SourcePlace where) {
   setStatementPlace(where);
   TextUnit& u = unit(number);
   if (u.connected_) u.disconnect(true);

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 #include <memory>
-#include <source_location>
+#include "recio/source_place.h"
 #include <string>
 #include <string_view>
 
@@ -29,25 +29,25 @@ public:
   // all-blank name is asked for on the console). Returns the unit, which is
   // left as it was when the status does not match the file (error 105).
   static TextUnit& open(int number, std::string_view name, std::string_view status,
-                        std::source_location where = std::source_location::current());
+                        SourcePlace where = SourcePlace::current());
   // Writes out pending output and disconnects; the file is kept. Closing a
   // unit that has no file does nothing.
-  static void close(int number, std::source_location where = std::source_location::current());
+  static void close(int number, SourcePlace where = SourcePlace::current());
 
   // Formatted transfer of `items` through `format`, one or more lines.
   void readFormatted(const RecordFormat& format, IoList items,
-                     std::source_location where = std::source_location::current());
+                     SourcePlace where = SourcePlace::current());
   void writeFormatted(const RecordFormat& format, IoList items, bool advance = true,
-                      std::source_location where = std::source_location::current());
+                      SourcePlace where = SourcePlace::current());
 
   // Free form: consume one line whatever it holds.
-  void skipLine(std::source_location where = std::source_location::current());
+  void skipLine(SourcePlace where = SourcePlace::current());
   // Free form: values separated by blanks, tabs or commas, from as many lines
   // as needed; the rest of the last line is discarded.
-  void readFree(IoList items, std::source_location where = std::source_location::current());
+  void readFree(IoList items, SourcePlace where = SourcePlace::current());
   // Free form: one line beginning with a blank, then each value in full. An
   // empty list ends an open line instead of adding a blank line.
-  void writeFree(IoList items, std::source_location where = std::source_location::current());
+  void writeFree(IoList items, SourcePlace where = SourcePlace::current());
 
   int number() const { return number_; }
   bool isConnected() const { return connected_; }
@@ -112,6 +112,6 @@ enum class EndPrompt { none, pressEnter };
 // Completed", "Press Enter to Continue.", and a wait for Enter only when
 // standard input and output are both terminals), exit with the status.
 [[noreturn]] void stopRun(EndPrompt prompt = EndPrompt::none,
-                          std::source_location where = std::source_location::current());
+                          SourcePlace where = SourcePlace::current());
 
 } // namespace recio

@@ -1,0 +1,19 @@
+// The place of a call in a program's source: taken as a defaulted argument
+// of every public operation, so that the error report can name the
+// statement that failed.
+#pragma once
+
+namespace recio {
+
+struct SourcePlace {
+  const char* file = "";
+  unsigned line = 0;
+  // Evaluated at the caller's place when used as a default argument.
+  static constexpr SourcePlace current(const char* file = __builtin_FILE(),
+                                       unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+  const char* file_name() const { return file; }
+};
+
+} // namespace recio
