@@ -1,0 +1,5 @@
+#include "met/met.h"
+
+int main() {
+  met::run();
+}

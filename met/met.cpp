@@ -1,0 +1,142 @@
+// The meteorology merger: asks how many .prn files there are and for their
+// names, then joins the files side by side into "temp.met": one merged header
+// line, then 1465 merged data lines of 100 values each.
+#include "met/met.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "recio/error_report.h"
+#include "recio/io_item.h"
+#include "recio/record_format.h"
+#include "recio/text_unit.h"
+
+namespace met {
+namespace {
+
+using recio::EndPrompt;
+using recio::IoItem;
+using recio::RecordFormat;
+using recio::Text;
+using recio::TextUnit;
+
+// Console dialogue.
+constexpr std::string_view banner = "WxMerge Program";
+constexpr std::string_view purpose =
+    "Takes multiple .prn files and makes a single VESK    .met file";
+constexpr std::string_view reachNote =
+    "NOTE: VESK is currently set up for a maximum of 100    reaches";
+constexpr std::string_view countQuestion = "How many .prn files are there (up to 5)?";
+constexpr std::string_view nameQuestion =
+    "Enter the file names (first file must contain       Julian day and solar radiation):";
+
+// Files and units: input file k is read on unit k.
+constexpr int maxFiles = 5;
+constexpr int outputUnit = 20;
+constexpr std::string_view outputName = "temp.met";
+constexpr int mergedLineCount = 1465;
+
+// Values per merged line; the first file gives 23 of them, every other 24.
+constexpr std::size_t rowSize = 100;
+constexpr std::size_t firstFileValues = 23;
+constexpr std::size_t otherFileValues = 24;
+
+// Line layouts.
+const RecordFormat headerText("(A240)");
+const RecordFormat firstFileLine("(I3, 1X, I3, I3, 23F10.3)");
+const RecordFormat otherFileLine("(24F10.3)");
+const RecordFormat mergedLine("(I3, 1X, I3, I3, 100F10.3)");
+
+// One merged data line: the first file's three leading integers, then the
+// values of every file side by side. Never cleared: a position that no file
+// fills stays 0.
+struct MetRow {
+  std::array<std::int32_t, 3> leading{};
+  std::array<float, rowSize> values{};
+};
+
+// Fixed storage of the run.
+std::int32_t fileCount = 0;
+std::array<Text<12>, maxFiles> names;
+std::array<Text<255>, maxFiles> headers;
+MetRow row;
+// The fifth file's values that fall beyond the row's last position: read and
+// dropped.
+std::array<float, otherFileValues> beyondRow{};
+
+void say(std::string_view line) {
+  TextUnit::console().writeFree({IoItem::text(line.data(), line.size())});
+}
+
+void blankLine() {
+  TextUnit::console().writeFree({});
+}
+
+std::span<const std::int32_t> leadingIntegers() {
+  return row.leading;
+}
+
+// Values first to first + count - 1 of the row (0-based).
+std::span<const float> rowValues(std::size_t first, std::size_t count) {
+  return std::span<const float>(row.values).subspan(first, count);
+}
+
+} // namespace
+
+void run() {
+  say(banner);
+  say(purpose);
+  blankLine();
+  say(reachNote);
+  blankLine();
+  say(countQuestion);
+  TextUnit::console().readFree({fileCount});
+  if (fileCount < 1 || fileCount > maxFiles) {
+    recio::reportRefusal("The number of .prn files (" + std::to_string(fileCount) +
+                         ") is not in the range 1 to " + std::to_string(maxFiles) + ".");
+    recio::stopRun(EndPrompt::pressEnter);
+  }
+  blankLine();
+
+  for (int k = 0; k < fileCount; ++k) {
+    say(nameQuestion);
+    TextUnit::console().readFree({names[k]});
+  }
+
+  for (int k = 0; k < fileCount; ++k)
+    TextUnit::open(k + 1, names[k].view(), "old");
+  TextUnit &output = TextUnit::open(outputUnit, outputName, "new");
+
+  // The merged header: each file's first line in 240 columns, one open line.
+  for (int k = 0; k < fileCount; ++k) {
+    TextUnit::unit(k + 1).readFormatted(headerText, {headers[k]});
+    output.writeFormatted(headerText, {headers[k]}, false);
+  }
+  output.writeFree({});
+
+  // A fixed count of merged lines; file k (from the second on) fills the 24
+  // values after those of the files before it, as far as the row reaches.
+  for (int line = 0; line < mergedLineCount; ++line) {
+    TextUnit::unit(1).readFormatted(firstFileLine,
+                                    {leadingIntegers(), rowValues(0, firstFileValues)});
+    for (int k = 1; k < fileCount; ++k) {
+      std::size_t first = firstFileValues + (k - 1) * otherFileValues;
+      std::size_t inRow = std::min(otherFileValues, rowSize - first);
+      TextUnit::unit(k + 1).readFormatted(
+          otherFileLine, {rowValues(first, inRow),
+                          std::span<const float>(beyondRow).first(otherFileValues - inRow)});
+    }
+    output.writeFormatted(mergedLine, {leadingIntegers(), rowValues(0, rowSize)});
+  }
+
+  for (int k = 0; k < fileCount; ++k)
+    TextUnit::close(k + 1);
+  TextUnit::close(outputUnit);
+  recio::stopRun(EndPrompt::pressEnter);
+}
+
+} // namespace met
