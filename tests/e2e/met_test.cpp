@@ -28,6 +28,10 @@ using e2e::ScratchDir;
 
 const std::string metExe = MET_EXE;
 
+// A run of met that ends before it has read all the input it was given must
+// not end the test with a broken pipe.
+[[maybe_unused]] const auto ignoreBrokenPipe = signal(SIGPIPE, SIG_IGN);
+
 // The statements of met/met.cpp that the error report names.
 const std::string atCountRead = "error occurs at met.cpp line 97";
 const std::string atRefusal = "error occurs at met.cpp line 99";
@@ -335,7 +339,8 @@ class TerminalRun {
 public:
   TerminalRun(const std::filesystem::path &dir, bool stdinIsTerminal) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    if (master_ < 0) return;
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0) return;
     std::string slaveName = ptsname(master_);
     int pipeFds[2] = {-1, -1};
     if (!stdinIsTerminal && pipe(pipeFds) != 0) return;
@@ -368,6 +373,8 @@ public:
     if (master_ >= 0) close(master_);
   }
 
+  // False when the system has no pseudo-terminals to give.
+  bool terminalAvailable() const { return master_ >= 0; }
   bool started() const { return pid_ > 0; }
   void type(const std::string &text) {
     ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -425,6 +432,7 @@ TEST(MetPrompt, WaitsForEnterOnATerminal) {
   ScratchDir dir("met-terminal");
   writePrn(dir, prn(1));
   TerminalRun run(dir.path(), true);
+  if (!run.terminalAvailable()) GTEST_SKIP() << "no pseudo-terminal on this system";
   ASSERT_TRUE(run.started());
   run.type("1\nmet1.prn\n");
   ASSERT_TRUE(run.waitForOutput("Press Enter to Continue.", std::chrono::seconds(30)))
@@ -441,6 +449,7 @@ TEST(MetPrompt, DoesNotWaitWithStandardInputRedirected) {
   writePrn(dir, prn(1));
   // The pipe stays open: a wait for Enter would hang until the time is up.
   TerminalRun run(dir.path(), false);
+  if (!run.terminalAvailable()) GTEST_SKIP() << "no pseudo-terminal on this system";
   ASSERT_TRUE(run.started());
   run.type("1\nmet1.prn\n");
   ASSERT_TRUE(run.waitForOutput("Press Enter to Continue.", std::chrono::seconds(30)))
