@@ -300,7 +300,7 @@ void TextUnit::beginWrite() {
 
 char* TextUnit::outputAt(std::size_t offset, std::size_t bytes) {
   std::size_t need = offset + bytes;
-  if (need > outCapacity_) {
+  if (need > outCapacity_ || !out_) {
     std::size_t cap = std::max(outCapacity_ * 2, outputBufferSize);
     while (cap < need) cap *= 2;
     std::unique_ptr<char[]> bigger(new char[cap]);
