@@ -8,6 +8,26 @@
 #include <unistd.h>
 
 namespace recio::platform {
+namespace {
+
+// A program started with standard input, output or error closed would be
+// given that descriptor for the first file it opens, and console text would
+// land in that file. /dev/null takes the closed stream's place at start-up:
+// reading it meets the end of the input, as a closed stream should.
+struct StandardStreams {
+  StandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+      int n = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (n >= 0 && n != fd) {
+        ::dup2(n, fd);
+        ::close(n);
+      }
+    }
+  }
+} standardStreams;
+
+} // namespace
 
 FileKind fileKind(const char* name) {
   struct stat st;

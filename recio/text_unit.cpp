@@ -242,16 +242,29 @@ std::string_view TextUnit::nextLine() {
   for (;;) {
     if (inScanned_ < inBegin_) inScanned_ = inBegin_;
     const char* base = in_ ? in_.get() : nullptr;
-    const void* lf = inScanned_ < inEnd_
-                         ? std::memchr(base + inScanned_, '\n', inEnd_ - inScanned_)
-                         : nullptr;
+    // A line ends at LF, at CR LF, or at a CR alone (text from old editors).
+    const char* lf = inScanned_ < inEnd_ ? static_cast<const char*>(std::memchr(
+                                               base + inScanned_, '\n', inEnd_ - inScanned_))
+                                         : nullptr;
+    std::size_t searched = lf ? static_cast<std::size_t>(lf - base) : inEnd_;
+    const char* cr = inBegin_ < searched ? static_cast<const char*>(std::memchr(
+                                               base + inBegin_, '\r', searched - inBegin_))
+                                         : nullptr;
     std::size_t lineEnd = 0, next = 0;
-    if (lf != nullptr) {
-      lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
+    if (cr != nullptr && (cr + 1 < base + inEnd_ || atEnd_)) {
+      lineEnd = static_cast<std::size_t>(cr - base);
+      next = (cr + 1 < base + inEnd_ && cr[1] == '\n') ? lineEnd + 2 : lineEnd + 1;
+    } else if (lf != nullptr && cr == nullptr) {
+      lineEnd = static_cast<std::size_t>(lf - base);
       next = lineEnd + 1;
     } else {
-      inScanned_ = inEnd_;
-      if (!atEnd_ && fillBuffer()) continue;
+      // No line end yet, or a CR at the end of the buffer whose next byte
+      // decides: read more.
+      inScanned_ = cr != nullptr ? static_cast<std::size_t>(cr - base) : inEnd_;
+      if (!atEnd_) {
+        fillBuffer();
+        continue;
+      }
       if (inBegin_ == inEnd_) {
         raiseError(errEndOfFile, reportNumber());
         return {}; // only after an in-process run end
@@ -260,15 +273,13 @@ std::string_view TextUnit::nextLine() {
     }
     std::size_t begin = inBegin_;
     inBegin_ = inScanned_ = next;
-    std::size_t end = lineEnd;
-    if (end > begin && in_[end - 1] == '\r') --end;
     if (isConsole_ && lineOpen_) {
       // The answer ends the prompt's line: a terminal echoed the Enter key;
       // otherwise the line end is written so that the record stays readable.
       if (!platform::isTerminal(platform::standardInput)) append("\r\n");
       lineOpen_ = false;
     }
-    return {in_.get() + begin, end - begin};
+    return {in_.get() + begin, lineEnd - begin};
   }
 }
 

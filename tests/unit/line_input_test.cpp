@@ -1,0 +1,56 @@
+// Line input: every kind of line end, lines longer than the input buffer,
+// and line ends that fall on the buffer's edge.
+#include <string>
+#include <vector>
+
+#include "unit_fixture.h"
+
+using namespace recio;
+using unittest::LibraryTest;
+using unittest::RunEnded;
+
+namespace {
+
+class LineInput : public LibraryTest {
+protected:
+  // All lines of `bytes` as the library reads them.
+  std::vector<std::string> lines(const std::string& bytes) {
+    write("in.txt", bytes);
+    TextUnit& u = TextUnit::open(12, "in.txt", "old");
+    std::vector<std::string> out;
+    try {
+      for (;;) out.emplace_back(u.target().nextLine());
+    } catch (const RunEnded& e) {
+      EXPECT_EQ(e.status, 12);
+    }
+    resetRun();
+    return out;
+  }
+};
+
+} // namespace
+
+TEST_F(LineInput, EveryLineEnd) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(lines("a\nb\r\nc\rd"), (V{"a", "b", "c", "d"}));
+  EXPECT_EQ(lines("a\r\r\nb\r"), (V{"a", "", "b"}));
+  EXPECT_EQ(lines("\n\n"), (V{"", ""}));
+  EXPECT_EQ(lines(""), V{});
+  EXPECT_EQ(lines(std::string("x\0y\n", 4)), (V{std::string("x\0y", 3)}));
+}
+
+TEST_F(LineInput, LongLinesAndEndsOnTheBufferEdge) {
+  const std::size_t buffer = 128 * 1024;
+  for (std::size_t at : {buffer - 2, buffer - 1, buffer, buffer + 1}) {
+    std::string first(at, 'a');
+    auto got = lines(first + "\r\nsecond\r\n");
+    ASSERT_EQ(got.size(), 2u) << at;
+    EXPECT_EQ(got[0], first);
+    EXPECT_EQ(got[1], "second");
+  }
+  std::string huge(3 * 1024 * 1024 + 7, 'z');
+  auto got = lines("short\n" + huge + "\nend");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1], huge);
+  EXPECT_EQ(got[2], "end");
+}
