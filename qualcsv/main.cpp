@@ -1,0 +1,5 @@
+#include "qualcsv/qualcsv.h"
+
+int main() {
+  qualcsv::run();
+}

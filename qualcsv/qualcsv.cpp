@@ -1,0 +1,192 @@
+// The water-quality extractor. Reads the run name and the run input file name
+// from "Filename.dat", opens the four model block files and the two CSV
+// tables, takes the reach count from the run input file, then copies every
+// time step of the season (calendar days 152 to 273, twelve steps a day) into
+// one water-quality row and one biology row per reach. At the end it shows
+// the largest CLAD, POT and MIL values seen.
+#include "qualcsv/qualcsv.h"
+
+#include "recio/source_place.h"
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "recio/arithmetic.h"
+#include "recio/error_report.h"
+#include "recio/io_item.h"
+#include "recio/record_format.h"
+#include "recio/run_control.h"
+#include "recio/text_unit.h"
+
+namespace qualcsv {
+namespace {
+
+using namespace recio;
+
+// The season: calendar days 152 to 273, twelve steps a day.
+constexpr std::int32_t firstDay = 152;
+constexpr std::int32_t lastDay = 273;
+constexpr std::int32_t stepsPerDay = 12;
+
+// Entries of each per-variable table: the most reaches a run can have.
+constexpr std::int32_t maxReaches = 100;
+
+// Units.
+constexpr int runControlUnit = 10;
+constexpr int runInputUnit = 5;
+constexpr int qualityUnit = 85;
+constexpr int biologyUnit = 65;
+
+// The model block files, in the order they are opened and shown: the two
+// digits of the extension, which are also the unit number.
+constexpr std::string_view blockFileDigits[] = {"25", "50", "54", "55"};
+constexpr int oxygenBlocks = 25;     // DO, Temp
+constexpr int waterBlocks = 50;      // BOD, NOD, NIT, SS, TP, UIA
+constexpr int planktonBlocks = 54;   // CLAD, POT, MIL, DO2UP, DO2P, PINP
+constexpr int productionBlocks = 55; // O2UP, O2P, TRES, TPROD
+
+// Layouts.
+const RecordFormat reachCountLayout("(41X, I3)");
+const RecordFormat blockHeaderLayout("(8X, I3, 7X, I3, 7X, I3)");
+const RecordFormat variableLayout("(6X, 100F10.3, /)");
+const RecordFormat csvHeaderLayout("(A100)");
+const RecordFormat
+    qualityRowLayout("(A4, ',', 2(I4, ','), F10.3, ',', I4, ',', 7(F10.3, ','), F10.3)");
+const RecordFormat
+    biologyRowLayout("(A4, ',', 2(I4, ','), F10.3, ',', I4, ',', 9(F10.3, ','), F10.3)");
+const RecordFormat dayDotLayout("('.', $)");
+const RecordFormat maxCladLayout("(2X, 'Max. CLAD ', F10.1)");
+const RecordFormat maxPotLayout("(2X, 'Max. POT  ', F10.1)");
+const RecordFormat maxEpiLayout("(2X, 'Max. EPI  ', F10.1)");
+
+// CSV header lines, blank-padded to 100 characters.
+const Text<100> qualityHeader("Run,Day,Time,Date,Reach,BOD,NOD,NIT,SS,TP,UIA,DO,Temp");
+const Text<100>
+    biologyHeader("Run,Day,Time,Date,Reach,CLAD,POT,MIL,PINP,DO2UP,DO2P,    O2UP,O2P,TRES,TPROD");
+
+// Console texts.
+constexpr std::string_view openingInput = "Opening INPUT files:";
+constexpr std::string_view openingOutput = "Opening OUTPUT files:";
+
+IoItem message(std::string_view text) {
+  return IoItem::text(text.data(), text.size());
+}
+
+// The header record of a step block. The first field is read and not used;
+// every file's header is read into the same values, so after a step they hold
+// the last file's day and time.
+struct BlockHeader {
+  std::int32_t unused = 0;
+  std::int32_t modelDay = 0;
+  std::int32_t modelTime = 0;
+};
+
+// Reads one step block of a model block file: the header record, one record
+// per variable into its table (`reaches` values each), the closing record.
+void readStepBlock(int unit, BlockHeader &header, std::initializer_list<float *> variables,
+                   std::size_t reaches, SourcePlace where = SourcePlace::current()) {
+  TextUnit &file = TextUnit::unit(unit);
+  file.readFormatted(blockHeaderLayout, {header.unused, header.modelDay, header.modelTime}, where);
+  for (float *values : variables)
+    file.readFormatted(variableLayout, {std::span<const float>(values, reaches)}, where);
+  file.skipLine(where);
+}
+
+} // namespace
+
+void run() {
+  TextUnit &console = TextUnit::console();
+
+  // The run name and the run input file name; "Filename.dat" is done with.
+  RunControl runControl = readRunControl(LineThreeLayout::numberThenName);
+  TextUnit::close(runControlUnit);
+
+  // The model block files, opened whether they exist or not.
+  console.writeFree({message(openingInput)});
+  for (std::string_view digits : blockFileDigits) {
+    ModelFile file = modelFileName(runControl.runCode, digits);
+    TextUnit::open(file.unit, file.name.view(), "unknown");
+    const Text<15> shownName(file.name.view());
+    console.writeFree({shownName});
+  }
+
+  // The two CSV tables with their header lines.
+  const Text<15> qualityName = csvFileName(runControl.prefix, runControl.runCode, "w.csv");
+  const Text<15> biologyName = csvFileName(runControl.prefix, runControl.runCode, "b.csv");
+  console.writeFree({});
+  console.writeFree({message(openingOutput)});
+  console.writeFree({qualityName, biologyName});
+  TextUnit &qualityCsv = TextUnit::open(qualityUnit, qualityName.view(), "unknown");
+  TextUnit &biologyCsv = TextUnit::open(biologyUnit, biologyName.view(), "unknown");
+  qualityCsv.writeFormatted(csvHeaderLayout, {qualityHeader});
+  biologyCsv.writeFormatted(csvHeaderLayout, {biologyHeader});
+
+  // Only now the reach count from the run input file.
+  readRunCounts(runControl, runInputUnit, RunInputOpen::whetherItExists, reachCountLayout,
+                {&RunControl::qualityReachCount});
+  const std::int32_t reachCount = runControl.qualityReachCount;
+  if (reachCount > maxReaches) {
+    reportRefusal("The reach count of the run input file (" + std::to_string(reachCount) +
+                  ") is above the limit of " + std::to_string(maxReaches) + " reaches.");
+    stopRun();
+  }
+  const std::size_t reaches = reachCount > 0 ? static_cast<std::size_t>(reachCount) : 0;
+
+  // One table per variable, entry r for reach r + 1 of the current step.
+  float dissolvedOxygen[maxReaches], temperature[maxReaches];
+  float bod[maxReaches], nod[maxReaches], nit[maxReaches], ss[maxReaches], tp[maxReaches],
+      uia[maxReaches];
+  float clad[maxReaches], pot[maxReaches], mil[maxReaches], do2up[maxReaches], do2p[maxReaches],
+      pinp[maxReaches];
+  float o2up[maxReaches], o2p[maxReaches], tres[maxReaches], tprod[maxReaches];
+  BlockHeader header;
+
+  float maxClad = 0.0f;
+  float maxPot = 0.0f;
+  float maxEpi = 0.0f;
+
+  for (std::int32_t day = firstDay; day <= lastDay; ++day) {
+    console.writeFormatted(dayDotLayout, {});
+    for (std::int32_t step = 1; step <= stepsPerDay; ++step) {
+      readStepBlock(oxygenBlocks, header, {dissolvedOxygen, temperature}, reaches);
+      readStepBlock(waterBlocks, header, {bod, nod, nit, ss, tp, uia}, reaches);
+      const float stepDate = storeReal(wide(step) / 12.0 + day);
+      readStepBlock(productionBlocks, header, {o2up, o2p, tres, tprod}, reaches);
+      readStepBlock(planktonBlocks, header, {clad, pot, mil, do2up, do2p, pinp}, reaches);
+
+      for (std::int32_t reach = 1; reach <= reachCount; ++reach) {
+        const std::size_t r = static_cast<std::size_t>(reach - 1);
+        // Strictly greater only: an equal value or a NaN leaves the maximum.
+        if (clad[r] > maxClad) maxClad = clad[r];
+        if (pot[r] > maxPot) maxPot = pot[r];
+        if (mil[r] > maxEpi) maxEpi = mil[r];
+        qualityCsv.writeFormatted(qualityRowLayout,
+                                  {runControl.runCode, header.modelDay, header.modelTime, stepDate,
+                                   reach, bod[r], nod[r], nit[r], ss[r], tp[r], uia[r],
+                                   dissolvedOxygen[r], temperature[r]});
+        biologyCsv.writeFormatted(biologyRowLayout,
+                                  {runControl.runCode, header.modelDay, header.modelTime, stepDate,
+                                   reach, clad[r], pot[r], mil[r], pinp[r], do2up[r], do2p[r],
+                                   o2up[r], o2p[r], tres[r], tprod[r]});
+      }
+    }
+  }
+
+  console.writeFree({});
+  console.writeFormatted(maxCladLayout, {maxClad});
+  console.writeFormatted(maxPotLayout, {maxPot});
+  console.writeFormatted(maxEpiLayout, {maxEpi});
+
+  TextUnit::close(oxygenBlocks);
+  TextUnit::close(waterBlocks);
+  TextUnit::close(planktonBlocks);
+  TextUnit::close(productionBlocks);
+  TextUnit::close(qualityUnit);
+  TextUnit::close(biologyUnit);
+  stopRun();
+}
+
+} // namespace qualcsv
