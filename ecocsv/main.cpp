@@ -1,0 +1,5 @@
+#include "ecocsv/ecocsv.h"
+
+int main() {
+  ecocsv::run();
+}
