@@ -8,6 +8,9 @@ all:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)/release -j $(JOBS)
 
+demo:
+	bash tools/demo.sh $(BUILD)/release $(JOBS)
+
 test: all
 	ctest --test-dir $(BUILD)/release --output-on-failure -j $(JOBS)
 

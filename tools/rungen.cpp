@@ -69,7 +69,7 @@ constexpr std::string_view usage =
     "  --prn-files K  1 to 5 meteorology files for met (default 5)\n"
     "  --prefix PPPP  4 characters (default DEMO); --run-code CC: 2 characters (default 01)\n";
 
-[[noreturn]] void fail(const std::string &message) {
+[[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "rungen: %s\n", message.c_str());
   std::exit(2);
 }
@@ -88,7 +88,7 @@ int monthOf(int day) {
   return -1;
 }
 
-Options parseOptions(int argc, char **argv) {
+Options parseOptions(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -467,7 +467,7 @@ private:
 // A file written through a large buffer, every line ending in CR LF.
 class OutFile {
 public:
-  OutFile(const std::filesystem::path &path, bool crlf = true) : name_(path.string()), crlf_(crlf) {
+  OutFile(const std::filesystem::path& path, bool crlf = true) : name_(path.string()), crlf_(crlf) {
     file_ = std::fopen(name_.c_str(), "wb");
     if (file_ == nullptr) fail("cannot create " + name_);
     buffer_.reserve(bufferSize + 4096);
@@ -476,29 +476,29 @@ public:
     flush();
     if (std::fclose(file_) != 0) fail("cannot write " + name_);
   }
-  OutFile(const OutFile &) = delete;
-  OutFile &operator=(const OutFile &) = delete;
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
 
-  OutFile &text(std::string_view s) {
+  OutFile& text(std::string_view s) {
     buffer_.append(s);
     return *this;
   }
   // s left-justified in `width` columns (cut when longer).
-  OutFile &text(std::string_view s, std::size_t width) {
+  OutFile& text(std::string_view s, std::size_t width) {
     const std::size_t n = s.size() < width ? s.size() : width;
     buffer_.append(s.data(), n);
     buffer_.append(width - n, ' ');
     return *this;
   }
-  OutFile &blanks(int n) {
+  OutFile& blanks(int n) {
     buffer_.append(static_cast<std::size_t>(n), ' ');
     return *this;
   }
   // An integer right-justified in `width` columns.
-  OutFile &integer(long long v, int width) { return fixedScaled(v, width, 0); }
+  OutFile& integer(long long v, int width) { return fixedScaled(v, width, 0); }
   // A value with `decimals` decimals right-justified in `width` columns; a
   // value that would not fit is held at the largest one that does.
-  OutFile &fixed(double v, int width, int decimals) {
+  OutFile& fixed(double v, int width, int decimals) {
     double scale = 1.0;
     for (int i = 0; i < decimals; ++i)
       scale *= 10.0;
@@ -515,7 +515,7 @@ public:
     return fixedScaled(static_cast<long long>(scaled), width, decimals);
   }
   // Ew.3 form " 0.ddd E+ee" in 10 columns: " 0.123E+02".
-  OutFile &exponent(double v) {
+  OutFile& exponent(double v) {
     if (v == 0.0) return text(" 0.000E+00");
     const bool negative = v < 0.0;
     double m = negative ? -v : v;
@@ -554,7 +554,7 @@ public:
 private:
   static constexpr std::size_t bufferSize = 1 << 20;
 
-  OutFile &fixedScaled(long long scaled, int width, int decimals) {
+  OutFile& fixedScaled(long long scaled, int width, int decimals) {
     char digits[32];
     int n = 0;
     const bool negative = scaled < 0;
@@ -586,7 +586,7 @@ private:
 
   std::string name_;
   bool crlf_;
-  std::FILE *file_ = nullptr;
+  std::FILE* file_ = nullptr;
   std::string buffer_;
 };
 
@@ -600,7 +600,7 @@ struct Run {
   int dayCount;
   std::string runInputName;
 
-  explicit Run(const Options &o)
+  explicit Run(const Options& o)
       : options(o), dir(o.dir), river(o.seed), qualityReaches(o.reaches < 99 ? o.reaches : 99) {
     const int month = monthOf(o.firstDay);
     dayCount = 0;
@@ -614,8 +614,8 @@ struct Run {
   }
 };
 
-void writeRunControl(const Run &run) {
-  const Options &o = run.options;
+void writeRunControl(const Run& run) {
+  const Options& o = run.options;
   {
     OutFile f(run.dir / "Filename.dat");
     f.text(o.prefix).text(" ").text(o.runCode).endLine();
@@ -651,7 +651,7 @@ void writeRunControl(const Run &run) {
 // RUNcc.16: per day a header (I4, I4), then per reach a record
 // (I3, F10.3, 2F9.3, 5X, 12F8.3) and a record of water surface elevations,
 // then a closing record.
-void writeHydraulics(const Run &run) {
+void writeHydraulics(const Run& run) {
   OutFile f(run.dir / run.modelFile("16"));
   const int firstDay = run.options.firstDay;
   for (int i = 0; i < run.dayCount; ++i) {
@@ -673,7 +673,7 @@ void writeHydraulics(const Run &run) {
 }
 
 // The four model block files and the ecology file, over the season.
-void writeSeason(const Run &run) {
+void writeSeason(const Run& run) {
   OutFile f25(run.dir / run.modelFile("25"));
   OutFile f50(run.dir / run.modelFile("50"));
   OutFile f54(run.dir / run.modelFile("54"));
@@ -683,18 +683,18 @@ void writeSeason(const Run &run) {
   std::vector<ReachState> states(static_cast<std::size_t>(reaches) + 1);
 
   // Step block header (8X, I3, 7X, I3, 7X, I3): variable count, day, step.
-  auto header = [](OutFile &f, int variables, int day, int step) {
+  auto header = [](OutFile& f, int variables, int day, int step) {
     f.text("  VARS: ").integer(variables, 3).text("   DAY:").integer(day, 3).text("  STEP:");
     f.integer(step, 3).endLine();
   };
   // Variable record (6X, nF10.3): a name, then one value per reach.
-  auto variable = [&](OutFile &f, std::string_view name, auto value) {
+  auto variable = [&](OutFile& f, std::string_view name, auto value) {
     f.text(name, 6);
     for (int r = 1; r <= run.qualityReaches; ++r)
       f.fixed(value(states[r]), 10, 3);
     f.endLine();
   };
-  auto closing = [](OutFile &f) { f.text(" END OF STEP").endLine(); };
+  auto closing = [](OutFile& f) { f.text(" END OF STEP").endLine(); };
 
   for (int day = seasonFirstDay; day < seasonFirstDay + seasonDays; ++day) {
     for (int step = 1; step <= stepsPerDay; ++step) {
@@ -702,38 +702,38 @@ void writeSeason(const Run &run) {
         states[r] = run.river.state(day, step, r);
 
       header(f25, 2, day, step);
-      variable(f25, "DO", [](const ReachState &s) { return s.oxygen; });
-      variable(f25, "TEMP", [](const ReachState &s) { return s.temperature; });
+      variable(f25, "DO", [](const ReachState& s) { return s.oxygen; });
+      variable(f25, "TEMP", [](const ReachState& s) { return s.temperature; });
       closing(f25);
 
       header(f50, 6, day, step);
-      variable(f50, "BOD", [](const ReachState &s) { return s.bod; });
-      variable(f50, "NOD", [](const ReachState &s) { return s.nod; });
-      variable(f50, "NIT", [](const ReachState &s) { return s.nitrate; });
-      variable(f50, "SS", [](const ReachState &s) { return s.solids; });
-      variable(f50, "TP", [](const ReachState &s) { return s.phosphorus; });
-      variable(f50, "UIA", [](const ReachState &s) { return s.ammonia; });
+      variable(f50, "BOD", [](const ReachState& s) { return s.bod; });
+      variable(f50, "NOD", [](const ReachState& s) { return s.nod; });
+      variable(f50, "NIT", [](const ReachState& s) { return s.nitrate; });
+      variable(f50, "SS", [](const ReachState& s) { return s.solids; });
+      variable(f50, "TP", [](const ReachState& s) { return s.phosphorus; });
+      variable(f50, "UIA", [](const ReachState& s) { return s.ammonia; });
       closing(f50);
 
       header(f54, 6, day, step);
-      variable(f54, "CLAD", [](const ReachState &s) { return s.clad; });
-      variable(f54, "POT", [](const ReachState &s) { return s.pot; });
-      variable(f54, "MIL", [](const ReachState &s) { return s.epi; });
-      variable(f54, "DO2UP", [](const ReachState &s) { return s.plantUptake; });
-      variable(f54, "DO2P", [](const ReachState &s) { return s.plantOxygen; });
-      variable(f54, "PINP", [](const ReachState &s) { return s.phosphorusUptake; });
+      variable(f54, "CLAD", [](const ReachState& s) { return s.clad; });
+      variable(f54, "POT", [](const ReachState& s) { return s.pot; });
+      variable(f54, "MIL", [](const ReachState& s) { return s.epi; });
+      variable(f54, "DO2UP", [](const ReachState& s) { return s.plantUptake; });
+      variable(f54, "DO2P", [](const ReachState& s) { return s.plantOxygen; });
+      variable(f54, "PINP", [](const ReachState& s) { return s.phosphorusUptake; });
       closing(f54);
 
       header(f55, 4, day, step);
-      variable(f55, "O2UP", [](const ReachState &s) { return s.totalUptake; });
-      variable(f55, "O2P", [](const ReachState &s) { return s.totalProduction; });
-      variable(f55, "TRES", [](const ReachState &s) { return s.respiration; });
-      variable(f55, "TPROD", [](const ReachState &s) { return s.carbonProduction; });
+      variable(f55, "O2UP", [](const ReachState& s) { return s.totalUptake; });
+      variable(f55, "O2P", [](const ReachState& s) { return s.totalProduction; });
+      variable(f55, "TRES", [](const ReachState& s) { return s.respiration; });
+      variable(f55, "TPROD", [](const ReachState& s) { return s.carbonProduction; });
       closing(f55);
 
       // Ecology record (2I4, F10.3, 3F10.1, 24F10.5, 5E10.3).
       for (int r = 1; r <= reaches; ++r) {
-        const ReachState &s = states[r];
+        const ReachState& s = states[r];
         eco.integer(r, 4).integer(day, 4).fixed(step, 10, 3);
         eco.fixed(s.clad, 10, 1).fixed(s.pot, 10, 1).fixed(s.epi, 10, 1);
         const double values[24] = {
@@ -756,7 +756,7 @@ void writeSeason(const Run &run) {
 // The .prn files: file 1 (I3, 1X, I3, I3, 23F10.3) with day, hour, minute
 // and the station's weather, the others (24F10.3) with the bank shade of 24
 // reaches each; one header line of column names above the columns.
-void writeMeteorology(const Run &run) {
+void writeMeteorology(const Run& run) {
   const int files = run.options.prnFiles;
   {
     OutFile answers(run.dir / "met_answers.txt", false);
@@ -803,7 +803,7 @@ void writeMeteorology(const Run &run) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   const Options options = parseOptions(argc, argv);
   std::error_code ec;
   std::filesystem::create_directories(options.dir, ec);

@@ -1,0 +1,148 @@
+// End-to-end test of the sample-run generator: rungen writes a run into a
+// scratch directory, then flowcsv, qualcsv, ecocsv and met run on it as real
+// processes. Every program must read the run without a report, exit 0 and
+// write the number of rows the run's shape gives, with every field inside its
+// width (no asterisks) and every line ending in CR LF.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+
+namespace {
+
+using e2e::runProgram;
+using e2e::ScratchDir;
+
+#ifdef FLOWCSV_EXE
+const char* const flowcsvExe = FLOWCSV_EXE;
+#else
+const char* const flowcsvExe = nullptr;
+#endif
+#ifdef QUALCSV_EXE
+const char* const qualcsvExe = QUALCSV_EXE;
+#else
+const char* const qualcsvExe = nullptr;
+#endif
+#ifdef ECOCSV_EXE
+const char* const ecocsvExe = ECOCSV_EXE;
+#else
+const char* const ecocsvExe = nullptr;
+#endif
+#ifdef MET_EXE
+const char* const metExe = MET_EXE;
+#else
+const char* const metExe = nullptr;
+#endif
+
+constexpr int seasonSteps = 122 * 12;
+constexpr int metDataLines = 1465;
+
+// Runs rungen on `dir` with the given options; its exit status.
+int generate(const ScratchDir& dir, const std::string& options) {
+  const std::string command = std::string("'") + RUNGEN_EXE + "' --dir '" + dir.path().string() +
+                              "' " + options + " > '" + (dir / "rungen.out").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::size_t count(const std::string& bytes, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+struct Output {
+  std::string name;
+  std::size_t lines; // header line included
+};
+
+struct ProgramRun {
+  const char* name;
+  const char* exe;
+  bool answersOnStdin;
+  std::vector<Output> outputs;
+};
+
+void runAndCheck(const ScratchDir& dir, const ProgramRun& program) {
+  SCOPED_TRACE(program.name);
+  if (program.exe == nullptr) {
+    ADD_FAILURE() << program.name << " is not built";
+    return;
+  }
+  const std::string input = program.answersOnStdin ? dir.read("met_answers.txt") : "";
+  const e2e::RunResult result = runProgram(program.exe, dir.path(), input);
+  EXPECT_EQ(result.status, 0) << result.console;
+  EXPECT_EQ(result.console.find("zrk"), std::string::npos) << result.console;
+  for (const Output& out : program.outputs) {
+    SCOPED_TRACE(out.name);
+    ASSERT_TRUE(dir.exists(out.name));
+    const std::string bytes = dir.read(out.name);
+    EXPECT_EQ(count(bytes, "\r\n"), out.lines);
+    EXPECT_EQ(count(bytes, "\n"), out.lines);
+    EXPECT_EQ(bytes.find('*'), std::string::npos) << "a field overflowed";
+  }
+}
+
+// A run of `days` days from `options`, its reach count and qualcsv's.
+struct RunShape {
+  std::string options;
+  std::size_t days, reaches, qualityReaches;
+};
+
+TEST(RungenSampleRun, EveryProgramReadsTheGeneratedRun) {
+  const RunShape shapes[] = {
+      {"--seed 7 --reaches 3 --first-day 152 --months 4", 122, 3, 3},
+      // The most reaches (qualcsv then reads 99), over the last month of the year.
+      {"--seed 1 --reaches 100 --first-day 335 --months 1", 31, 100, 99},
+  };
+  for (const RunShape& shape : shapes) {
+    SCOPED_TRACE(shape.options);
+    ScratchDir dir("rungen-run");
+    ASSERT_EQ(generate(dir, shape.options), 0) << dir.read("rungen.out");
+    const std::size_t steps = seasonSteps * shape.qualityReaches;
+    const ProgramRun programs[] = {
+        {"flowcsv", flowcsvExe, false, {{"DEMO_01_hyd.csv", 1 + shape.days * 12 * shape.reaches}}},
+        {"qualcsv", qualcsvExe, false, {{"DEMO_01w.csv", 1 + steps}, {"DEMO_01b.csv", 1 + steps}}},
+        {"ecocsv", ecocsvExe, false, {{"DEMO_01e.csv", 1 + seasonSteps * shape.reaches}}},
+        {"met", metExe, true, {{"temp.met", 1 + metDataLines}}},
+    };
+    for (const ProgramRun& program : programs)
+      runAndCheck(dir, program);
+  }
+}
+
+TEST(RungenSampleRun, SameSeedGivesTheSameBytes) {
+  const std::string options = " --reaches 2 --first-day 244 --months 1 --prn-files 2";
+  ScratchDir first("rungen-seed-a"), again("rungen-seed-b"), other("rungen-seed-c");
+  ASSERT_EQ(generate(first, "--seed 5" + options), 0);
+  ASSERT_EQ(generate(again, "--seed 5" + options), 0);
+  ASSERT_EQ(generate(other, "--seed 6" + options), 0);
+  for (const char* name :
+       {"Filename.dat", "run01.inp", "RUN01.16", "RUN01.25", "RUN01.50", "RUN01.54", "RUN01.55",
+        "ecol97c.csv", "met1.prn", "met2.prn", "met_answers.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = first.read(name);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes, again.read(name));
+  }
+  for (const char* name : {"RUN01.16", "RUN01.54", "ecol97c.csv", "met1.prn"})
+    EXPECT_NE(first.read(name), other.read(name)) << name;
+}
+
+TEST(RungenSampleRun, RefusesARunTheProgramsCannotRead) {
+  for (const char* options : {"--first-day 15", "--first-day 335 --months 2", "--reaches 0",
+                              "--reaches 101", "--prn-files 6", "--prefix ABC", "--seed x"}) {
+    SCOPED_TRACE(options);
+    ScratchDir dir("rungen-refused");
+    EXPECT_EQ(generate(dir, options), 2);
+    EXPECT_FALSE(dir.exists("Filename.dat"));
+  }
+}
+
+} // namespace
