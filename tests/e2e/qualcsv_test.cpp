@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -183,10 +183,40 @@ std::string summary(std::initializer_list<std::string> rows, int total) {
   return text + "total error count = " + std::to_string(total) + "\r\n";
 }
 
-std::string endOfFile(int unit) {
-  return crlf({"zrk0021i-s An endfile record was detected in a READ statement (unit=" +
-                   std::to_string(unit) + ").",
-               "error occurs at qualcsv.cpp line #"}) +
+// The line of the program's source that holds `statement`, which must stand
+// there exactly once: the place that an error report names.
+int sourceLine(const std::string& statement) {
+  const std::filesystem::path source =
+      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "qualcsv" / "qualcsv.cpp";
+  std::ifstream in(source);
+  std::string line;
+  int number = 0, found = 0, matches = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.find(statement) != std::string::npos) {
+      found = number;
+      ++matches;
+    }
+  }
+  EXPECT_EQ(matches, 1) << "statement \"" << statement << "\" in " << source;
+  return found;
+}
+
+// One report: the message, the place of the failing statement, and the
+// corrective-action line when the run goes on.
+std::string report(const std::string& message, const std::string& statement,
+                   bool continuing = false) {
+  std::string text =
+      crlf({message, "error occurs at qualcsv.cpp line " + std::to_string(sourceLine(statement))});
+  if (continuing) text += crlf({"taken to (standard) corrective action, execution continuing."});
+  return text;
+}
+
+// The end of a file met by `statement`: the report and the summary.
+std::string endOfFile(int unit, const std::string& statement) {
+  return report("zrk0021i-s An endfile record was detected in a READ statement (unit=" +
+                    std::to_string(unit) + ").",
+                statement) +
          summary({"        0021            s            1"}, 1);
 }
 
@@ -210,15 +240,8 @@ std::string endOfFile(int unit) {
          << lineAt(actual) << "\"\n  expected: \"" << lineAt(expected) << "\"";
 }
 
-struct Outcome {
-  int status;
-  std::string console; // with the line numbers of error places replaced by "#"
-};
-
-Outcome runQualcsv(const ScratchDir& dir, const std::string& input = "") {
-  e2e::RunResult r = runProgram(QUALCSV_EXE, dir.path(), input);
-  static const std::regex place("(error occurs at [^ ]+ line )[0-9]+");
-  return {r.status, std::regex_replace(r.console, place, "$1#")};
+e2e::RunResult runQualcsv(const ScratchDir& dir, const std::string& input = "") {
+  return runProgram(QUALCSV_EXE, dir.path(), input);
 }
 
 std::vector<std::string> fileNames(const ScratchDir& dir) {
@@ -244,7 +267,7 @@ TEST(QualcsvRun, CopiesEveryStepAndReachIntoBothTables) {
   dir.write("ABCD_07w.csv", std::string(20'000'000, 'w'));
   dir.write("ABCD_07b.csv", std::string(20'000'000, 'b'));
 
-  Outcome run = runQualcsv(dir);
+  e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 0);
   // CLAD, POT and MIL peak at reach 3 of step 999.
@@ -278,7 +301,7 @@ TEST(QualcsvRun, ReadsTheLineAfterEachVariableRecordAtExactlyHundredReaches) {
   writeControl(dir, "100");
   writeModel(dir, m);
 
-  Outcome run = runQualcsv(dir);
+  e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console, openingLines + dots(122) + " \r\n" +
@@ -296,7 +319,7 @@ TEST(QualcsvRun, AsksForABlankRunInputNameOnTheConsole) {
   writeControl(dir, "  1", "       1 input:");
   writeModel(dir, m);
 
-  Outcome run = runQualcsv(dir, "runinput.txt\n");
+  e2e::RunResult run = runQualcsv(dir, "runinput.txt\n");
 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console, openingLines + "Please enter file name\r\n UNIT 5:\r\n" + dots(122) +
@@ -342,7 +365,7 @@ TEST(QualcsvMaxima, StrictlyGreaterValuesOfCladPotAndMilOnly) {
     writeControl(dir, "  2");
     writeModel(dir, m);
 
-    Outcome run = runQualcsv(dir);
+    e2e::RunResult run = runQualcsv(dir);
 
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.console, openingLines + dots(122) + " \r\n" + c.expected);
@@ -363,7 +386,7 @@ TEST(QualcsvReachCount, ZeroOrLessReadsEveryBlockAndWritesNoRows) {
     writeControl(dir, count);
     writeModel(dir, m);
 
-    Outcome run = runQualcsv(dir);
+    e2e::RunResult run = runQualcsv(dir);
 
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.console, openingLines + dots(122) + " \r\n" +
@@ -380,10 +403,11 @@ TEST(QualcsvReachCount, ZeroStillNeedsEveryStepBlock) {
   writeControl(dir, "  0");
   writeModel(dir, m, stepCount - 1);
 
-  Outcome run = runQualcsv(dir);
+  e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 12);
-  EXPECT_EQ(run.console, openingLines + dots(122) + "\r\n" + endOfFile(25));
+  EXPECT_EQ(run.console,
+            openingLines + dots(122) + "\r\n" + endOfFile(25, "readStepBlock(oxygenBlocks"));
 }
 
 TEST(QualcsvReachCount, AboveHundredIsRefusedBeforeAnyStep) {
@@ -393,14 +417,14 @@ TEST(QualcsvReachCount, AboveHundredIsRefusedBeforeAnyStep) {
   writeControl(dir, "101");
   writeModel(dir, m, 2);
 
-  Outcome run = runQualcsv(dir);
+  e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 8);
   EXPECT_EQ(run.console,
             openingLines +
-                crlf({"zrk0200i-e The reach count of the run input file (101) is above the limit "
-                      "of 100 reaches.",
-                      "error occurs at qualcsv.cpp line #"}) +
+                report("zrk0200i-e The reach count of the run input file (101) is above the "
+                       "limit of 100 reaches.",
+                       "reportRefusal(") +
                 summary({"        0200            e            1"}, 1));
   EXPECT_EQ(dir.read("ABCD_07w.csv"), qualityHeader + "\r\n");
   EXPECT_EQ(dir.read("ABCD_07b.csv"), biologyHeader + "\r\n");
@@ -409,6 +433,9 @@ TEST(QualcsvReachCount, AboveHundredIsRefusedBeforeAnyStep) {
 // ------------------------------------------------------------- failures ----
 
 TEST(QualcsvFailures, MissingModelBlockFileComesIntoBeingEmptyAndEndsTheRun) {
+  // The statement that reads each file's step block, in the order of blockFiles.
+  const char* const stepRead[] = {"readStepBlock(oxygenBlocks", "readStepBlock(waterBlocks",
+                                  "readStepBlock(planktonBlocks", "readStepBlock(productionBlocks"};
   for (int missing = 0; missing < 4; ++missing) {
     std::string name = std::string("RUN07.") + blockFiles[missing].extension;
     SCOPED_TRACE(name);
@@ -417,11 +444,12 @@ TEST(QualcsvFailures, MissingModelBlockFileComesIntoBeingEmptyAndEndsTheRun) {
     writeModel(dir, Model());
     std::filesystem::remove(dir / name);
 
-    Outcome run = runQualcsv(dir);
+    e2e::RunResult run = runQualcsv(dir);
 
     EXPECT_EQ(run.status, 12);
     EXPECT_EQ(run.console,
-              openingLines + ".\r\n" + endOfFile(std::atoi(blockFiles[missing].extension)));
+              openingLines + ".\r\n" +
+                  endOfFile(std::atoi(blockFiles[missing].extension), stepRead[missing]));
     EXPECT_TRUE(dir.exists(name));
     EXPECT_EQ(dir.read(name), "");
     EXPECT_EQ(dir.read("ABCD_07w.csv"), qualityHeader + "\r\n");
@@ -435,10 +463,10 @@ TEST(QualcsvFailures, MissingRunInputFileEndsAfterTheHeaderLines) {
   writeModel(dir, Model());
   std::filesystem::remove(dir / "runinput.txt");
 
-  Outcome run = runQualcsv(dir);
+  e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 12);
-  EXPECT_EQ(run.console, openingLines + endOfFile(5));
+  EXPECT_EQ(run.console, openingLines + endOfFile(5, "readRunCounts("));
   EXPECT_TRUE(dir.exists("runinput.txt"));
   EXPECT_EQ(dir.read("ABCD_07w.csv"), qualityHeader + "\r\n");
   EXPECT_EQ(dir.read("ABCD_07b.csv"), biologyHeader + "\r\n");
@@ -447,16 +475,15 @@ TEST(QualcsvFailures, MissingRunInputFileEndsAfterTheHeaderLines) {
 TEST(QualcsvFailures, MissingRunControlFileOpensNothingElse) {
   ScratchDir dir("qualcsv-missing-control");
 
-  Outcome run = runQualcsv(dir);
+  e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 12);
   EXPECT_EQ(run.console,
-            crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "
-                  "match the file status (unit=10).",
-                  "error occurs at qualcsv.cpp line #",
-                  "taken to (standard) corrective action, execution continuing.",
-                  "zrk0021i-s An endfile record was detected in a READ statement (unit=10).",
-                  "error occurs at qualcsv.cpp line #"}) +
+            report("zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "
+                   "match the file status (unit=10).",
+                   "readRunControl(", true) +
+                report("zrk0021i-s An endfile record was detected in a READ statement (unit=10).",
+                       "readRunControl(") +
                 summary({"        0021            s            1",
                          "        0105            e            1"},
                         2));
@@ -476,10 +503,11 @@ TEST(QualcsvFailures, TruncatedModelBlockFileKeepsTheRowsWritten) {
     text += partial[i] + "\r\n";
   dir.write("RUN07.54", text);
 
-  Outcome run = runQualcsv(dir);
+  e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 12);
-  EXPECT_EQ(run.console, openingLines + dots(59) + "\r\n" + endOfFile(54));
+  EXPECT_EQ(run.console,
+            openingLines + dots(59) + "\r\n" + endOfFile(54, "readStepBlock(planktonBlocks"));
   EXPECT_TRUE(
       sameText(dir.read("ABCD_07w.csv"), expectedTable(m, qualityHeader, qualityColumns, 699)));
   EXPECT_TRUE(
@@ -522,14 +550,13 @@ TEST(QualcsvFields, BlankShortAndInvalidFieldsOfTheFirstStep) {
   writeControl(dir, "  3");
   writeModel(dir, m);
 
-  Outcome run = runQualcsv(dir);
+  e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 4);
   EXPECT_EQ(run.console,
             openingLines + ".\r\n" +
-                crlf({"zrk0173i-w Invalid decimal character a was detected (unit=50).",
-                      "error occurs at qualcsv.cpp line #",
-                      "taken to (standard) corrective action, execution continuing."}) +
+                report("zrk0173i-w Invalid decimal character a was detected (unit=50).",
+                       "readStepBlock(waterBlocks", true) +
                 dots(121) + " \r\n" + maximumLines("     404.0", "     454.0", "     504.0") +
                 summary({"        0173            w            1"}, 1));
   EXPECT_TRUE(sameText(dir.read("ABCD_07w.csv"),
