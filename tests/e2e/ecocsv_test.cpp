@@ -6,7 +6,7 @@
 // generated from a record number: every field is built from text whose
 // written form is known without the library's editing (F10.1 and E10.3
 // fields are copied as they stand, F10.5 fields hold values with three
-// significant decimals), so the expected row comes with each record.
+// decimals, within 10 columns either way), so the expected row comes with each record.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,7 +102,7 @@ Sample seasonRecord(int n, int reachCount) {
       std::string f = format("%10.1f", (seed * 7919 % 200000 - 100000) / 10.0);
       s.setValue(v, f, f);
     } else if (v <= 27) { // F10.5 read, F10.3 written
-      double x = (seed * 104729 % 2000000 - 1000000) / 1000.0;
+      double x = (seed * 104729 % 1999999 - 999999) / 1000.0;
       s.setValue(v, format("%10.5f", x), format("%10.3f", x));
     } else { // E10.3, read and written alike
       long exponent = seed % 21 - 10;
