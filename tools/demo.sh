@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo behind `make demo`: builds the programs, generates a small sample
 # run in BUILD/demo-run (made anew each time), runs flowcsv, qualcsv, ecocsv
-# and met there, and shows what each one wrote.
+# and met there, and shows what each one wrote. A program that fails is shown
+# with its last console lines and the demo goes on; the demo then exits 1.
 #
 #   tools/demo.sh [BUILD] [JOBS]      BUILD defaults to build/release
 set -euo pipefail
@@ -85,11 +86,17 @@ echo "done (log: ${log#"$root"/})"
 heading "Generating a sample run"
 rm -rf "$run"
 "$build/tools/rungen" --dir "$run" --seed 1 --reaches 5 --first-day 152 --months 4
-echo "model files:"
+line="files:"
 for f in Filename.dat run01.inp RUN01.16 RUN01.25 RUN01.50 RUN01.54 RUN01.55 ecol97c.csv \
-  met1.prn met2.prn met3.prn met4.prn met5.prn; do
-  printf '    %-14s %s\n' "$f" "$(size "$run/$f")"
+  met1.prn met2.prn met3.prn met4.prn met5.prn met_answers.txt; do
+  item=" $f ($(size "$run/$f"))"
+  if [ $((${#line} + ${#item})) -ge "$width" ]; then
+    echo "$line"
+    line="      "
+  fi
+  line+=$item
 done
+echo "$line"
 
 run_program flowcsv /dev/null
 show_file DEMO_01_hyd.csv
@@ -114,4 +121,7 @@ for program in flowcsv qualcsv ecocsv met; do
   [ "${status[$program]}" -eq 0 ] || worst=1
 done
 echo "Everything is in ${run#"$root"/} (each program's console in <program>.console)."
-if [ "$worst" -ne 0 ]; then echo "Some programs did not exit 0: see their console lines above."; fi
+if [ "$worst" -ne 0 ]; then
+  echo "Some programs did not exit 0: see their console lines above."
+  exit 1
+fi
