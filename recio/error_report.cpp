@@ -25,9 +25,9 @@ struct ErrorKind {
 // The texts as they are printed: lower case but for the keywords and values.
 constexpr ErrorKind kinds[] = {
     {errEndOfFile, 's', "An endfile record was detected in a READ statement (unit=%n).", 1},
-    {errCannotOpen, 's', "The file %v could not be opened (unit=%n).", 1},
-    {errCannotWrite, 's', "The file %v could not be written (unit=%n).", 1},
-    {errCannotRead, 's', "The file %v could not be read (unit=%n).", 1},
+    {errCannotOpen, 's', "Cannot open %v (unit=%n).", 1},
+    {errCannotWrite, 's', "Cannot write %v (unit=%n).", 1},
+    {errCannotRead, 's', "Cannot read %v (unit=%n).", 1},
     {errTooManyUnits, 'u', "Too many units are connected at once (unit=%n).", 1},
     {errBadStatus, 'u',
      "The value %v of the STATUS specifier in an OPEN statement is not OLD, NEW or UNKNOWN "

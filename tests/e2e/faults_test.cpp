@@ -1,0 +1,183 @@
+// Faults from outside the programs: files the system refuses, a full disk,
+// closed or exhausted standard input, very long lines, NUL bytes, lines ended
+// by CR alone, bytes above 127, a directory where a file should be. Each
+// ends in a clear report with the documented exit status and keeps what was
+// already written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "process_runner.h"
+
+using e2e::crlf;
+using e2e::runProgram;
+using e2e::ScratchDir;
+using e2e::Stdin;
+
+namespace {
+
+// A small flowcsv run: February (28 days), one reach.
+void writeFlowRun(const ScratchDir& dir, const std::string& lineEnd = "\r\n",
+                  const std::string& reachTail = "", const std::string& flowField = "   100.000",
+                  const std::string& lineOne = "ABCD 07") {
+  dir.write("Filename.dat",
+            lineOne + lineEnd + "title" + lineEnd + std::string(17, ' ') + "river.inp" + lineEnd);
+  std::string counts(23, ' ');
+  counts += "  1    32       1";
+  dir.write("river.inp", "run input" + lineEnd + counts + lineEnd);
+  std::string hydraulic;
+  for (int day = 0; day < 28; ++day) {
+    hydraulic += "   1  " + std::to_string(32 + day) + lineEnd;
+    hydraulic += "  1" + flowField + "   10.000    0.000     ";
+    for (int step = 0; step < 12; ++step) hydraulic += "   5.000";
+    hydraulic += reachTail + lineEnd + "water surface" + reachTail + lineEnd + "end of day" + lineEnd;
+  }
+  dir.write("RUN07.16", hydraulic);
+}
+
+const std::string flowcsv = FLOWCSV_EXE;
+
+// The CSV of the normal run, for comparison.
+std::string normalFlowCsv() {
+  ScratchDir dir("faults-normal");
+  writeFlowRun(dir);
+  auto r = runProgram(flowcsv, dir.path());
+  EXPECT_EQ(r.status, 0) << r.console;
+  return dir.read("ABCD_07_hyd.csv");
+}
+
+bool contains(const std::string& s, const std::string& part) {
+  return s.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(Faults, OutputThatCannotBeCreated) {
+  {
+    ScratchDir dir("faults-csv-is-dir");
+    writeFlowRun(dir);
+    std::filesystem::create_directory(dir / "ABCD_07_hyd.csv");
+    auto r = runProgram(flowcsv, dir.path());
+    EXPECT_EQ(r.status, 12);
+    EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open ABCD_07_hyd.csv: Is a directory "
+                                    "(unit=36)."))
+        << r.console;
+  }
+  {
+    ScratchDir dir("faults-missing-dir");
+    writeFlowRun(dir, "\r\n", "", "   100.000", "AB/D 07");
+    auto r = runProgram(flowcsv, dir.path());
+    EXPECT_EQ(r.status, 12);
+    EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open AB/D_07_hyd.csv: No such file or "
+                                    "directory (unit=36)."))
+        << r.console;
+  }
+  if (geteuid() != 0) { // permissions do not bind the superuser
+    ScratchDir dir("faults-read-only");
+    writeFlowRun(dir);
+    chmod(dir.path().c_str(), 0555);
+    auto r = runProgram(flowcsv, dir.path());
+    chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(r.status, 12);
+    EXPECT_TRUE(contains(r.console, "Cannot open ABCD_07_hyd.csv: Permission denied (unit=36)."))
+        << r.console;
+  }
+}
+
+TEST(Faults, DiskFullWhileWriting) {
+  ScratchDir dir("faults-full");
+  writeFlowRun(dir);
+  std::filesystem::create_symlink("/dev/full", dir / "ABCD_07_hyd.csv");
+  auto r = runProgram(flowcsv, dir.path());
+  EXPECT_EQ(r.status, 12);
+  EXPECT_TRUE(contains(r.console, "zrk0091i-s Cannot write ABCD_07_hyd.csv: No space left on "
+                                  "device (unit=36)."))
+      << r.console;
+  EXPECT_TRUE(contains(r.console, "total error count = 1")) << r.console;
+}
+
+TEST(Faults, StandardInputClosedOrAtItsEnd) {
+  ScratchDir dir("faults-stdin");
+  for (Stdin mode : {Stdin::closed, Stdin::text}) {
+    auto r = runProgram(MET_EXE, dir.path(), "", mode);
+    EXPECT_EQ(r.status, 12);
+    EXPECT_TRUE(contains(r.console, "zrk0021i-s An endfile record was detected in a READ "
+                                    "statement (unit=5)."))
+        << r.console;
+    EXPECT_FALSE(dir.exists("temp.met"));
+    EXPECT_FALSE(dir.exists("dflt.1"));
+  }
+}
+
+TEST(Faults, OddLinesGiveTheSameRows) {
+  const std::string expected = normalFlowCsv();
+  struct Case {
+    const char* name;
+    std::string lineEnd;
+    std::string reachTail;
+  } cases[] = {
+      {"cr-alone", "\r", ""},
+      {"lf-alone", "\n", ""},
+      {"megabyte-lines", "\r\n", std::string(1 << 20, 'x')},
+      {"high-bytes", "\r\n", "\xc3\xa9\xff\x80"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir(std::string("faults-") + c.name);
+    writeFlowRun(dir, c.lineEnd, c.reachTail);
+    auto r = runProgram(flowcsv, dir.path());
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.console;
+    EXPECT_EQ(dir.read("ABCD_07_hyd.csv"), expected) << c.name;
+  }
+}
+
+TEST(Faults, NulAndHighBytesInNumericFieldsAreWarnings) {
+  ScratchDir dir("faults-nul");
+  writeFlowRun(dir, "\r\n", "", std::string("   10\0.000", 10));
+  auto r = runProgram(flowcsv, dir.path());
+  EXPECT_EQ(r.status, 4);
+  EXPECT_TRUE(contains(r.console, "zrk0173i-w Invalid decimal character X'00' was detected "
+                                  "(unit=16)."))
+      << r.console;
+  EXPECT_TRUE(contains(r.console, "        0173            w           28")) << r.console;
+
+  ScratchDir high("faults-high-field");
+  writeFlowRun(high, "\r\n", "", "   10\xe9.000");
+  r = runProgram(flowcsv, high.path());
+  EXPECT_EQ(r.status, 4);
+  EXPECT_TRUE(contains(r.console, "Invalid decimal character X'E9' was detected")) << r.console;
+}
+
+TEST(Faults, HighBytesInNamesAreKept) {
+  ScratchDir dir("faults-high-name");
+  writeFlowRun(dir, "\r\n", "", "   100.000", "\xc3\xa9" "CD 07");
+  auto r = runProgram(flowcsv, dir.path());
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(dir.exists("\xc3\xa9" "CD_07_hyd.csv"));
+  EXPECT_TRUE(contains(r.console, " \xc3\xa9" "CD_07_hyd.csv\r\n"));
+}
+
+TEST(Faults, DirectoryWhereAnInputFileShouldBe) {
+  {
+    ScratchDir dir("faults-dir-control");
+    std::filesystem::create_directory(dir / "Filename.dat");
+    auto r = runProgram(flowcsv, dir.path());
+    EXPECT_EQ(r.status, 12);
+    EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open Filename.dat: Is a directory "
+                                    "(unit=10)."))
+        << r.console;
+  }
+  {
+    ScratchDir dir("faults-dir-model");
+    writeFlowRun(dir);
+    std::filesystem::remove(dir / "RUN07.16");
+    std::filesystem::create_directory(dir / "RUN07.16");
+    auto r = runProgram(flowcsv, dir.path());
+    EXPECT_EQ(r.status, 12);
+    EXPECT_TRUE(contains(r.console, "Cannot open RUN07.16: Is a directory (unit=16)."))
+        << r.console;
+    EXPECT_FALSE(dir.exists("ABCD_07_hyd.csv"));
+  }
+}
