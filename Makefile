@@ -1,8 +1,10 @@
 # Thin driver over CMake: every target configures and builds what it needs.
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+# Seconds each fuzz target runs within `make test`.
+FUZZ_SECONDS := 15
 
-.PHONY: all test demo bench clean
+.PHONY: all test test-release test-sanitize test-fuzz demo bench clean
 
 all:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
@@ -11,8 +13,25 @@ all:
 demo:
 	bash tools/demo.sh $(BUILD)/release $(JOBS)
 
-test: all
+# Every test three ways: the release build, the whole suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
+# short, bounded time.
+test: test-release test-sanitize test-fuzz
+
+test-release: all
 	ctest --test-dir $(BUILD)/release --output-on-failure -j $(JOBS)
+
+test-sanitize:
+	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DRECIO_SANITIZE=ON -DRECIO_BENCH=OFF
+	cmake --build $(BUILD)/sanitize -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(BUILD)/sanitize --output-on-failure -j $(JOBS)
+
+test-fuzz:
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DRECIO_FUZZ=ON -DRECIO_TESTS=OFF -DRECIO_BENCH=OFF -DFUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build $(BUILD)/fuzz -j $(JOBS)
+	ctest --test-dir $(BUILD)/fuzz --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

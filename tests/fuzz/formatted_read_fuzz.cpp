@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   static std::vector<recio::RecordFormat> formats = [] {
     std::vector<recio::RecordFormat> v;
-    for (const char* l : layouts) v.emplace_back(l);
+    for (const char* l : layouts)
+      v.emplace_back(l);
     return v;
   }();
   const recio::RecordFormat& format = formats[data[0] % formats.size()];

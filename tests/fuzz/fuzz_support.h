@@ -19,7 +19,9 @@ struct RunEnded {
   int status;
 };
 
-inline void throwOnRunEnd(int status) { throw RunEnded{status}; }
+inline void throwOnRunEnd(int status) {
+  throw RunEnded{status};
+}
 
 // Enters a private scratch directory once, and silences the console.
 inline void enterScratch() {
@@ -67,8 +69,22 @@ inline std::size_t splitParts(std::string_view data, std::string_view* parts, st
     data.remove_prefix(at + 4);
   }
   parts[n++] = data;
-  for (std::size_t i = n; i < count; ++i) parts[i] = {};
+  for (std::size_t i = n; i < count; ++i)
+    parts[i] = {};
   return n;
+}
+
+// Empties the scratch directory: every run starts on the files it is given.
+inline void clearScratch() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec))
+    std::filesystem::remove_all(entry.path(), ec);
+}
+
+// True when a part holds a byte that could take a file name out of the
+// scratch directory: the programs open names taken from their input.
+inline bool leavesScratch(std::string_view part) {
+  return part.find('/') != std::string_view::npos;
 }
 
 // Runs `body` as one run of the library, from a fresh state.
