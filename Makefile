@@ -4,7 +4,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Seconds each fuzz target runs within `make test`.
 FUZZ_SECONDS := 15
 
-.PHONY: all test test-release test-sanitize test-fuzz demo bench clean
+.PHONY: all test test-release test-sanitize test-fuzz demo bench bench-instructions clean
 
 all:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
@@ -32,6 +32,14 @@ test-fuzz:
 	  -DRECIO_FUZZ=ON -DRECIO_TESTS=OFF -DRECIO_BENCH=OFF -DFUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	ctest --test-dir $(BUILD)/fuzz --output-on-failure -j $(JOBS)
+
+# The end-to-end benchmark (never part of the tests): wall time against an
+# I/O floor, and instructions per row under callgrind.
+bench:
+	bash bench/run_bench.sh $(BUILD)/release $(JOBS)
+
+bench-instructions:
+	bash bench/run_bench.sh --instructions $(BUILD)/release $(JOBS)
 
 clean:
 	rm -rf $(BUILD)
