@@ -1,6 +1,7 @@
 #include "process_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +15,16 @@ namespace e2e {
 
 RunResult runProgram(const std::string& program, const std::filesystem::path& dir,
                      const std::string& input, Stdin mode, const std::string& argument) {
+  // A program that ends before reading all its input must not take the test
+  // with it.
+  signal(SIGPIPE, SIG_IGN);
   int inPipe[2], outPipe[2];
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
+    alarm(600); // a program that hangs is ended rather than the test suite
     if (mode == Stdin::closed) {
       close(inPipe[0]);
       close(0);
