@@ -1,0 +1,33 @@
+#include "recio/program_info.h"
+
+#include <string>
+
+#include "recio/error_report.h"
+#include "recio/text_unit.h"
+
+#ifndef RECIO_VERSION
+#define RECIO_VERSION "unknown"
+#endif
+
+namespace recio {
+
+void answerInfoRequest(int argc, char** argv, const ProgramInfo& info) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg != "--help" && arg != "--version") continue;
+    TextUnit& console = TextUnit::console();
+    std::string text = std::string(info.name) + " " + RECIO_VERSION + "\n";
+    if (arg == "--help") text += std::string(info.description);
+    // Console lines end in CR LF like every line the programs write.
+    std::string out;
+    for (char c : text) {
+      if (c == '\n') out += '\r';
+      out += c;
+    }
+    console.append(out);
+    console.flush();
+    endRun();
+  }
+}
+
+} // namespace recio

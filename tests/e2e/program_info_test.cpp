@@ -1,0 +1,43 @@
+// --help and --version on every program: told on the console, exit 0, and
+// no file opened, created or changed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "process_runner.h"
+
+using e2e::runProgram;
+using e2e::ScratchDir;
+
+TEST(ProgramInfo, HelpAndVersionTouchNoFile) {
+  struct Program {
+    const char* name;
+    std::string path;
+    const char* mentions; // a file the help must name
+  } programs[] = {{"flowcsv", FLOWCSV_EXE, "RUNcc.16"},
+                  {"qualcsv", QUALCSV_EXE, "RUNcc.25"},
+                  {"ecocsv", ECOCSV_EXE, "ecol97c.csv"},
+                  {"met", MET_EXE, "temp.met"}};
+  for (const Program& p : programs) {
+    ScratchDir dir(std::string("info-") + p.name);
+    dir.write("temp.met", "kept\r\n");
+    for (const char* arg : {"--help", "--version"}) {
+      auto r = runProgram(p.path, dir.path(), "", e2e::Stdin::text, arg);
+      EXPECT_EQ(r.status, 0) << p.name << " " << arg;
+      EXPECT_EQ(r.console.rfind(std::string(p.name) + " ", 0), 0u) << r.console;
+      if (std::string(arg) == "--help")
+        EXPECT_NE(r.console.find(p.mentions), std::string::npos) << r.console;
+      else
+        EXPECT_EQ(r.console.find('\n'), r.console.size() - 1) << r.console;
+      int files = 0;
+      for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.exists();
+      EXPECT_EQ(files, 1) << p.name << " " << arg; // temp.met only
+      EXPECT_EQ(dir.read("temp.met"), "kept\r\n");
+    }
+    // Any other argument is ignored: the program runs as usual.
+    auto r = runProgram(p.path, dir.path(), "", e2e::Stdin::text, "--frobnicate");
+    EXPECT_NE(r.status, 0) << p.name;
+    EXPECT_NE(r.console.find("zrk0"), std::string::npos) << p.name;
+  }
+}
