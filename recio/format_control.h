@@ -1,6 +1,11 @@
 // Format control: walks a RecordFormat's program for one statement and hands
 // out the data item for each value, carrying out literals, skips, record ends
 // and $ on the way through the Sink. Reading and writing share the walk.
+//
+// It walks the program with its groups repeated out (RecordFormat::
+// unrolledOps), so a row layout such as "(2(I4, ','), 3(F8.3, ','))" costs
+// no group bookkeeping; a layout too long to repeat out keeps its groups,
+// which the walk still carries out.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +23,9 @@ namespace recio {
 template <class Sink> class FormatControl {
 public:
   FormatControl(const RecordFormat& format, Sink& sink)
-      : ops_(format.ops().data()), reversion_(format.reversionPoint()),
-        hasData_(format.hasDataItem()), literals_(format), sink_(sink) {
+      : ops_(format.unrolledOps().data()), op_(ops_),
+        reversion_(ops_ + format.unrolledReversionPoint()), hasData_(format.hasDataItem()),
+        literals_(format), sink_(sink) {
     advance();
   }
 
@@ -29,17 +35,22 @@ public:
     if (current_ == nullptr) {
       if (!hasData_) return nullptr;
       sink_.reversion();
-      pc_ = reversion_;
+      op_ = reversion_;
       depth_ = 0;
       advance();
     }
     return current_;
   }
 
-  // The value for the item from nextItem has been transferred.
-  void consumed() {
-    if (--left_ == 0) {
-      ++pc_;
+  // Values the item from nextItem takes before format control moves on.
+  std::uint32_t repeatsLeft() const { return left_; }
+
+  // `n` values (at most repeatsLeft()) for the item from nextItem have been
+  // transferred.
+  void consumed(std::uint32_t n) {
+    left_ -= n;
+    if (left_ == 0) {
+      ++op_;
       advance();
     }
   }
@@ -47,8 +58,8 @@ public:
 private:
   // Carries out every op up to the next data item or the final parenthesis.
   void advance() {
-    for (;;) {
-      const FormatOp& op = ops_[pc_];
+    for (;; ++op_) {
+      const FormatOp& op = *op_;
       switch (op.kind) {
       case OpKind::integer:
       case OpKind::fixed:
@@ -57,11 +68,11 @@ private:
         current_ = &op;
         left_ = op.repeat;
         return;
-      case OpKind::skip:
-        sink_.skip(op.width);
-        break;
       case OpKind::literal:
         sink_.literal(literals_.literal(op));
+        break;
+      case OpKind::skip:
+        sink_.skip(op.width);
         break;
       case OpKind::recordEnd:
         sink_.recordEnd();
@@ -70,14 +81,14 @@ private:
         sink_.noLineEnd();
         break;
       case OpKind::groupBegin:
-        stack_[depth_].begin = pc_;
+        stack_[depth_].begin = &op;
         stack_[depth_].left = op.repeat;
         ++depth_;
         break;
       case OpKind::groupEnd: {
         Level& top = stack_[depth_ - 1];
         if (--top.left > 0) {
-          pc_ = top.begin;
+          op_ = top.begin;
         } else {
           --depth_;
         }
@@ -87,21 +98,20 @@ private:
         current_ = nullptr;
         return;
       }
-      ++pc_;
     }
   }
 
   struct Level {
-    std::uint32_t begin;
+    const FormatOp* begin;
     std::uint32_t left;
   };
 
   const FormatOp* ops_;
-  std::uint32_t reversion_;
+  const FormatOp* op_;
+  const FormatOp* reversion_;
   bool hasData_;
   const RecordFormat& literals_;
   Sink& sink_;
-  std::uint32_t pc_ = 0;
   std::uint32_t left_ = 0;
   int depth_ = 0;
   const FormatOp* current_ = nullptr;

@@ -19,37 +19,69 @@ void copyPadded(char* dst, std::string_view line, std::size_t start, std::size_t
   std::memset(dst + have, ' ', count - have);
 }
 
+// Builds a statement's records in the unit's output buffer. The buffer is
+// asked for room once per record (and again only when a record outgrows it),
+// so a field is a pointer bump.
 class WriteSink {
 public:
-  WriteSink(TextUnit& unit) : unit_(unit), base_(unit.pending()) {}
+  explicit WriteSink(TextUnit& unit) : unit_(unit) { startRecord(); }
 
   // Room for w characters at the current column; blanks fill any columns
   // skipped since the last character written.
   char* field(std::size_t w) {
-    char* p = unit_.outputAt(base_ + length_, column_ - length_ + w);
-    std::memset(p, ' ', column_ - length_);
-    char* at = p + (column_ - length_);
-    column_ += w;
-    length_ = column_;
-    return at;
+    if (gap_ + w >= static_cast<std::size_t>(limit_ - end_)) reserve(gap_ + w);
+    char* p = end_;
+    if (gap_ != 0) {
+      std::memset(p, ' ', gap_);
+      p += gap_;
+      gap_ = 0;
+    }
+    end_ = p + w;
+    return p;
   }
-  void literal(std::string_view text) { std::memcpy(field(text.size()), text.data(), text.size()); }
-  void skip(std::uint32_t n) { column_ += n; }
+  void literal(std::string_view text) {
+    char* p = field(text.size());
+    if (text.size() == 1) // the separators of a CSV row
+      *p = text[0];
+    else
+      std::memcpy(p, text.data(), text.size());
+  }
+  void skip(std::uint32_t n) { gap_ += n; }
   void recordEnd() {
-    unit_.endRecord(base_ + length_, true);
-    base_ = unit_.pending();
-    column_ = length_ = 0;
+    unit_.endRecord(offset(), true);
+    startRecord();
     noLineEnd_ = false;
   }
   void noLineEnd() { noLineEnd_ = true; }
   void reversion() { recordEnd(); }
-  void finish(bool advance) { unit_.endRecord(base_ + length_, advance && !noLineEnd_); }
+  void finish(bool advance) { unit_.endRecord(offset(), advance && !noLineEnd_); }
+
+  // Where the record stands in the unit's buffer, and the same place again
+  // after a report that may have written to this unit (the console) and
+  // moved its buffer.
+  std::size_t offset() const { return static_cast<std::size_t>(end_ - buffer_); }
+  void resume(std::size_t at) { reserveAt(at, 0); }
 
 private:
+  static constexpr std::size_t headroom = 4096;
+
+  void startRecord() {
+    reserveAt(unit_.pending(), 0);
+    gap_ = 0;
+  }
+  void reserve(std::size_t n) { reserveAt(offset(), n); }
+  void reserveAt(std::size_t at, std::size_t n) {
+    char* p = unit_.outputAt(at, n + headroom);
+    buffer_ = p - at;
+    end_ = p;
+    limit_ = p + n + headroom;
+  }
+
   TextUnit& unit_;
-  std::size_t base_;
-  std::size_t column_ = 0;
-  std::size_t length_ = 0;
+  char* buffer_ = nullptr; // the unit's output buffer
+  char* end_ = nullptr;    // past the last column written
+  char* limit_ = nullptr;  // end of the room asked for
+  std::size_t gap_ = 0;    // columns skipped past end_
   bool noLineEnd_ = false;
 };
 
@@ -70,7 +102,7 @@ public:
   std::string_view field(std::size_t w) {
     std::size_t start = column_;
     column_ += w;
-    if (start + w <= line_.size()) return line_.substr(start, w);
+    if (start + w <= line_.size()) return {line_.data() + start, w};
     copyPadded(scratch_, line_, start, w);
     return {scratch_, w};
   }
@@ -102,16 +134,13 @@ private:
   char scratch_[256];
 };
 
+// The kind of list item each data field takes.
 bool kindsMatch(OpKind op, IoItem::Kind item) {
-  switch (op) {
-  case OpKind::integer:
-    return item == IoItem::Kind::integer;
-  case OpKind::fixed:
-  case OpKind::exponent:
-    return item == IoItem::Kind::real;
-  default:
-    return item == IoItem::Kind::text;
-  }
+  static constexpr IoItem::Kind wanted[] = {IoItem::Kind::integer, IoItem::Kind::real,
+                                            IoItem::Kind::real, IoItem::Kind::text};
+  static_assert(static_cast<int>(OpKind::integer) == 0 && static_cast<int>(OpKind::fixed) == 1 &&
+                static_cast<int>(OpKind::exponent) == 2 && static_cast<int>(OpKind::text) == 3);
+  return wanted[static_cast<int>(op)] == item;
 }
 
 } // namespace
@@ -124,37 +153,41 @@ void TextUnit::writeFormatted(const RecordFormat& format, IoList items, bool adv
   WriteSink sink(u);
   FormatControl<WriteSink> control(format, sink);
   for (const IoItem& item : items) {
-    for (std::size_t i = 0; i < item.count(); ++i) {
+    const std::size_t count = item.count();
+    for (std::size_t i = 0; i < count; ++i) {
       const FormatOp* op = control.nextItem();
       if (op == nullptr) {
+        const std::size_t at = sink.offset();
         raiseError(errNoDataItem, u.reportNumber());
+        sink.resume(at);
         sink.finish(advance);
         return;
       }
       if (!kindsMatch(op->kind, item.kind())) {
+        const std::size_t at = sink.offset();
         raiseError(errItemMismatch, u.reportNumber());
+        sink.resume(at);
         if (op->width) std::memset(sink.field(op->width), '*', op->width);
       } else {
+        const int w = static_cast<int>(op->width);
         switch (op->kind) {
         case OpKind::integer:
-          writeIntegerField(sink.field(op->width), static_cast<int>(op->width), *item.integerAt(i));
+          writeIntegerField(sink.field(op->width), w, *item.integerAt(i));
           break;
         case OpKind::fixed:
-          writeFixedField(sink.field(op->width), static_cast<int>(op->width), op->decimals,
-                          *item.realAt(i));
+          writeFixedField(sink.field(op->width), w, op->decimals, *item.realAt(i));
           break;
         case OpKind::exponent:
-          writeExponentField(sink.field(op->width), static_cast<int>(op->width), op->decimals,
-                             *item.realAt(i));
+          writeExponentField(sink.field(op->width), w, op->decimals, *item.realAt(i));
           break;
         default: {
-          std::size_t n = item.elementSize();
-          std::size_t w = op->width ? op->width : n;
-          writeText(sink.field(w), w, item.textAt(i), n);
+          const std::size_t n = item.elementSize();
+          const std::size_t width = op->width ? op->width : n;
+          writeText(sink.field(width), width, item.textAt(i), n);
         }
         }
       }
-      control.consumed();
+      control.consumed(1);
     }
   }
   sink.finish(advance);
@@ -171,7 +204,9 @@ void TextUnit::readFormatted(const RecordFormat& format, IoList items,
   ReadSink sink(u);
   FormatControl<ReadSink> control(format, sink);
   for (const IoItem& item : items) {
-    for (std::size_t i = 0; i < item.count(); ++i) {
+    const std::size_t count = item.count();
+    std::size_t i = 0;
+    while (i < count) {
       const FormatOp* op = control.nextItem();
       if (op == nullptr) {
         raiseError(errNoDataItem, u.reportNumber());
@@ -180,32 +215,44 @@ void TextUnit::readFormatted(const RecordFormat& format, IoList items,
       if (!kindsMatch(op->kind, item.kind())) {
         raiseError(errItemMismatch, u.reportNumber());
         sink.skip(op->width);
-      } else {
-        switch (op->kind) {
-        case OpKind::integer: {
+        control.consumed(1);
+        ++i;
+        continue;
+      }
+      // The values that this item's repeat count still takes, read in a row.
+      const std::size_t run = std::min<std::size_t>(control.repeatsLeft(), count - i);
+      switch (op->kind) {
+      case OpKind::integer: {
+        std::int32_t* v = item.integerAt(i);
+        for (std::size_t k = 0; k < run; ++k) {
           std::string_view f = sink.field(op->width);
           IntegerInput in = readIntegerField(f);
-          *item.integerAt(i) = in.value;
+          v[k] = in.value;
           if (in.diag.badCount || in.diag.outOfRange)
             reportFieldDiagnostics(in.diag, true, u.reportNumber(), f);
-          break;
         }
-        case OpKind::fixed:
-        case OpKind::exponent: {
+        break;
+      }
+      case OpKind::fixed:
+      case OpKind::exponent: {
+        float* v = item.realAt(i);
+        for (std::size_t k = 0; k < run; ++k) {
           std::string_view f = sink.field(op->width);
           RealInput in = readRealField(f, op->decimals);
-          *item.realAt(i) = in.value;
+          v[k] = in.value;
           if (in.diag.badCount || in.diag.outOfRange)
             reportFieldDiagnostics(in.diag, false, u.reportNumber(), f);
-          break;
         }
-        default: {
-          std::size_t n = item.elementSize();
-          sink.text(op->width ? op->width : n, item.textAt(i), n);
-        }
-        }
+        break;
       }
-      control.consumed();
+      default: {
+        const std::size_t n = item.elementSize();
+        for (std::size_t k = 0; k < run; ++k)
+          sink.text(op->width ? op->width : n, item.textAt(i + k), n);
+      }
+      }
+      i += run;
+      control.consumed(static_cast<std::uint32_t>(run));
     }
   }
 }

@@ -10,6 +10,8 @@ constexpr std::uint32_t maxFieldWidth = 255;  // w of Iw, Fw.d, Ew.d
 constexpr std::uint32_t maxDecimals = 255;    // d
 constexpr std::uint32_t maxCount = 65535;     // repeat counts, skips, text widths
 constexpr int maxNesting = 30;                // levels, the outer parentheses included
+// Ops a layout may have with its groups repeated out; a longer one keeps them.
+constexpr std::size_t maxUnrolledOps = 4096;
 // Work one pass of a group without data items may cost (columns and items):
 // such a group runs all its repeats whatever the values, so a bound keeps
 // every statement finite.
@@ -244,7 +246,42 @@ private:
   bool hasLiteral_ = false;
 };
 
+// Appends ops [from, to) with every group repeated out; false once the
+// result grows past maxUnrolledOps or the walk takes more than `budget` steps
+// (empty groups repeat without adding ops). `reversionOp` (a groupBegin)
+// gives the index where its first repetition starts.
+bool unrollOps(const std::vector<FormatOp>& ops, std::uint32_t from, std::uint32_t to,
+               std::uint32_t reversionOp, std::vector<FormatOp>& out, std::uint32_t& reversion,
+               std::size_t& budget) {
+  for (std::uint32_t i = from; i < to; ++i) {
+    if (budget-- == 0) return false;
+    const FormatOp& op = ops[i];
+    if (op.kind != OpKind::groupBegin) {
+      if (out.size() == maxUnrolledOps) return false;
+      out.push_back(op);
+      continue;
+    }
+    if (i == reversionOp) reversion = static_cast<std::uint32_t>(out.size());
+    for (std::uint32_t r = 0; r < op.repeat; ++r)
+      if (budget-- == 0 || !unrollOps(ops, i + 1, op.jump, reversionOp, out, reversion, budget))
+        return false;
+    i = op.jump; // the groupEnd
+  }
+  return true;
+}
+
 } // namespace
+
+void RecordFormat::unroll() {
+  // ops_ ends in formatEnd, which is copied too.
+  unrolledReversion_ = 0;
+  std::size_t budget = 16 * maxUnrolledOps;
+  if (!unrollOps(ops_, 0, static_cast<std::uint32_t>(ops_.size()), reversion_, unrolled_,
+                 unrolledReversion_, budget)) {
+    unrolled_ = ops_;
+    unrolledReversion_ = reversion_;
+  }
+}
 
 bool RecordFormat::parse(std::string_view text, RecordFormat& out, FormatError& error) {
   out = RecordFormat();
@@ -254,8 +291,10 @@ bool RecordFormat::parse(std::string_view text, RecordFormat& out, FormatError& 
     out.ops_.clear();
     out.ops_.push_back({OpKind::formatEnd});
     out.hasData_ = false;
+    out.unroll();
     return false;
   }
+  out.unroll();
   return true;
 }
 

@@ -55,12 +55,18 @@ public:
 
   const std::vector<FormatOp>& ops() const { return ops_; }
   std::string_view literal(const FormatOp& op) const {
-    return std::string_view(literals_).substr(op.jump, op.width);
+    return {literals_.data() + op.jump, op.width}; // offsets checked by the parser
   }
   // Where format control resumes when the final parenthesis is reached while
   // values remain: the last group opening directly inside the outer
   // parentheses (its groupBegin op), or the first op.
   std::uint32_t reversionPoint() const { return reversion_; }
+  // The same program with every group repeated out in place (no groupBegin
+  // or groupEnd left), and the index there of the reversion point; format
+  // control walks this one. A layout whose groups would repeat out too long
+  // keeps its groups here.
+  const std::vector<FormatOp>& unrolledOps() const { return unrolled_; }
+  std::uint32_t unrolledReversionPoint() const { return unrolledReversion_; }
   bool hasDataItem() const { return hasData_; }
   bool hasLiteral() const { return hasLiteral_; }
   const std::string& text() const { return text_; }
@@ -68,7 +74,11 @@ public:
   RecordFormat() = default;
 
 private:
+  void unroll();
+
   std::vector<FormatOp> ops_;
+  std::vector<FormatOp> unrolled_;
+  std::uint32_t unrolledReversion_ = 0;
   std::string literals_;
   std::string text_;
   std::uint32_t reversion_ = 0;

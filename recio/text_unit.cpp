@@ -181,8 +181,7 @@ void TextUnit::disconnect(bool writeOut) {
   name_.clear();
 }
 
-TextUnit& TextUnit::target() {
-  if (connected_) return *this;
+TextUnit& TextUnit::connectOnFirstUse() {
   if (number_ == 5 || number_ == 6) return console();
   // A unit used without a file connects itself, silently, to "dflt.n".
   std::string name = "dflt." + std::to_string(number_);
@@ -292,7 +291,7 @@ void TextUnit::waitForLine() {
 
 // -------------------------------------------------------------- writing ----
 
-void TextUnit::beginWrite() {
+void TextUnit::prepareWrite() {
   if (isConsole_) return;
   if (truncateOnWrite_) {
     // The first write to a file opened on existing contents empties it.
@@ -309,16 +308,14 @@ void TextUnit::beginWrite() {
   if (outSize_ > outCapacity_ / 2) flush();
 }
 
-char* TextUnit::outputAt(std::size_t offset, std::size_t bytes) {
+char* TextUnit::growOutput(std::size_t offset, std::size_t bytes) {
   std::size_t need = offset + bytes;
-  if (need > outCapacity_ || !out_) {
-    std::size_t cap = std::max(outCapacity_ * 2, outputBufferSize);
-    while (cap < need) cap *= 2;
-    std::unique_ptr<char[]> bigger(new char[cap]);
-    if (out_) std::memcpy(bigger.get(), out_.get(), outCapacity_);
-    out_ = std::move(bigger);
-    outCapacity_ = cap;
-  }
+  std::size_t cap = std::max(outCapacity_ * 2, outputBufferSize);
+  while (cap < need) cap *= 2;
+  std::unique_ptr<char[]> bigger(new char[cap]);
+  if (out_) std::memcpy(bigger.get(), out_.get(), outCapacity_);
+  out_ = std::move(bigger);
+  outCapacity_ = cap;
   return out_.get() + offset;
 }
 
@@ -329,7 +326,12 @@ void TextUnit::append(std::string_view text) {
 
 void TextUnit::endRecord(std::size_t size, bool lineEnd) {
   outSize_ = size;
-  if (lineEnd) append("\r\n");
+  if (lineEnd) {
+    char* p = outputAt(outSize_, 2);
+    p[0] = '\r';
+    p[1] = '\n';
+    outSize_ += 2;
+  }
   lineOpen_ = !lineEnd;
   if (isConsole_ || outSize_ >= outCapacity_ / 2) flush();
 }

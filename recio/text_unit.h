@@ -61,13 +61,18 @@ public:
   // The unit that an operation really goes to: the console for units 5 and 6
   // without a file; any other unit without a file first connects itself to
   // "dflt.n".
-  TextUnit& target();
+  TextUnit& target() { return connected_ ? *this : connectOnFirstUse(); }
   // The next line (without its line end); at the end of the input raises
   // error 21, which ends the run. Valid until the next call.
   std::string_view nextLine();
   // Output: records are built in the unit's buffer, after pending() bytes.
-  void beginWrite();                             // before a statement's first record
-  char* outputAt(std::size_t offset, std::size_t bytes); // room for bytes at offset
+  void beginWrite() { // before a statement's first record
+    if (truncateOnWrite_ || outSize_ > outCapacity_ / 2) prepareWrite();
+  }
+  // Room for bytes at offset (strictly inside the buffer: never a null one).
+  char* outputAt(std::size_t offset, std::size_t bytes) {
+    return offset + bytes < outCapacity_ ? out_.get() + offset : growOutput(offset, bytes);
+  }
   std::size_t pending() const { return outSize_; }
   void endRecord(std::size_t size, bool lineEnd); // the statement's records end at size
   void append(std::string_view text);
@@ -86,6 +91,9 @@ private:
   TextUnit() = default;
   void connect(int readFd, int writeFd, std::string name, bool truncateOnWrite);
   bool fillBuffer();
+  TextUnit& connectOnFirstUse();
+  void prepareWrite();
+  char* growOutput(std::size_t offset, std::size_t bytes);
 
   int number_ = 0;
   bool isConsole_ = false;
