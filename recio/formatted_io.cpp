@@ -163,28 +163,34 @@ void TextUnit::writeFormatted(const RecordFormat& format, IoList items, bool adv
         sink.finish(advance);
         return;
       }
-      if (!kindsMatch(op->kind, item.kind())) {
+      const bool match = kindsMatch(op->kind, item.kind());
+      if (!match) {
         const std::size_t at = sink.offset();
         raiseError(errItemMismatch, u.reportNumber());
         sink.resume(at);
-        if (op->width) std::memset(sink.field(op->width), '*', op->width);
+      }
+      // The field (an A without width as wide as the text), and the
+      // separator that follows it in a CSV row.
+      const std::size_t n = item.elementSize();
+      const std::size_t width = op->width != 0 || !match ? op->width : n;
+      char* out = sink.field(width + (op->separated ? 1 : 0));
+      if (op->separated) out[width] = op->separator;
+      if (!match) {
+        std::memset(out, '*', width);
       } else {
-        const int w = static_cast<int>(op->width);
+        const int w = static_cast<int>(width);
         switch (op->kind) {
         case OpKind::integer:
-          writeIntegerField(sink.field(op->width), w, *item.integerAt(i));
+          writeIntegerField(out, w, *item.integerAt(i));
           break;
         case OpKind::fixed:
-          writeFixedField(sink.field(op->width), w, op->decimals, *item.realAt(i));
+          writeFixedField(out, w, op->decimals, *item.realAt(i));
           break;
         case OpKind::exponent:
-          writeExponentField(sink.field(op->width), w, op->decimals, *item.realAt(i));
+          writeExponentField(out, w, op->decimals, *item.realAt(i));
           break;
-        default: {
-          const std::size_t n = item.elementSize();
-          const std::size_t width = op->width ? op->width : n;
-          writeText(sink.field(width), width, item.textAt(i), n);
-        }
+        default:
+          writeText(out, width, item.textAt(i), n);
         }
       }
       control.consumed(1);

@@ -276,10 +276,27 @@ void RecordFormat::unroll() {
   // ops_ ends in formatEnd, which is copied too.
   unrolledReversion_ = 0;
   std::size_t budget = 16 * maxUnrolledOps;
-  if (!unrollOps(ops_, 0, static_cast<std::uint32_t>(ops_.size()), reversion_, unrolled_,
-                 unrolledReversion_, budget)) {
+  std::vector<FormatOp> flat;
+  std::uint32_t flatReversion = 0;
+  if (!unrollOps(ops_, 0, static_cast<std::uint32_t>(ops_.size()), reversion_, flat,
+                 flatReversion, budget)) {
     unrolled_ = ops_;
     unrolledReversion_ = reversion_;
+    return;
+  }
+  // The separators of a CSV row ride with their fields; never one that the
+  // reversion point would have to carry out on its own.
+  for (std::uint32_t i = 0; i < flat.size(); ++i) {
+    if (i == flatReversion) unrolledReversion_ = static_cast<std::uint32_t>(unrolled_.size());
+    FormatOp op = flat[i];
+    const std::uint32_t next = i + 1;
+    if (op.isData() && op.repeat == 1 && next < flat.size() && next != flatReversion &&
+        flat[next].kind == OpKind::literal && flat[next].width == 1) {
+      op.separated = true;
+      op.separator = literals_[flat[next].jump];
+      ++i;
+    }
+    unrolled_.push_back(op);
   }
 }
 

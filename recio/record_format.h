@@ -32,6 +32,10 @@ struct FormatOp {
   std::uint16_t repeat = 1;  // data items and groups
   std::uint32_t width = 0;   // w, or n of nX, or the literal's length
   std::uint32_t jump = 0;    // group partner, or the literal's offset in the text pool
+  // Unrolled program only: a one-character literal that directly follows a
+  // single data item, carried out together with it.
+  bool separated = false;
+  char separator = 0;
   bool isData() const { return kind <= OpKind::text; }
 };
 
@@ -62,9 +66,10 @@ public:
   // parentheses (its groupBegin op), or the first op.
   std::uint32_t reversionPoint() const { return reversion_; }
   // The same program with every group repeated out in place (no groupBegin
-  // or groupEnd left), and the index there of the reversion point; format
-  // control walks this one. A layout whose groups would repeat out too long
-  // keeps its groups here.
+  // or groupEnd left) and each one-character literal after a single data
+  // item folded into that item, and the index there of the reversion point;
+  // format control walks this one. A layout whose groups would repeat out
+  // too long keeps its groups (and its literals) here.
   const std::vector<FormatOp>& unrolledOps() const { return unrolled_; }
   std::uint32_t unrolledReversionPoint() const { return unrolledReversion_; }
   bool hasDataItem() const { return hasData_; }

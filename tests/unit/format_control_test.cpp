@@ -89,6 +89,13 @@ TEST_F(FormatControl, RevertsOnlyWhenAnotherValueNeedsAnItem) {
   std::int32_t i1 = 1, i2 = 2, i3 = 3, i4 = 4;
   EXPECT_EQ(written("(I2, 2(I2, 'x'))", {i1, i2, i3, i4}), " 1 2x 3x\r\n 4x\r\n");
   EXPECT_EQ(written("(I2, 'a')", {i1, i2}), " 1a\r\n 2a\r\n");
+  // The separator that opens the reverted group is written again; one after
+  // the item before the group is not.
+  EXPECT_EQ(written("(I2, 2(',', I2))", {i1, i2, i3, i4}), " 1, 2, 3\r\n, 4,\r\n");
+  EXPECT_EQ(written("(I2, ';', 2(I2, ','))", {i1, i2, i3, i4}), " 1; 2, 3,\r\n 4,\r\n");
+  // A layout too long to repeat its groups out walks them the same way.
+  EXPECT_EQ(written("(3000(I1, ','))", {i1, i2}), "1,2,\r\n");
+  EXPECT_EQ(written("(I1, 3000(I1, ','))", {i1, i2, i3}), "12,3,\r\n");
 }
 
 TEST_F(FormatControl, PositionsSlashesAndEmptyArrays) {
