@@ -17,8 +17,6 @@ Writes:
 Asks: when the run input file is missing, its two lines are read from the
 console.
 Console: the files opened and one dot per day.
-Exit status: 0 no error, 4 warnings, 8 errors, 12 a serious error ended the
-run (for example a file ended early), 16 an unrecoverable error.
 )"};
 
 } // namespace

@@ -16,8 +16,6 @@ Writes:
   pppp_cc_hyd.csv    Day,Time,Date,Reach,Flow,Depth,Vel: one row per day,
                      reach and two-hour step (pppp: the prefix)
 Console: the files opened and one dot per day.
-Exit status: 0 no error, 4 warnings, 8 errors, 12 a serious error ended the
-run (for example a file ended early), 16 an unrecoverable error.
 )"};
 
 } // namespace

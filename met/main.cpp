@@ -18,8 +18,6 @@ Writes:
                      an existing temp.met is never overwritten (the output
                      then goes to dflt.20)
 Ends with "Press Enter to Continue." and waits when run from a terminal.
-Exit status: 0 no error, 4 warnings, 8 errors, 12 a serious error ended the
-run (for example a file ended early), 16 an unrecoverable error.
 )"};
 
 } // namespace

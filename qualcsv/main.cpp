@@ -18,8 +18,6 @@ Writes:
   pppp_ccb.csv       CLAD, POT, MIL, PINP, DO2UP, DO2P, O2UP, O2P, TRES, TPROD
 Asks: a file name on the console only when the run input name is blank.
 Console: the files opened, one dot per day, the three maxima.
-Exit status: 0 no error, 4 warnings, 8 errors, 12 a serious error ended the
-run (for example a file ended early), 16 an unrecoverable error.
 )"};
 
 } // namespace

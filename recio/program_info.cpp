@@ -10,6 +10,13 @@
 #endif
 
 namespace recio {
+namespace {
+
+constexpr std::string_view exitStatuses =
+    "Exit status: 0 no error, 4 warnings, 8 errors, 12 a serious error ended the\n"
+    "run (for example a file ended early), 16 an unrecoverable error.\n";
+
+} // namespace
 
 void answerInfoRequest(int argc, char** argv, const ProgramInfo& info) {
   for (int i = 1; i < argc; ++i) {
@@ -17,7 +24,7 @@ void answerInfoRequest(int argc, char** argv, const ProgramInfo& info) {
     if (arg != "--help" && arg != "--version") continue;
     TextUnit& console = TextUnit::console();
     std::string text = std::string(info.name) + " " + RECIO_VERSION + "\n";
-    if (arg == "--help") text += std::string(info.description);
+    if (arg == "--help") text += std::string(info.description) + std::string(exitStatuses);
     // Console lines end in CR LF like every line the programs write.
     std::string out;
     for (char c : text) {

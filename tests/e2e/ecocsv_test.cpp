@@ -148,14 +148,7 @@ std::string dots(int n) {
 
 // The line of ecocsv.cpp holding `call`: error reports name the place of the
 // failing statement.
-int sourceLine(const std::string& call) {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "../../ecocsv/ecocsv.cpp");
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n)
-    if (line.find(call) != std::string::npos) return n;
-  ADD_FAILURE() << "no line with " << call << " in ecocsv.cpp";
-  return 0;
-}
+int sourceLine(const std::string& call) { return e2e::sourceLine("ecocsv", call); }
 
 std::string report(const std::string& message, const std::string& call, bool continuing) {
   std::string s =

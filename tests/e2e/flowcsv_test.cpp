@@ -42,22 +42,7 @@ template <class... Args> std::string format(const char *layout, Args... args) {
 
 // The line of the program's source that holds `statement`, which must stand
 // there exactly once: the place that an error report names.
-int sourceLine(const std::string &statement) {
-  const std::filesystem::path source =
-      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "flowcsv" / "flowcsv.cpp";
-  std::ifstream in(source);
-  std::string line;
-  int number = 0, found = 0, matches = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (line.find(statement) != std::string::npos) {
-      found = number;
-      ++matches;
-    }
-  }
-  EXPECT_EQ(matches, 1) << "statement \"" << statement << "\" in " << source;
-  return found;
-}
+int sourceLine(const std::string &statement) { return e2e::sourceLine("flowcsv", statement); }
 
 // One report: the message, the place of the failing statement, and the
 // corrective-action line when the run goes on.
@@ -69,10 +54,7 @@ std::string report(const std::string &message, const std::string &statement, boo
 }
 
 std::string summary(std::initializer_list<std::string> rows, int total) {
-  std::string s = crlf({"error summary", "error number  error level  error count"});
-  for (const std::string &row : rows)
-    s += crlf({row});
-  return s + crlf({format("total error count = %d", total)});
+  return e2e::errorSummary(rows, total);
 }
 
 const std::string endOfHydraulicFile =

@@ -110,4 +110,27 @@ std::string crlf(std::initializer_list<std::string> lines) {
   return s;
 }
 
+int sourceLine(const std::string& program, const std::string& statement) {
+  const std::filesystem::path source =
+      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / program / (program + ".cpp");
+  std::ifstream in(source);
+  std::string line;
+  int number = 0, found = 0, matches = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.find(statement) != std::string::npos) {
+      found = number;
+      ++matches;
+    }
+  }
+  EXPECT_EQ(matches, 1) << "statement \"" << statement << "\" in " << source;
+  return found;
+}
+
+std::string errorSummary(std::initializer_list<std::string> rows, int total) {
+  std::string s = crlf({"error summary", "error number  error level  error count"});
+  for (const std::string& row : rows) s += row + "\r\n";
+  return s + "total error count = " + std::to_string(total) + "\r\n";
+}
+
 } // namespace e2e

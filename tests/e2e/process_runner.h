@@ -44,4 +44,12 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 // Lines joined with CR LF, each line ended: crlf({"a", "b"}) is "a\r\nb\r\n".
 std::string crlf(std::initializer_list<std::string> lines);
 
+// The line of <program>/<program>.cpp that holds `statement`, which must
+// stand there exactly once: the place that an error report names.
+int sourceLine(const std::string& program, const std::string& statement);
+
+// The error summary that ends a run with errors: the rows as printed, then
+// the total.
+std::string errorSummary(std::initializer_list<std::string> rows, int total);
+
 } // namespace e2e

@@ -177,30 +177,12 @@ std::string maximumLines(const std::string& clad, const std::string& pot, const 
 }
 
 std::string summary(std::initializer_list<std::string> rows, int total) {
-  std::string text = crlf({"error summary", "error number  error level  error count"});
-  for (const std::string& row : rows)
-    text += row + "\r\n";
-  return text + "total error count = " + std::to_string(total) + "\r\n";
+  return e2e::errorSummary(rows, total);
 }
 
 // The line of the program's source that holds `statement`, which must stand
 // there exactly once: the place that an error report names.
-int sourceLine(const std::string& statement) {
-  const std::filesystem::path source =
-      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "qualcsv" / "qualcsv.cpp";
-  std::ifstream in(source);
-  std::string line;
-  int number = 0, found = 0, matches = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (line.find(statement) != std::string::npos) {
-      found = number;
-      ++matches;
-    }
-  }
-  EXPECT_EQ(matches, 1) << "statement \"" << statement << "\" in " << source;
-  return found;
-}
+int sourceLine(const std::string& statement) { return e2e::sourceLine("qualcsv", statement); }
 
 // One report: the message, the place of the failing statement, and the
 // corrective-action line when the run goes on.

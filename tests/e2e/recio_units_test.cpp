@@ -42,9 +42,7 @@ std::string withoutPlaces(const std::string& console) {
 const std::string continuing = "taken to (standard) corrective action, execution continuing.";
 
 std::string summary(std::initializer_list<std::string> rows, int total) {
-  std::string s = crlf({"error summary", "error number  error level  error count"});
-  for (const std::string& r : rows) s += r + "\r\n";
-  return s + "total error count = " + std::to_string(total) + "\r\n";
+  return e2e::errorSummary(rows, total);
 }
 
 } // namespace
