@@ -54,6 +54,26 @@ constexpr char kDigitPairs[] = "00010203040506070809"
                                "80818283848586878889"
                                "90919293949596979899";
 
+// Blanks in out[0, n): a field's leading columns, a few at a time without a
+// call (fields are narrow).
+void fillBlanks(char* out, std::size_t n) {
+  constexpr std::uint64_t blanks8 = 0x2020202020202020;
+  constexpr std::uint32_t blanks4 = 0x20202020;
+  if (n >= 8) {
+    char* const end = out + n;
+    for (char* p = out; p < end - 8; p += 8)
+      std::memcpy(p, &blanks8, 8);
+    std::memcpy(end - 8, &blanks8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, &blanks4, 4);
+    std::memcpy(out + n - 4, &blanks4, 4);
+  } else {
+    if (n > 0) out[0] = ' ';
+    if (n > 1) out[1] = ' ';
+    if (n > 2) out[2] = ' ';
+  }
+}
+
 void fillAsterisks(char* out, int w) {
   std::memset(out, '*', static_cast<std::size_t>(w));
 }
@@ -274,8 +294,7 @@ bool writeFixedShort(char* out, int w, int d, bool neg, float a) {
     *--p = '0';
   }
   if (sign) *--p = '-';
-  while (p > out)
-    *--p = ' ';
+  fillBlanks(out, static_cast<std::size_t>(p - out));
   return true;
 }
 
@@ -301,8 +320,7 @@ void writeIntegerField(char* out, int w, std::int32_t value) {
   writeDigitsBackward(mag, out + w);
   char* p = out + (w - n);
   if (neg) *--p = '-';
-  while (p > out)
-    *--p = ' ';
+  fillBlanks(out, static_cast<std::size_t>(p - out));
 }
 
 void writeFixedField(char* out, int w, int d, float value) {
