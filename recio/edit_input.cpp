@@ -71,8 +71,11 @@ constexpr std::int64_t kExponentLimit = 1000000000;
 constexpr float kPow10Float[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
 // The usual real field: blanks, an optional sign, digits with at most one
-// ".", blanks; at most 24 bits of value and ten decimals, so that one float
-// division rounds it exactly. Returns false, deciding nothing, otherwise.
+// ".", optionally an exponent letter (E, D or Q in either case) with an
+// optionally signed one to three digits, blanks; at most nine digits and 24
+// bits of value, and a power of ten within ten either way, so that one float
+// multiplication or division rounds it exactly. Returns false, deciding
+// nothing, otherwise.
 bool readPlainReal(std::string_view field, int d, float& value) {
 #if FLT_EVAL_METHOD == 0
   const char* p = field.data();
@@ -84,28 +87,51 @@ bool readPlainReal(std::string_view field, int d, float& value) {
     neg = *p == '-';
     ++p;
   }
-  constexpr std::uint32_t kMaxExact = std::uint32_t{1} << 24;
+  const auto digitAt = [&](const char* q) { return static_cast<unsigned>(*q - '0'); };
   std::uint32_t mantissa = 0;
-  bool sawDigit = false;
-  int decimals = -1; // no "." yet
-  for (; p < end; ++p) {
-    const char c = *p;
-    if (c >= '0' && c <= '9') {
-      if (mantissa >= kMaxExact / 10 + 1) return false;
-      mantissa = mantissa * 10 + static_cast<std::uint32_t>(c - '0');
-      sawDigit = true;
-      if (decimals >= 0 && ++decimals > 10) return false;
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      break;
+  const char* const digits = p;
+  while (p < end && digitAt(p) < 10) {
+    mantissa = mantissa * 10 + digitAt(p);
+    ++p;
+  }
+  std::ptrdiff_t count = p - digits;
+  int decimals = d;
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    while (p < end && digitAt(p) < 10) {
+      mantissa = mantissa * 10 + digitAt(p);
+      ++p;
     }
+    decimals = static_cast<int>(p - fraction);
+    count += p - fraction;
+  }
+  // Nine digits cannot overflow the mantissa; more go the long way.
+  if (count == 0 || count > 9) return false;
+  int power = -decimals;
+  if (p < end && *p != ' ') {
+    const char letter = static_cast<char>(*p | 0x20);
+    if (letter != 'e' && letter != 'd' && letter != 'q') return false;
+    ++p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+      negative = *p == '-';
+      ++p;
+    }
+    const char* const exponentDigits = p;
+    int exponent = 0;
+    while (p < end && digitAt(p) < 10 && p - exponentDigits < 3) {
+      exponent = exponent * 10 + static_cast<int>(digitAt(p));
+      ++p;
+    }
+    if (p == exponentDigits) return false;
+    power += negative ? -exponent : exponent;
   }
   while (p < end && *p == ' ')
     ++p;
-  const int scale = decimals >= 0 ? decimals : d;
-  if (p != end || !sawDigit || mantissa > kMaxExact || scale < 0 || scale > 10) return false;
-  value = static_cast<float>(mantissa) / kPow10Float[scale];
+  constexpr std::uint32_t kMaxExact = std::uint32_t{1} << 24;
+  if (p != end || mantissa > kMaxExact || power < -10 || power > 10) return false;
+  const auto f = static_cast<float>(mantissa);
+  value = power < 0 ? f / kPow10Float[-power] : f * kPow10Float[power];
   if (neg) value = -value;
   return true;
 #else
