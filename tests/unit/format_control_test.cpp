@@ -161,3 +161,25 @@ TEST_F(FormatControl, ReadsShortLinesAsBlanksAndTextsByWidth) {
   EXPECT_EQ(b, 5);
   EXPECT_EQ(c, 5);
 }
+
+TEST_F(FormatControl, CopiesAFixedColumnFileIntoAnotherLayout) {
+  write("reaches.txt", "  1   100.000   10.000    0.500\r\n"
+                       "  2     12345     -2.5 1.5E2   \n"
+                       "  3\n");
+  const RecordFormat in("(I3, F10.3, 2F9.3)");
+  const RecordFormat out("(I4, ',', 3(F8.3, ','))");
+  TextUnit& source = TextUnit::open(16, "reaches.txt", "old");
+  TextUnit& target = TextUnit::open(36, "reaches.csv", "unknown");
+  for (int line = 0; line < 3; ++line) {
+    std::int32_t reach = 0;
+    float flow = 0, depth = 0, velocity = 0;
+    source.readFormatted(in, {reach, flow, depth, velocity});
+    target.writeFormatted(out, {reach, flow, depth, velocity});
+  }
+  TextUnit::close(16);
+  TextUnit::close(36);
+  EXPECT_EQ(read("reaches.csv"), "   1, 100.000,  10.000,   0.500,\r\n"
+                                 "   2,  12.345,  -2.500, 150.000,\r\n"
+                                 "   3,   0.000,   0.000,   0.000,\r\n");
+  EXPECT_EQ(exitStatus(), 0);
+}
