@@ -306,6 +306,62 @@ TEST(EditInputReal, PlainFieldsAreNearest) {
   }
 }
 
+// The in-place reader of the usual field takes only what it can round as
+// readRealField does, and then gives the same value.
+TEST(EditInputReal, UsualFieldsInPlace) {
+  struct Case {
+    std::string field;
+    int d;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"     0.290", 3, true},
+      {"   -12.345", 3, true},
+      {"+1.5", 1, true},
+      {"    -0.000", 3, true},
+      {"     12345", 3, true},
+      {"  .5", 0, true},
+      {"7.", 0, true},
+      {"16777216", 0, true},
+      {"1.234567891", 0, false},
+      {"16777217", 0, false},
+      {"1.5E+02", 1, false},
+      {"  1.5  ", 1, false},
+      {"1 2.5", 1, false},
+      {"    ", 1, false},
+      {"  -", 0, false},
+      {"  .", 0, false},
+      {"--1", 0, false},
+      {"1.2.3", 0, false},
+      {"1.00000000001", 0, false},
+      {"123", 12, false},
+      {"Inf", 0, false},
+  };
+  for (const Case& c : cases) {
+    float value = 42.0f;
+    EXPECT_EQ(readUsualReal(c.field, c.d, value), c.taken) << '"' << c.field << '"';
+    if (c.taken) {
+      const RealInput full = readRealField(c.field, c.d);
+      EXPECT_TRUE(sameFloat(value, full.value)) << '"' << c.field << '"';
+      EXPECT_EQ(full.diag.badCount, 0);
+    } else {
+      EXPECT_EQ(value, 42.0f) << '"' << c.field << "\" is left as it was";
+    }
+  }
+  std::mt19937 rng(29);
+  const std::string likely = " +-.0123456789";
+  for (int i = 0; i < 50000; ++i) {
+    std::string field(1 + rng() % 16, ' ');
+    for (char& c : field)
+      c = likely[rng() % likely.size()];
+    const int d = static_cast<int>(rng() % 12);
+    float value = 0;
+    if (readUsualReal(field, d, value)) {
+      ASSERT_TRUE(sameFloat(value, readRealField(field, d).value)) << '"' << field << '"';
+    }
+  }
+}
+
 // Any bytes: a value, and every character that is not blank, digit, sign,
 // point or exponent letter counted as bad.
 TEST(EditInput, AnyBytes) {
