@@ -270,30 +270,42 @@ bool writeFixedShort(char* out, int w, int d, bool neg, float a) {
   const double below = x - q; // exact
   if (below > 0.5 || (below == 0.5 && (q & 1) != 0)) ++q;
 
-  std::uint32_t integer = 0;
-  std::uint32_t fraction = q;
-  if (d < 10) {
-    const auto unit = static_cast<std::uint32_t>(kPow10[d]);
-    integer = q / unit;
-    fraction = q - integer * unit;
-  }
-  const int intDigits = integer != 0 ? digitCount(integer) : 0;
-  const bool sign = neg && q != 0;
-  const int len = (sign ? 1 : 0) + intDigits + 1 + d;
-  if (len > w) {
+  // One pass from the last column leftwards: d decimals, the point, the
+  // integer digits, a field too narrow found before its first column.
+  const int signColumns = neg && q != 0 ? 1 : 0;
+  if (d + 1 + signColumns > w) {
     fillAsterisks(out, w);
     return true;
   }
-  char* p = out + w - d;
-  writeDigitsPadded(fraction, d, out + w);
-  *--p = '.';
-  if (intDigits != 0) {
-    writeDigitsBackward(integer, p);
-    p -= intDigits;
-  } else if (len < w) {
-    *--p = '0';
+  char* p = out + w;
+  std::uint32_t v = q;
+  int i = 0;
+  for (; i + 2 <= d; i += 2) {
+    const auto pair = (v % 100) * 2;
+    v /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
   }
-  if (sign) *--p = '-';
+  if (i < d) {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  *--p = '.';
+  char* const first = out + signColumns; // leftmost column for a digit
+  if (v == 0) {
+    // A zero integer part is a "0" only when the field has a column to spare.
+    if (p > first) *--p = '0';
+  } else {
+    do {
+      if (p == first) {
+        fillAsterisks(out, w);
+        return true;
+      }
+      *--p = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+  }
+  if (signColumns != 0) *--p = '-';
   fillBlanks(out, static_cast<std::size_t>(p - out));
   return true;
 }
