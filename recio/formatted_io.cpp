@@ -143,6 +143,21 @@ bool kindsMatch(OpKind op, IoItem::Kind item) {
   return wanted[static_cast<int>(op)] == item;
 }
 
+// Further values of a real array through the repeated Fw.d field `op` (such
+// as 100F10.3), after the one just written: as many as the field's repeat
+// count still takes, side by side. Returns how many. Kept out of line so
+// that the loop over a row's single fields stays as tight as it was.
+template <class Control>
+[[gnu::noinline]] std::size_t writeFixedRun(WriteSink& sink, Control& control, const FormatOp& op,
+                                            const IoItem& item, std::size_t next) {
+  const std::size_t more = std::min<std::size_t>(control.repeatsLeft() - 1, item.count() - next);
+  char* out = sink.field(op.width * more);
+  for (std::size_t k = next; k < next + more; ++k, out += op.width)
+    writeFixedField(out, static_cast<int>(op.width), op.decimals, *item.realAt(k));
+  control.consumed(static_cast<std::uint32_t>(more));
+  return more;
+}
+
 } // namespace
 
 void TextUnit::writeFormatted(const RecordFormat& format, IoList items, bool advance,
@@ -185,6 +200,7 @@ void TextUnit::writeFormatted(const RecordFormat& format, IoList items, bool adv
           break;
         case OpKind::fixed:
           writeFixedField(out, w, op->decimals, *item.realAt(i));
+          if (op->repeat > 1) i += writeFixedRun(sink, control, *op, item, i + 1);
           break;
         case OpKind::exponent:
           writeExponentField(out, w, op->decimals, *item.realAt(i));
