@@ -3,9 +3,11 @@
 // reported: the caller turns them into run-time error reports.
 #pragma once
 
+#include <bit>
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace recio {
@@ -52,6 +54,18 @@ inline bool readUsualReal(std::string_view field, int d, float& value) {
 #if FLT_EVAL_METHOD == 0
   const char* p = field.data();
   const char* const end = p + field.size();
+  // The leading blanks, eight columns at a time where the field has them.
+  while (end - p >= 8) {
+    std::uint64_t columns;
+    std::memcpy(&columns, p, 8);
+    columns ^= 0x2020202020202020;
+    if (columns == 0) {
+      p += 8;
+      continue;
+    }
+    if constexpr (std::endian::native == std::endian::little) p += std::countr_zero(columns) / 8;
+    break;
+  }
   while (p != end && *p == ' ')
     ++p;
   if (p == end) return false;
