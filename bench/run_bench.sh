@@ -17,9 +17,9 @@
 # A benchmark, not a test: a missed target is shown, never an exit status.
 set -euo pipefail
 
-mode=time
+mode="time"
 if [ "${1:-}" = "--instructions" ]; then
-  mode=instructions
+  mode="instructions"
   shift
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -199,7 +199,6 @@ count_all() {
   printf '%-8s %-26s %14s %14s %10s %8s  %s\n' program 'what is counted' 'small run' 'large run' \
     'instr/row' target ''
   # program, what, small dir, small rows, large dir, large rows, target
-  local rows
   while read -r program what small small_rows big big_rows target; do
     local i1 i2
     i1=$(instructions "$runs_dir/$small" "$program")
