@@ -35,10 +35,11 @@ void readReachRecord(benchmark::State& state) {
   const int lines = 100000;
   if (FILE* f = std::fopen(name, "wb")) {
     for (int i = 0; i < lines; ++i)
-      std::fprintf(f, "%3d%10.3f%9.3f%9.3f     %8.3f%8.3f%8.3f%8.3f%8.3f%8.3f%8.3f%8.3f%8.3f%8.3f"
-                      "%8.3f%8.3f\r\n",
-                   i % 100, 100.0 + i % 977, 10.5, 0.0, 5.0, 5.1, 5.2, 5.3, 5.4, 5.5, 5.6, 5.7,
-                   5.8, 5.9, 6.0, 6.1);
+      std::fprintf(f,
+                   "%3d%10.3f%9.3f%9.3f     %8.3f%8.3f%8.3f%8.3f%8.3f%8.3f%8.3f%8.3f%8.3f%8.3f"
+                   "%8.3f%8.3f\r\n",
+                   i % 100, 100.0 + i % 977, 10.5, 0.0, 5.0, 5.1, 5.2, 5.3, 5.4, 5.5, 5.6, 5.7, 5.8,
+                   5.9, 6.0, 6.1);
     std::fclose(f);
   }
   std::int32_t id = 0;

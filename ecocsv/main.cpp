@@ -3,7 +3,8 @@
 
 namespace {
 
-constexpr recio::ProgramInfo info{"ecocsv", R"(Copies the model's ecology file of one VESK run into a CSV table with a
+constexpr recio::ProgramInfo info{
+    "ecocsv", R"(Copies the model's ecology file of one VESK run into a CSV table with a
 header line, the run code and a fractional date. Run it in the folder of the
 run; it takes no arguments.
 

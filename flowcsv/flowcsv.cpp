@@ -65,7 +65,7 @@ int monthBeginningOn(std::int32_t day) {
 
 // The run's months must end in December: a longer span is refused before any
 // output file exists.
-[[noreturn]] void refuseSpanPastDecember(const RunControl &run, int firstMonth) {
+[[noreturn]] void refuseSpanPastDecember(const RunControl& run, int firstMonth) {
   std::string message = "The months of the run go past December: firstDay " +
                         std::to_string(run.firstDay) + " begins month " +
                         std::to_string(firstMonth) + " and monthCount " +
@@ -78,7 +78,7 @@ int monthBeginningOn(std::int32_t day) {
 
 // The number of days of the run: the lengths of the monthCount months from
 // the month that begins on firstDay; 0 when firstDay begins no month.
-std::int32_t dayCountOf(const RunControl &run) {
+std::int32_t dayCountOf(const RunControl& run) {
   const int firstMonth = monthBeginningOn(run.firstDay);
   if (firstMonth == 0) return 0;
   if (run.monthCount > 0 && firstMonth + run.monthCount - 1 > monthsInYear)
@@ -99,17 +99,17 @@ void run() {
 
   const std::int32_t dayCount = dayCountOf(run);
 
-  TextUnit &console = TextUnit::console();
+  TextUnit& console = TextUnit::console();
   console.writeFree({openingInput});
   const ModelFile hydraulics = modelFileName(run.runCode, hydraulicUnitDigits);
-  TextUnit &hydraulicFile = TextUnit::open(hydraulics.unit, hydraulics.name.view(), "unknown");
+  TextUnit& hydraulicFile = TextUnit::open(hydraulics.unit, hydraulics.name.view(), "unknown");
   console.writeFree({hydraulics.name});
 
   console.writeFree({});
   console.writeFree({openingOutput});
   const Text<15> csvName = csvFileName(run.prefix, run.runCode, csvSuffix);
   console.writeFree({csvName});
-  TextUnit &csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
+  TextUnit& csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
   csv.writeFormatted(headerLayout, {csvHeader});
 
   // One reach record: identifier (not used), flow, depth, a value not used,
@@ -131,7 +131,7 @@ void run() {
       flow = storeReal(wide(metresPerFoot) * metresPerFoot * metresPerFoot * flow);
       depth = storeReal(wide(metresPerFoot) * depth);
       for (std::int32_t step = 1; step <= stepsPerDay; ++step) {
-        float &stepVelocity = velocity[step - 1];
+        float& stepVelocity = velocity[step - 1];
         stepVelocity = storeReal(wide(stepVelocity) * metresPerFoot);
         const float date = storeReal(wide(step) / stepsPerDayReal + day);
         csv.writeFormatted(rowLayout, {modelDay, step, date, reach, flow, depth, stepVelocity});

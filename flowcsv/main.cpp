@@ -3,7 +3,8 @@
 
 namespace {
 
-constexpr recio::ProgramInfo info{"flowcsv", R"(Copies the hydraulic results of one VESK run into a CSV table, in metric units.
+constexpr recio::ProgramInfo info{
+    "flowcsv", R"(Copies the hydraulic results of one VESK run into a CSV table, in metric units.
 Run it in the folder of the run; it asks nothing and takes no arguments.
 
 Reads:

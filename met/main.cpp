@@ -3,7 +3,8 @@
 
 namespace {
 
-constexpr recio::ProgramInfo info{"met", R"(Merges up to five .prn column files side by side into the VESK meteorology
+constexpr recio::ProgramInfo info{
+    "met", R"(Merges up to five .prn column files side by side into the VESK meteorology
 input "temp.met". Takes no arguments.
 
 Asks on the console:

@@ -109,7 +109,7 @@ void run() {
 
   for (int k = 0; k < fileCount; ++k)
     TextUnit::open(k + 1, names[k].view(), "old");
-  TextUnit &output = TextUnit::open(outputUnit, outputName, "new");
+  TextUnit& output = TextUnit::open(outputUnit, outputName, "new");
 
   // The merged header: each file's first line in 240 columns, one open line.
   for (int k = 0; k < fileCount; ++k) {

@@ -3,7 +3,8 @@
 
 namespace {
 
-constexpr recio::ProgramInfo info{"qualcsv", R"(Copies the water-quality and biology results of one VESK run, days 152 to 273
+constexpr recio::ProgramInfo info{
+    "qualcsv", R"(Copies the water-quality and biology results of one VESK run, days 152 to 273
 in twelve steps a day, into two CSV tables, and prints the largest CLAD, POT
 and EPI values. Run it in the folder of the run; it takes no arguments.
 

@@ -10,8 +10,14 @@
 
 namespace recio {
 
-inline double wide(float value) { return value; }
-inline double wide(int value) { return value; }
-inline float storeReal(double value) { return static_cast<float>(value); }
+inline double wide(float value) {
+  return value;
+}
+inline double wide(int value) {
+  return value;
+}
+inline float storeReal(double value) {
+  return static_cast<float>(value);
+}
 
 } // namespace recio

@@ -17,7 +17,7 @@ namespace {
 
 struct ErrorKind {
   int number;
-  char severity; // w, e, s or u
+  char severity;    // w, e, s or u
   const char* text; // %n: the unit, %v: the value
   int printLimit;
 };
@@ -41,10 +41,9 @@ constexpr ErrorKind kinds[] = {
     {errLiteralInRead, 'e', "A literal is in a layout used for a READ statement (unit=%n).", 5},
     {errItemMismatch, 'e',
      "The kind of a list item does not match its field in the layout (unit=%n).", 5},
-    {errNoDataItem, 'e', "The layout has no data item for the remaining list items (unit=%n).",
-     5},
-    {errIntegerRange, 'e', "Integer*1, integer*2 or integer*4 number (%v)is out of range (unit=%n).",
-     5},
+    {errNoDataItem, 'e', "The layout has no data item for the remaining list items (unit=%n).", 5},
+    {errIntegerRange, 'e',
+     "Integer*1, integer*2 or integer*4 number (%v)is out of range (unit=%n).", 5},
     {errBadCharacter, 'w', "Invalid decimal character %v was detected (unit=%n).", 5},
     {errRealRange, 'e', "Real number (%v)is out of range (unit=%n).", 5},
     {errQuotedNumber, 'w',
@@ -60,8 +59,12 @@ const ErrorKind* kindOf(int number) {
   return nullptr;
 }
 
-int severityCode(char s) { return s == 'w' ? 4 : s == 'e' ? 8 : s == 's' ? 12 : 16; }
-int stopCount(char s) { return s == 'e' ? 10 : (s == 's' || s == 'u') ? 1 : 0; }
+int severityCode(char s) {
+  return s == 'w' ? 4 : s == 'e' ? 8 : s == 's' ? 12 : 16;
+}
+int stopCount(char s) {
+  return s == 'e' ? 10 : (s == 's' || s == 'u') ? 1 : 0;
+}
 
 constexpr int maxNumber = 256;
 
@@ -197,8 +200,7 @@ void reportFieldDiagnostics(const FieldDiagnostics& diag, bool isInteger, int un
   }
 }
 
-void reportBadFormat(std::string_view text, const FormatError& error,
-                     const SourcePlace& where) {
+void reportBadFormat(std::string_view text, const FormatError& error, const SourcePlace& where) {
   setStatementPlace(where);
   std::string value(text);
   value += " at column " + std::to_string(error.column) + ": " + error.message;
@@ -211,13 +213,17 @@ void reportRefusal(std::string_view message, SourcePlace where) {
   raiseError(errRefused, 0, message);
 }
 
-int exitStatus() { return state().highest; }
+int exitStatus() {
+  return state().highest;
+}
 
 int errorCount(int number) {
   return number >= 0 && number < maxNumber ? state().counts[number] : 0;
 }
 
-void endRun() { endRunWithPrompt(false); }
+void endRun() {
+  endRunWithPrompt(false);
+}
 
 void endRunWithPrompt(bool prompt) {
   RunState& s = state();
@@ -238,7 +244,9 @@ void endRunWithPrompt(bool prompt) {
   leave(s.highest);
 }
 
-void setRunEndHandler(RunEndHandler handler) { state().handler = handler; }
+void setRunEndHandler(RunEndHandler handler) {
+  state().handler = handler;
+}
 
 void resetRun() {
   UnitTable::instance().forget();

@@ -2,8 +2,8 @@
 // limits, corrective actions, the error summary and the end of the run.
 #pragma once
 
-#include <cstdint>
 #include "recio/source_place.h"
+#include <cstdint>
 #include <string_view>
 
 #include "recio/edit_input.h"
@@ -14,22 +14,22 @@ struct FormatError;
 
 // The errors the library reports.
 enum ErrorNumber : int {
-  errEndOfFile = 21,          // s: a read past the last line
-  errCannotOpen = 90,         // s: the system refused to open or create a file
-  errCannotWrite = 91,        // s: the system refused to write a file
-  errCannotRead = 92,         // s: the system refused to read a file
-  errTooManyUnits = 93,       // u: more units connected than the table holds
-  errBadStatus = 94,          // u: an open status other than old, new or unknown
-  errStatusMismatch = 105,    // e: open old of a missing file, new of an existing one
-  errBadLayout = 158,         // u: a layout text that cannot be parsed
-  errLiteralInRead = 159,     // e: a literal in a layout used for reading
-  errItemMismatch = 160,      // e: a list item of another kind than its field
-  errNoDataItem = 162,        // e: values remain but the layout has no data item
-  errIntegerRange = 171,      // e: integer input out of range
-  errBadCharacter = 173,      // w: a character a numeric field does not accept
-  errRealRange = 176,         // e: real input out of range
-  errQuotedNumber = 182,      // w: a quoted text where a free-form number is expected
-  errRefused = 200,           // e: a program refused its input
+  errEndOfFile = 21,       // s: a read past the last line
+  errCannotOpen = 90,      // s: the system refused to open or create a file
+  errCannotWrite = 91,     // s: the system refused to write a file
+  errCannotRead = 92,      // s: the system refused to read a file
+  errTooManyUnits = 93,    // u: more units connected than the table holds
+  errBadStatus = 94,       // u: an open status other than old, new or unknown
+  errStatusMismatch = 105, // e: open old of a missing file, new of an existing one
+  errBadLayout = 158,      // u: a layout text that cannot be parsed
+  errLiteralInRead = 159,  // e: a literal in a layout used for reading
+  errItemMismatch = 160,   // e: a list item of another kind than its field
+  errNoDataItem = 162,     // e: values remain but the layout has no data item
+  errIntegerRange = 171,   // e: integer input out of range
+  errBadCharacter = 173,   // w: a character a numeric field does not accept
+  errRealRange = 176,      // e: real input out of range
+  errQuotedNumber = 182,   // w: a quoted text where a free-form number is expected
+  errRefused = 200,        // e: a program refused its input
 };
 
 // The place of the statement being carried out, named by every report.
@@ -53,8 +53,7 @@ void reportFieldDiagnostics(const FieldDiagnostics& diag, bool isInteger, int un
 
 // A program's refusal of its input (error 200, severity e) with the program's
 // own message; the program then ends the run with stopRun.
-void reportRefusal(std::string_view message,
-                   SourcePlace where = SourcePlace::current());
+void reportRefusal(std::string_view message, SourcePlace where = SourcePlace::current());
 
 // The highest severity code reported so far: 0, 4, 8, 12 or 16.
 int exitStatus();

@@ -215,8 +215,7 @@ void TextUnit::writeFormatted(const RecordFormat& format, IoList items, bool adv
   sink.finish(advance);
 }
 
-void TextUnit::readFormatted(const RecordFormat& format, IoList items,
-                             SourcePlace where) {
+void TextUnit::readFormatted(const RecordFormat& format, IoList items, SourcePlace where) {
   setStatementPlace(where);
   TextUnit& u = target();
   if (format.hasLiteral()) {

@@ -18,7 +18,9 @@
 namespace recio {
 namespace {
 
-bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
+bool isSeparator(char c) {
+  return c == ' ' || c == '\t' || c == ',';
+}
 
 class ValueScanner {
 public:
@@ -33,7 +35,8 @@ public:
         pos_ = 0;
         haveLine_ = true;
       }
-      while (pos_ < line_.size() && isSeparator(line_[pos_])) ++pos_;
+      while (pos_ < line_.size() && isSeparator(line_[pos_]))
+        ++pos_;
       if (pos_ < line_.size()) break;
       haveLine_ = false;
     }
@@ -47,7 +50,8 @@ public:
       return line_.substr(start, end - start);
     }
     std::size_t start = pos_;
-    while (pos_ < line_.size() && !isSeparator(line_[pos_])) ++pos_;
+    while (pos_ < line_.size() && !isSeparator(line_[pos_]))
+      ++pos_;
     quoted = false;
     return line_.substr(start, pos_ - start);
   }
@@ -70,7 +74,8 @@ void TextUnit::readFree(IoList items, SourcePlace where) {
   setStatementPlace(where);
   TextUnit& u = target();
   std::size_t total = 0;
-  for (const IoItem& item : items) total += item.count();
+  for (const IoItem& item : items)
+    total += item.count();
   if (total == 0) {
     u.nextLine();
     return;

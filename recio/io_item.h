@@ -39,8 +39,7 @@ public:
   IoItem(std::span<const std::int32_t> a)
       : IoItem(Kind::integer, a.data(), a.size(), sizeof(std::int32_t)) {}
   IoItem(std::span<const float> a) : IoItem(Kind::real, a.data(), a.size(), sizeof(float)) {}
-  template <std::size_t N>
-  IoItem(const Text<N>& t) : IoItem(Kind::text, t.chars.data(), 1, N) {}
+  template <std::size_t N> IoItem(const Text<N>& t) : IoItem(Kind::text, t.chars.data(), 1, N) {}
   // An array of texts, each `length` characters, stored one after another.
   static IoItem texts(const char* first, std::size_t count, std::size_t length) {
     return IoItem(Kind::text, first, count, length);
@@ -61,9 +60,7 @@ public:
   std::int32_t* integerAt(std::size_t i) const {
     return static_cast<std::int32_t*>(const_cast<void*>(data_)) + i;
   }
-  float* realAt(std::size_t i) const {
-    return static_cast<float*>(const_cast<void*>(data_)) + i;
-  }
+  float* realAt(std::size_t i) const { return static_cast<float*>(const_cast<void*>(data_)) + i; }
   char* textAt(std::size_t i) const {
     return static_cast<char*>(const_cast<void*>(data_)) + i * size_;
   }

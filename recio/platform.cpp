@@ -31,8 +31,8 @@ struct StandardStreams {
 
 FileKind fileKind(const char* name) {
   struct stat st;
-  if (::stat(name, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? FileKind::missing
-                                                                        : FileKind::other;
+  if (::stat(name, &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? FileKind::missing : FileKind::other;
   if (S_ISREG(st.st_mode)) return FileKind::regular;
   if (S_ISDIR(st.st_mode)) return FileKind::directory;
   return FileKind::other;
@@ -40,21 +40,24 @@ FileKind fileKind(const char* name) {
 
 int openForReading(const char* name) {
   int fd;
-  do fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  do
+    fd = ::open(name, O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
 
 int createExclusive(const char* name) {
   int fd;
-  do fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  do
+    fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
 
 int openEmptied(const char* name) {
   int fd;
-  do fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  do
+    fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -83,8 +86,14 @@ void closeFile(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
-bool isTerminal(int fd) { return ::isatty(fd) == 1; }
-int lastError() { return errno; }
-const char* errorText(int error) { return std::strerror(error); }
+bool isTerminal(int fd) {
+  return ::isatty(fd) == 1;
+}
+int lastError() {
+  return errno;
+}
+const char* errorText(int error) {
+  return std::strerror(error);
+}
 
 } // namespace recio::platform

@@ -13,8 +13,8 @@ FileKind fileKind(const char* name);
 
 // Each returns a descriptor, or -1 with the reason in lastError().
 int openForReading(const char* name);
-int createExclusive(const char* name);   // a new, empty file; fails if it exists
-int openEmptied(const char* name);       // for writing, created or emptied
+int createExclusive(const char* name); // a new, empty file; fails if it exists
+int openEmptied(const char* name);     // for writing, created or emptied
 
 // Bytes read (0 at the end of the file), or -1 with the reason in lastError().
 long readSome(int fd, char* buffer, std::size_t size);

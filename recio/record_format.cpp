@@ -6,10 +6,10 @@
 namespace recio {
 namespace {
 
-constexpr std::uint32_t maxFieldWidth = 255;  // w of Iw, Fw.d, Ew.d
-constexpr std::uint32_t maxDecimals = 255;    // d
-constexpr std::uint32_t maxCount = 65535;     // repeat counts, skips, text widths
-constexpr int maxNesting = 30;                // levels, the outer parentheses included
+constexpr std::uint32_t maxFieldWidth = 255; // w of Iw, Fw.d, Ew.d
+constexpr std::uint32_t maxDecimals = 255;   // d
+constexpr std::uint32_t maxCount = 65535;    // repeat counts, skips, text widths
+constexpr int maxNesting = 30;               // levels, the outer parentheses included
 // Ops a layout may have with its groups repeated out; a longer one keeps them.
 constexpr std::size_t maxUnrolledOps = 4096;
 // Work one pass of a group without data items may cost (columns and items):
@@ -57,8 +57,8 @@ private:
       if (accept(',')) continue;
       // "/" and "$" need no comma on either side.
       if (peek() == '/' || peek() == '$') continue;
-      if (!ops_.empty() && (ops_.back().kind == OpKind::recordEnd ||
-                            ops_.back().kind == OpKind::noLineEnd))
+      if (!ops_.empty() &&
+          (ops_.back().kind == OpKind::recordEnd || ops_.back().kind == OpKind::noLineEnd))
         continue;
       if (pos_ >= s_.size()) return fail("missing \")\"");
       return fail("expected \",\" or \")\"");
@@ -225,7 +225,8 @@ private:
     return false;
   }
   void skipBlanks() {
-    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t'))
+      ++pos_;
   }
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
   static char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -278,8 +279,8 @@ void RecordFormat::unroll() {
   std::size_t budget = 16 * maxUnrolledOps;
   std::vector<FormatOp> flat;
   std::uint32_t flatReversion = 0;
-  if (!unrollOps(ops_, 0, static_cast<std::uint32_t>(ops_.size()), reversion_, flat,
-                 flatReversion, budget)) {
+  if (!unrollOps(ops_, 0, static_cast<std::uint32_t>(ops_.size()), reversion_, flat, flatReversion,
+                 budget)) {
     unrolled_ = ops_;
     unrolledReversion_ = reversion_;
     return;

@@ -4,8 +4,8 @@
 // of reads and writes.
 #pragma once
 
-#include <cstdint>
 #include "recio/source_place.h"
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +50,7 @@ public:
   // Parses a layout constant. A malformed layout is a programming error: it
   // is reported through the run-time error report (naming the layout and the
   // column) and ends the run.
-  explicit RecordFormat(std::string_view text,
-                        SourcePlace where = SourcePlace::current());
+  explicit RecordFormat(std::string_view text, SourcePlace where = SourcePlace::current());
 
   // Parses without reporting: returns false and fills `error` when the text
   // is malformed. Never reads outside `text`, whatever bytes it holds.

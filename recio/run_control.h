@@ -3,9 +3,9 @@
 // form from it.
 #pragma once
 
+#include "recio/source_place.h"
 #include <cstdint>
 #include <initializer_list>
-#include "recio/source_place.h"
 #include <string_view>
 
 #include "recio/io_item.h"
@@ -14,13 +14,13 @@
 namespace recio {
 
 struct RunControl {
-  Text<4> prefix;               // line 1, columns 1-4
-  Text<2> runCode;              // line 1, columns 6-7
-  std::int32_t lineThreeNumber = 0; // line 3, columns 1-8 (number-then-name only)
-  Text<40> runInputName;        // line 3, columns 18-57
-  std::int32_t monthCount = 0;  // run input file line 2, columns 24-26
-  std::int32_t firstDay = 0;    // columns 30-32
-  std::int32_t reachCount = 0;  // columns 39-41
+  Text<4> prefix;                     // line 1, columns 1-4
+  Text<2> runCode;                    // line 1, columns 6-7
+  std::int32_t lineThreeNumber = 0;   // line 3, columns 1-8 (number-then-name only)
+  Text<40> runInputName;              // line 3, columns 18-57
+  std::int32_t monthCount = 0;        // run input file line 2, columns 24-26
+  std::int32_t firstDay = 0;          // columns 30-32
+  std::int32_t reachCount = 0;        // columns 39-41
   std::int32_t qualityReachCount = 0; // columns 42-44
 };
 
@@ -30,8 +30,7 @@ enum class LineThreeLayout { skipColumns, numberThenName };
 
 // Opens "Filename.dat" on unit 10 (status old), reads line 1 with (80A1),
 // skips line 2, reads line 3; leaves unit 10 open for the caller to close.
-RunControl readRunControl(LineThreeLayout lineThree,
-                          SourcePlace where = SourcePlace::current());
+RunControl readRunControl(LineThreeLayout lineThree, SourcePlace where = SourcePlace::current());
 
 // How the run input file is opened: status old, or status unknown.
 enum class RunInputOpen { mustExist, whetherItExists };

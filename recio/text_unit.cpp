@@ -19,7 +19,8 @@ constexpr std::size_t outputBufferSize = 128 * 1024;
 constexpr std::size_t maxPromptAnswer = 255;
 
 std::string_view trimTrailingBlanks(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  while (!s.empty() && s.back() == ' ')
+    s.remove_suffix(1);
   return s;
 }
 
@@ -28,7 +29,8 @@ enum class Status { old, fresh, unknown, invalid };
 Status parseStatus(std::string_view s) {
   s = trimTrailingBlanks(s);
   std::string lower;
-  for (char c : s) lower.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+  for (char c : s)
+    lower.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
   if (lower == "old") return Status::old;
   if (lower == "new") return Status::fresh;
   if (lower == "unknown") return Status::unknown;
@@ -62,7 +64,8 @@ TextUnit& UnitTable::find(int number) {
 }
 
 void UnitTable::closeAll(bool writeOut) {
-  for (int i = 0; i < used_; ++i) slots_[i]->disconnect(writeOut);
+  for (int i = 0; i < used_; ++i)
+    slots_[i]->disconnect(writeOut);
   if (writeOut) console().flush();
 }
 
@@ -85,10 +88,16 @@ UnitTable& UnitTable::instance() {
   return table;
 }
 
-TextUnit& TextUnit::console() { return UnitTable::console(); }
-TextUnit& TextUnit::unit(int number) { return UnitTable::instance().find(number); }
+TextUnit& TextUnit::console() {
+  return UnitTable::console();
+}
+TextUnit& TextUnit::unit(int number) {
+  return UnitTable::instance().find(number);
+}
 
-TextUnit::~TextUnit() { disconnect(false); }
+TextUnit::~TextUnit() {
+  disconnect(false);
+}
 
 // --------------------------------------------------------- open, close ----
 
@@ -186,10 +195,9 @@ TextUnit& TextUnit::connectOnFirstUse() {
   // A unit used without a file connects itself, silently, to "dflt.n".
   std::string name = "dflt." + std::to_string(number_);
   platform::FileKind kind = platform::fileKind(name.c_str());
-  int fd = kind == platform::FileKind::missing ? platform::createExclusive(name.c_str())
-           : kind == platform::FileKind::directory
-               ? (errno = EISDIR, -1)
-               : platform::openForReading(name.c_str());
+  int fd = kind == platform::FileKind::missing     ? platform::createExclusive(name.c_str())
+           : kind == platform::FileKind::directory ? (errno = EISDIR, -1)
+                                                   : platform::openForReading(name.c_str());
   if (fd < 0) {
     raiseError(errCannotOpen, number_, name + ": " + platform::errorText(platform::lastError()));
     // Serious: the run has ended. Only an in-process run end returns here.
@@ -242,13 +250,15 @@ std::string_view TextUnit::nextLine() {
     if (inScanned_ < inBegin_) inScanned_ = inBegin_;
     const char* base = in_ ? in_.get() : nullptr;
     // A line ends at LF, at CR LF, or at a CR alone (text from old editors).
-    const char* lf = inScanned_ < inEnd_ ? static_cast<const char*>(std::memchr(
-                                               base + inScanned_, '\n', inEnd_ - inScanned_))
-                                         : nullptr;
+    const char* lf =
+        inScanned_ < inEnd_
+            ? static_cast<const char*>(std::memchr(base + inScanned_, '\n', inEnd_ - inScanned_))
+            : nullptr;
     std::size_t searched = lf ? static_cast<std::size_t>(lf - base) : inEnd_;
-    const char* cr = inBegin_ < searched ? static_cast<const char*>(std::memchr(
-                                               base + inBegin_, '\r', searched - inBegin_))
-                                         : nullptr;
+    const char* cr =
+        inBegin_ < searched
+            ? static_cast<const char*>(std::memchr(base + inBegin_, '\r', searched - inBegin_))
+            : nullptr;
     std::size_t lineEnd = 0, next = 0;
     if (cr != nullptr && (cr + 1 < base + inEnd_ || atEnd_)) {
       lineEnd = static_cast<std::size_t>(cr - base);
@@ -311,7 +321,8 @@ void TextUnit::prepareWrite() {
 char* TextUnit::growOutput(std::size_t offset, std::size_t bytes) {
   std::size_t need = offset + bytes;
   std::size_t cap = std::max(outCapacity_ * 2, outputBufferSize);
-  while (cap < need) cap *= 2;
+  while (cap < need)
+    cap *= 2;
   std::unique_ptr<char[]> bigger(new char[cap]);
   if (out_) std::memcpy(bigger.get(), out_.get(), outCapacity_);
   out_ = std::move(bigger);
@@ -351,8 +362,7 @@ void TextUnit::flush() {
   if (!platform::writeAll(writeFd_, out_.get(), size)) {
     broken_ = true;
     if (isConsole_) return; // nowhere left to tell it
-    raiseError(errCannotWrite, number_,
-               name_ + ": " + platform::errorText(platform::lastError()));
+    raiseError(errCannotWrite, number_, name_ + ": " + platform::errorText(platform::lastError()));
   }
 }
 

@@ -7,9 +7,9 @@
 // file. Written lines end in CR LF; read lines end at LF or CR LF.
 #pragma once
 
+#include "recio/source_place.h"
 #include <cstddef>
 #include <memory>
-#include "recio/source_place.h"
 #include <string>
 #include <string_view>
 

@@ -148,7 +148,9 @@ std::string dots(int n) {
 
 // The line of ecocsv.cpp holding `call`: error reports name the place of the
 // failing statement.
-int sourceLine(const std::string& call) { return e2e::sourceLine("ecocsv", call); }
+int sourceLine(const std::string& call) {
+  return e2e::sourceLine("ecocsv", call);
+}
 
 std::string report(const std::string& message, const std::string& call, bool continuing) {
   std::string s =

@@ -32,8 +32,10 @@ void writeFlowRun(const ScratchDir& dir, const std::string& lineEnd = "\r\n",
   for (int day = 0; day < 28; ++day) {
     hydraulic += "   1  " + std::to_string(32 + day) + lineEnd;
     hydraulic += "  1" + flowField + "   10.000    0.000     ";
-    for (int step = 0; step < 12; ++step) hydraulic += "   5.000";
-    hydraulic += reachTail + lineEnd + "water surface" + reachTail + lineEnd + "end of day" + lineEnd;
+    for (int step = 0; step < 12; ++step)
+      hydraulic += "   5.000";
+    hydraulic +=
+        reachTail + lineEnd + "water surface" + reachTail + lineEnd + "end of day" + lineEnd;
   }
   dir.write("RUN07.16", hydraulic);
 }
@@ -152,11 +154,15 @@ TEST(Faults, NulAndHighBytesInNumericFieldsAreWarnings) {
 
 TEST(Faults, HighBytesInNamesAreKept) {
   ScratchDir dir("faults-high-name");
-  writeFlowRun(dir, "\r\n", "", "   100.000", "\xc3\xa9" "CD 07");
+  writeFlowRun(dir, "\r\n", "", "   100.000",
+               "\xc3\xa9"
+               "CD 07");
   auto r = runProgram(flowcsv, dir.path());
   EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_TRUE(dir.exists("\xc3\xa9" "CD_07_hyd.csv"));
-  EXPECT_TRUE(contains(r.console, " \xc3\xa9" "CD_07_hyd.csv\r\n"));
+  EXPECT_TRUE(dir.exists("\xc3\xa9"
+                         "CD_07_hyd.csv"));
+  EXPECT_TRUE(contains(r.console, " \xc3\xa9"
+                                  "CD_07_hyd.csv\r\n"));
 }
 
 TEST(Faults, DirectoryWhereAnInputFileShouldBe) {

@@ -32,7 +32,7 @@ const std::string csvHeader = crlf({"Day,Time,Date,Reach,Flow,Depth,Vel" + std::
 const std::string opening =
     crlf({" Opening INPUT files:", " RUN07.16", " ", " Opening OUTPUT files:", " ABCD_07_hyd.csv"});
 
-template <class... Args> std::string format(const char *layout, Args... args) {
+template <class... Args> std::string format(const char* layout, Args... args) {
   char buf[128];
   std::snprintf(buf, sizeof buf, layout, args...);
   return buf;
@@ -42,11 +42,13 @@ template <class... Args> std::string format(const char *layout, Args... args) {
 
 // The line of the program's source that holds `statement`, which must stand
 // there exactly once: the place that an error report names.
-int sourceLine(const std::string &statement) { return e2e::sourceLine("flowcsv", statement); }
+int sourceLine(const std::string& statement) {
+  return e2e::sourceLine("flowcsv", statement);
+}
 
 // One report: the message, the place of the failing statement, and the
 // corrective-action line when the run goes on.
-std::string report(const std::string &message, const std::string &statement, bool continuing) {
+std::string report(const std::string& message, const std::string& statement, bool continuing) {
   std::string s =
       crlf({message, format("error occurs at flowcsv.cpp line %d", sourceLine(statement))});
   if (continuing) s += crlf({"taken to (standard) corrective action, execution continuing."});
@@ -66,7 +68,7 @@ const std::string endOfFileSummary = summary({"        0021            s        
 // "Filename.dat" naming "run.inp" (columns 1-8 of line 3 hold text, which
 // flowcsv does not read), and the run input file with the three counts in
 // columns 24-26, 30-32 and 39-41 among text that is not read.
-void writeRunFiles(const ScratchDir &dir, int firstDay, int monthCount, int reachCount) {
+void writeRunFiles(const ScratchDir& dir, int firstDay, int monthCount, int reachCount) {
   dir.write("Filename.dat", crlf({"ABCD 07 hydraulics of the test run", "second line, not read",
                                   "not-a-nr         run.inp", "later lines are never read"}));
   dir.write("run.inp",
@@ -76,7 +78,7 @@ void writeRunFiles(const ScratchDir &dir, int firstDay, int monthCount, int reac
 
 using Steps = std::array<std::string, 12>;
 
-Steps twelve(const std::string &field) {
+Steps twelve(const std::string& field) {
   Steps s;
   s.fill(field);
   return s;
@@ -84,10 +86,10 @@ Steps twelve(const std::string &field) {
 
 // A reach record: identifier (I3), flow (F10.3), depth (F9.3), a value
 // that is not used (F9.3), five ignored columns, twelve velocities (F8.3).
-std::string reachRecord(const std::string &identifier, const std::string &flow,
-                        const std::string &depth, const Steps &velocity) {
+std::string reachRecord(const std::string& identifier, const std::string& flow,
+                        const std::string& depth, const Steps& velocity) {
   std::string record = identifier + flow + depth + "   42.000" + "#####";
-  for (const std::string &v : velocity)
+  for (const std::string& v : velocity)
     record += v;
   return record;
 }
@@ -134,7 +136,7 @@ int modelDayOf(int n) {
 // The records of `days` day blocks: a day header (columns 1-4 not used,
 // modelDay in 5-8), each reach record followed by a record that is never
 // interpreted, and a last record, never interpreted either.
-std::vector<std::string> hydraulicRecords(int days, const std::vector<Reach> &dayReaches) {
+std::vector<std::string> hydraulicRecords(int days, const std::vector<Reach>& dayReaches) {
   std::vector<std::string> records;
   for (int n = 0; n < days; ++n) {
     records.push_back(format("%4d%4d", n + 1, modelDayOf(n)));
@@ -147,31 +149,31 @@ std::vector<std::string> hydraulicRecords(int days, const std::vector<Reach> &da
   return records;
 }
 
-std::string joined(const std::vector<std::string> &records, std::size_t count) {
+std::string joined(const std::vector<std::string>& records, std::size_t count) {
   std::string s;
   for (std::size_t i = 0; i < count && i < records.size(); ++i)
     s += records[i] + "\r\n";
   return s;
 }
 
-std::string joined(const std::vector<std::string> &records) {
+std::string joined(const std::vector<std::string>& records) {
   return joined(records, records.size());
 }
 
 // Date of step t of calendar day d: d + t/12, so step 12 shows the next day.
-const std::array<const char *, 11> stepFractions = {".083", ".167", ".250", ".333", ".417", ".500",
-                                                    ".583", ".667", ".750", ".833", ".917"};
+const std::array<const char*, 11> stepFractions = {".083", ".167", ".250", ".333", ".417", ".500",
+                                                   ".583", ".667", ".750", ".833", ".917"};
 std::string dateText(int day, int step) {
   return step < 12 ? format("%4d%s", day, stepFractions[step - 1]) : format("%4d.000", day + 1);
 }
 
 // The rows of the first `reachCount` reaches of the n-th day of a run that
 // begins on calendar day `firstDay`.
-std::string dayRows(int firstDay, int n, const std::vector<Reach> &dayReaches,
+std::string dayRows(int firstDay, int n, const std::vector<Reach>& dayReaches,
                     std::size_t reachCount) {
   std::string rows;
   for (std::size_t r = 0; r < reachCount; ++r) {
-    const Reach &reach = dayReaches[r];
+    const Reach& reach = dayReaches[r];
     for (int step = 1; step <= 12; ++step)
       rows += format("%4d,%4d,", modelDayOf(n), step) + dateText(firstDay + n, step) +
               format(",%4zu,", r + 1) + reach.flow + "," + reach.depth + "," +
@@ -180,7 +182,7 @@ std::string dayRows(int firstDay, int n, const std::vector<Reach> &dayReaches,
   return rows;
 }
 
-std::string allRows(int firstDay, int days, const std::vector<Reach> &dayReaches) {
+std::string allRows(int firstDay, int days, const std::vector<Reach>& dayReaches) {
   std::string rows;
   for (int n = 0; n < days; ++n)
     rows += dayRows(firstDay, n, dayReaches, dayReaches.size());
@@ -245,7 +247,7 @@ TEST(FlowcsvCalendar, DaysOfTheRunFollowTheMonths) {
       {152, 0, 0, 0},   // no months
       {152, -2, 0, 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(format("firstDay %d, monthCount %d, reachCount %d", c.firstDay, c.monthCount,
                         c.reachCount));
     ScratchDir dir(format("flowcsv-calendar-%d-%d", c.firstDay, c.monthCount));
@@ -269,7 +271,7 @@ TEST(FlowcsvCalendar, DaysOfTheRunFollowTheMonths) {
 TEST(FlowcsvCalendar, RefusesMonthsPastDecemberBeforeAnyOutput) {
   struct Case {
     int firstDay, monthCount;
-    const char *message;
+    const char* message;
   };
   const Case cases[] = {
       {305, 3,
@@ -279,7 +281,7 @@ TEST(FlowcsvCalendar, RefusesMonthsPastDecemberBeforeAnyOutput) {
        "zrk0200i-e The months of the run go past December: firstDay 1 begins month 1 and "
        "monthCount 13 would end in month 13; the last month allowed is month 12 (December)."},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(format("firstDay %d, monthCount %d", c.firstDay, c.monthCount));
     ScratchDir dir(format("flowcsv-december-%d", c.firstDay));
     writeRunFiles(dir, c.firstDay, c.monthCount, 2);
@@ -298,15 +300,15 @@ TEST(FlowcsvCalendar, RefusesMonthsPastDecemberBeforeAnyOutput) {
 
 TEST(FlowcsvFailure, MissingRunControlFileEndsTheRunBeforeAnyOutput) {
   struct Case {
-    const char *missing;
+    const char* missing;
     int unit;
-    const char *statement;
+    const char* statement;
   };
   const Case cases[] = {
       {"Filename.dat", 10, "readRunControl("},
       {"run.inp", 11, "readRunCounts("},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
     ScratchDir dir(format("flowcsv-missing-%d", c.unit));
     writeRunFiles(dir, 152, 1, 1);
@@ -342,12 +344,12 @@ TEST(FlowcsvFailure, ShortHydraulicFileKeepsTheRowsWritten) {
   const std::vector<std::string> records = hydraulicRecords(28, two);
   const std::size_t block = 2 * two.size() + 2;
   struct Case {
-    const char *name;
+    const char* name;
     bool present;
     std::size_t records; // kept from the start of the full file
     int dots;
     std::string rows;
-    const char *statement; // the read that meets the end
+    const char* statement; // the read that meets the end
   };
   const Case cases[] = {
       {"missing", false, 0, 1, "", "readFormatted(dayHeaderLayout"},
@@ -358,7 +360,7 @@ TEST(FlowcsvFailure, ShortHydraulicFileKeepsTheRowsWritten) {
       {"without the last record of the last day", true, records.size() - 1, 28,
        allRows(32, 28, two), "the last record of the day block"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir(format("flowcsv-short-%zu", c.records));
     writeRunFiles(dir, 32, 1, 2);

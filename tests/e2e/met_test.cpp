@@ -82,7 +82,7 @@ std::string leadingIntegers(int line, char column4) {
   return buf;
 }
 
-std::string prnText(const Prn &p) {
+std::string prnText(const Prn& p) {
   bool first = p.id == 1;
   // The first file has CR LF line ends, the others LF.
   std::string end = first ? "\r\n" : "\n";
@@ -97,15 +97,15 @@ std::string prnText(const Prn &p) {
   return text;
 }
 
-void writePrn(const ScratchDir &dir, const Prn &p) {
+void writePrn(const ScratchDir& dir, const Prn& p) {
   dir.write(p.name, prnText(p));
 }
 
 // --------------------------------------------------------------- expected
 
-std::string expectedHeaderLine(const std::vector<Prn> &files) {
+std::string expectedHeaderLine(const std::vector<Prn>& files) {
   std::string line;
-  for (const Prn &p : files)
+  for (const Prn& p : files)
     line += (p.header + std::string(240, ' ')).substr(0, 240);
   return line + " \r\n";
 }
@@ -113,7 +113,7 @@ std::string expectedHeaderLine(const std::vector<Prn> &files) {
 // Merged data line `line`: the first file's integers (column 4 blank), then
 // 23 values of the first file and 24 of each further one, up to 100; zero
 // where no file reaches.
-std::string expectedDataLine(const std::vector<Prn> &files, int line) {
+std::string expectedDataLine(const std::vector<Prn>& files, int line) {
   std::string text = leadingIntegers(line, ' ');
   for (int position = 0; position < 100; ++position) {
     std::size_t slot = position < 23 ? 0 : 1 + (position - 23) / 24;
@@ -123,7 +123,7 @@ std::string expectedDataLine(const std::vector<Prn> &files, int line) {
   return text + "\r\n";
 }
 
-std::string expectedMerge(const std::vector<Prn> &files, int dataLines = 1465) {
+std::string expectedMerge(const std::vector<Prn>& files, int dataLines = 1465) {
   std::string text = expectedHeaderLine(files);
   for (int line = 0; line < dataLines; ++line)
     text += expectedDataLine(files, line);
@@ -149,22 +149,22 @@ std::string dialogue(int names) {
 
 const std::string endPrompt = crlf({"Program Completed", "Press Enter to Continue."});
 
-std::string answers(int count, const std::vector<Prn> &files) {
+std::string answers(int count, const std::vector<Prn>& files) {
   std::string text = std::to_string(count) + "\n";
-  for (const Prn &p : files)
+  for (const Prn& p : files)
     text += p.name + "\n";
   return text;
 }
 
-std::set<std::string> filesIn(const ScratchDir &dir) {
+std::set<std::string> filesIn(const ScratchDir& dir) {
   std::set<std::string> names;
-  for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     names.insert(entry.path().filename().string());
   return names;
 }
 
-std::set<std::string> namesOf(const std::vector<Prn> &files, std::set<std::string> more = {}) {
-  for (const Prn &p : files)
+std::set<std::string> namesOf(const std::vector<Prn>& files, std::set<std::string> more = {}) {
+  for (const Prn& p : files)
     more.insert(p.name);
   return more;
 }
@@ -181,7 +181,7 @@ TEST(MetMerge, JoinsOneToFiveFilesSideBySide) {
   second.tail = "  9999.999 not read";
   second.dataLines = 1470;
   struct Case {
-    const char *what;
+    const char* what;
     std::vector<Prn> files;
   } cases[] = {
       {"one file: positions 24 to 100 stay zero", {prn(1)}},
@@ -190,10 +190,10 @@ TEST(MetMerge, JoinsOneToFiveFilesSideBySide) {
       {"five files: the fifth gives positions 96 to 100, the rest is dropped",
        {prn(1), prn(2), prn(3), prn(4), prn(5)}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir("met-merge");
-    for (const Prn &p : c.files)
+    for (const Prn& p : c.files)
       writePrn(dir, p);
     int count = static_cast<int>(c.files.size());
     e2e::RunResult r = runProgram(metExe, dir.path(), answers(count, c.files));
@@ -207,7 +207,7 @@ TEST(MetMerge, JoinsOneToFiveFilesSideBySide) {
 TEST(MetMerge, AnswersAreTakenOneLineEach) {
   std::vector<Prn> present = {prn(1), prn(2), prn(3)};
   struct Case {
-    const char *what;
+    const char* what;
     std::string typed;
     std::vector<Prn> merged;
   } cases[] = {
@@ -218,10 +218,10 @@ TEST(MetMerge, AnswersAreTakenOneLineEach) {
       {"two names on one line", "2\nmet1.prn met2.prn\nmet3.prn\n", {prn(1), prn(3)}},
       {"more after the count", "2, 3\nmet1.prn\nmet3.prn\n", {prn(1), prn(3)}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir("met-answers");
-    for (const Prn &p : present)
+    for (const Prn& p : present)
       writePrn(dir, p);
     e2e::RunResult r = runProgram(metExe, dir.path(), c.typed);
     EXPECT_EQ(r.console, dialogue(2) + endPrompt);
@@ -255,7 +255,7 @@ TEST(MetFailure, CountOutsideOneToFiveIsRefusedBeforeAnythingIsOpened) {
        crlf({"        0173            w            1", "        0200            e            1",
              "total error count = 2"})},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     ScratchDir dir("met-count");
     writePrn(dir, prn(1));
@@ -294,7 +294,7 @@ TEST(MetFailure, MissingInputFileEndsTheRunAtItsHeader) {
 TEST(MetFailure, ExistingTempMetIsKeptAndTheOutputGoesToDflt20) {
   ScratchDir dir("met-existing");
   std::vector<Prn> files = {prn(1), prn(2)};
-  for (const Prn &p : files)
+  for (const Prn& p : files)
     writePrn(dir, p);
   dir.write("temp.met", "an earlier merge\r\n");
   e2e::RunResult r = runProgram(metExe, dir.path(), answers(2, files));
@@ -316,7 +316,7 @@ TEST(MetFailure, ShortSecondFileEndsTheRunAfterItsLastLine) {
   Prn second = prn(2);
   second.dataLines = 1000;
   std::vector<Prn> files = {prn(1), second};
-  for (const Prn &p : files)
+  for (const Prn& p : files)
     writePrn(dir, p);
   e2e::RunResult r = runProgram(metExe, dir.path(), answers(2, files));
   EXPECT_EQ(r.console,
@@ -337,7 +337,7 @@ using Clock = std::chrono::steady_clock;
 // a pipe that the test keeps open. Killed at the end if still running.
 class TerminalRun {
 public:
-  TerminalRun(const std::filesystem::path &dir, bool stdinIsTerminal) {
+  TerminalRun(const std::filesystem::path& dir, bool stdinIsTerminal) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0) return;
     if (grantpt(master_) != 0 || unlockpt(master_) != 0) return;
@@ -354,7 +354,7 @@ public:
       dup2(slave, 2);
       close(master_);
       if (!stdinIsTerminal) close(pipeFds[1]);
-      execl(metExe.c_str(), metExe.c_str(), static_cast<char *>(nullptr));
+      execl(metExe.c_str(), metExe.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     if (!stdinIsTerminal) {
@@ -376,11 +376,11 @@ public:
   // False when the system has no pseudo-terminals to give.
   bool terminalAvailable() const { return master_ >= 0; }
   bool started() const { return pid_ > 0; }
-  void type(const std::string &text) {
+  void type(const std::string& text) {
     ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
   // Collects the terminal's output until it holds `text` or the time is up.
-  bool waitForOutput(const std::string &text, std::chrono::milliseconds limit) {
+  bool waitForOutput(const std::string& text, std::chrono::milliseconds limit) {
     auto deadline = Clock::now() + limit;
     while (output_.find(text) == std::string::npos) {
       if (Clock::now() >= deadline || !readSome(deadline)) return false;
@@ -402,7 +402,7 @@ public:
     }
   }
   int status() const { return status_; }
-  const std::string &output() const { return output_; }
+  const std::string& output() const { return output_; }
 
 private:
   // Reads what the terminal has; false when it is closed or nothing came.

@@ -1,8 +1,8 @@
 #include "process_runner.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,7 +87,9 @@ ScratchDir::~ScratchDir() {
 void ScratchDir::write(const std::string& name, const std::string& bytes) const {
   writeFile(path_ / name, bytes);
 }
-std::string ScratchDir::read(const std::string& name) const { return readFile(path_ / name); }
+std::string ScratchDir::read(const std::string& name) const {
+  return readFile(path_ / name);
+}
 bool ScratchDir::exists(const std::string& name) const {
   return std::filesystem::exists(path_ / name);
 }
@@ -106,7 +108,8 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 
 std::string crlf(std::initializer_list<std::string> lines) {
   std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
+  for (const std::string& l : lines)
+    s += l + "\r\n";
   return s;
 }
 
@@ -129,7 +132,8 @@ int sourceLine(const std::string& program, const std::string& statement) {
 
 std::string errorSummary(std::initializer_list<std::string> rows, int total) {
   std::string s = crlf({"error summary", "error number  error level  error count"});
-  for (const std::string& row : rows) s += row + "\r\n";
+  for (const std::string& row : rows)
+    s += row + "\r\n";
   return s + "total error count = " + std::to_string(total) + "\r\n";
 }
 

@@ -8,8 +8,8 @@
 namespace e2e {
 
 struct RunResult {
-  int status = -1; // exit status, or -1 when the program did not exit normally (a
-                   // program still running after ten minutes is ended)
+  int status = -1;     // exit status, or -1 when the program did not exit normally (a
+                       // program still running after ten minutes is ended)
   std::string console; // everything written to standard output and standard error
 };
 

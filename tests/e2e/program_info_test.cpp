@@ -31,7 +31,8 @@ TEST(ProgramInfo, HelpAndVersionTouchNoFile) {
       else
         EXPECT_EQ(r.console.find('\n'), r.console.size() - 1) << r.console;
       int files = 0;
-      for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.exists();
+      for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        files += e.exists();
       EXPECT_EQ(files, 1) << p.name << " " << arg; // temp.met only
       EXPECT_EQ(dir.read("temp.met"), "kept\r\n");
     }

@@ -182,7 +182,9 @@ std::string summary(std::initializer_list<std::string> rows, int total) {
 
 // The line of the program's source that holds `statement`, which must stand
 // there exactly once: the place that an error report names.
-int sourceLine(const std::string& statement) { return e2e::sourceLine("qualcsv", statement); }
+int sourceLine(const std::string& statement) {
+  return e2e::sourceLine("qualcsv", statement);
+}
 
 // One report: the message, the place of the failing statement, and the
 // corrective-action line when the run goes on.

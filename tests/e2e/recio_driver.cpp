@@ -25,7 +25,9 @@
 using namespace recio;
 
 namespace {
-int unitOf(const char* s) { return std::atoi(s); }
+int unitOf(const char* s) {
+  return std::atoi(s);
+}
 } // namespace
 
 int main(int argc, char** argv) {

@@ -24,7 +24,8 @@ e2e::RunResult drive(const ScratchDir& dir, std::vector<std::string> ops,
   std::string wrapper = "#!/bin/sh\nexec " + std::string(RECIO_DRIVER);
   for (const std::string& op : ops) {
     std::string quoted = "'";
-    for (char c : op) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : op)
+      quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     wrapper += " " + quoted + "'";
   }
   wrapper += "\n";
@@ -35,8 +36,7 @@ e2e::RunResult drive(const ScratchDir& dir, std::vector<std::string> ops,
 
 // The place line names the driver's source line; tests compare the rest.
 std::string withoutPlaces(const std::string& console) {
-  return std::regex_replace(console, std::regex("error occurs at [^\r]* line [0-9]+\r\n"),
-                            "@\r\n");
+  return std::regex_replace(console, std::regex("error occurs at [^\r]* line [0-9]+\r\n"), "@\r\n");
 }
 
 const std::string continuing = "taken to (standard) corrective action, execution continuing.";
@@ -51,15 +51,15 @@ TEST(RecioUnits, MissingOldFileThenReadLeavesEmptyDefaultFile) {
   ScratchDir dir("units-missing");
   auto r = drive(dir, {"open", "10", "Filename.dat", "old", "skip", "10"});
   EXPECT_EQ(r.status, 12);
-  EXPECT_EQ(withoutPlaces(r.console),
-            crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "
-                  "match the file status (unit=10).",
-                  "@", continuing,
-                  "zrk0021i-s An endfile record was detected in a READ statement (unit=10).",
-                  "@"}) +
-                summary({"        0021            s            1",
-                         "        0105            e            1"},
-                        2));
+  EXPECT_EQ(
+      withoutPlaces(r.console),
+      crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "
+            "match the file status (unit=10).",
+            "@", continuing,
+            "zrk0021i-s An endfile record was detected in a READ statement (unit=10).", "@"}) +
+          summary(
+              {"        0021            s            1", "        0105            e            1"},
+              2));
   EXPECT_TRUE(dir.exists("dflt.10"));
   EXPECT_EQ(dir.read("dflt.10"), "");
   EXPECT_NE(r.console.find("error occurs at recio_driver.cpp line "), std::string::npos);
@@ -69,8 +69,8 @@ TEST(RecioUnits, StatusInAnyCaseAndTrailingBlanksInNames) {
   ScratchDir dir("units-status");
   dir.write("ecol97c.csv", "abc\r\n");
   for (const char* status : {"old", "OLD", "Old", "unknown", "UNKNOWN"}) {
-    auto r = drive(dir, {"open", "11", "ecol97c.csv   ", status, "readtext", "11", "(A3)", "1",
-                         "3", "writetext", "6", "(A3)"});
+    auto r = drive(dir, {"open", "11", "ecol97c.csv   ", status, "readtext", "11", "(A3)", "1", "3",
+                         "writetext", "6", "(A3)"});
     EXPECT_EQ(r.status, 0) << status;
     EXPECT_EQ(r.console, "abc\r\n") << status;
   }
@@ -80,9 +80,9 @@ TEST(RecioUnits, StatusInAnyCaseAndTrailingBlanksInNames) {
 TEST(RecioUnits, BlankNameIsAskedForUntilAnswered) {
   ScratchDir dir("units-prompt");
   dir.write("answer.txt", "42\n");
-  auto r = drive(dir, {"open", "10", "    ", "old", "readint", "10", "(I3)", "1", "writeint", "6",
-                       "(I4)"},
-                 "\n   \nanswer.txt\n");
+  auto r = drive(
+      dir, {"open", "10", "    ", "old", "readint", "10", "(I3)", "1", "writeint", "6", "(I4)"},
+      "\n   \nanswer.txt\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, crlf({"Please enter file name", " UNIT 10:", "Please enter file name",
                              " UNIT 10:", "Please enter file name", " UNIT 10:", "  42"}));
@@ -91,8 +91,9 @@ TEST(RecioUnits, BlankNameIsAskedForUntilAnswered) {
 TEST(RecioUnits, NewOnExistingFileWritesToDefaultFileAndKeepsTheFile) {
   ScratchDir dir("units-new");
   dir.write("temp.met", "old contents\r\n");
-  auto r = drive(dir, {"readtext", "5", "(A5)", "1", "5", "open", "20", "temp.met", "new",
-                       "writetext", "20", "(A5)", "close", "20", "stopprompt"},
+  auto r = drive(dir,
+                 {"readtext", "5", "(A5)", "1", "5", "open", "20", "temp.met", "new", "writetext",
+                  "20", "(A5)", "close", "20", "stopprompt"},
                  "hello\n");
   EXPECT_EQ(r.status, 8);
   EXPECT_EQ(dir.read("temp.met"), "old contents\r\n");
@@ -109,9 +110,10 @@ TEST(RecioUnits, ExistingFileIsEmptiedAtTheFirstWriteOnly) {
   ScratchDir dir("units-replace");
   dir.write("out.csv", "a much longer old line\r\nand another\r\n");
   dir.write("keep.txt", "read only\r\n");
-  auto r = drive(dir, {"open", "36", "out.csv", "unknown", "open", "37", "keep.txt", "unknown",
-                       "readtext", "37", "(A4)", "1", "4", "writetext", "36", "(A4)", "close", "36",
-                       "close", "37", "close", "99"});
+  auto r = drive(dir, {"open",     "36",        "out.csv",  "unknown", "open",  "37",
+                       "keep.txt", "unknown",   "readtext", "37",      "(A4)",  "1",
+                       "4",        "writetext", "36",       "(A4)",    "close", "36",
+                       "close",    "37",        "close",    "99"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.read("out.csv"), "read\r\n");
   EXPECT_EQ(dir.read("keep.txt"), "read only\r\n");
@@ -130,14 +132,14 @@ TEST(RecioUnits, LineEndsOnInput) {
 TEST(RecioUnits, WarningsArePrintedFiveTimesAndCountedAll) {
   ScratchDir dir("units-warnings");
   dir.write("in.txt", "abcdef12\n");
-  auto r = drive(dir, {"open", "1", "in.txt", "old", "readint", "1", "(I8)", "1", "writeint",
-                       "6", "(I13)"});
+  auto r = drive(
+      dir, {"open", "1", "in.txt", "old", "readint", "1", "(I8)", "1", "writeint", "6", "(I13)"});
   EXPECT_EQ(r.status, 4);
   std::string expected;
   for (char c : {'a', 'b', 'c', 'd', 'e'})
-    expected += crlf({std::string("zrk0173i-w Invalid decimal character ") + c +
-                          " was detected (unit=1).",
-                      "@", continuing});
+    expected +=
+        crlf({std::string("zrk0173i-w Invalid decimal character ") + c + " was detected (unit=1).",
+              "@", continuing});
   expected += crlf({"           12"}) + summary({"        0173            w            6"}, 6);
   EXPECT_EQ(withoutPlaces(r.console), expected);
 }
@@ -145,18 +147,22 @@ TEST(RecioUnits, WarningsArePrintedFiveTimesAndCountedAll) {
 TEST(RecioUnits, TenthErrorOfOneNumberEndsTheRun) {
   ScratchDir dir("units-tenth");
   std::string lines;
-  for (int i = 0; i < 12; ++i) lines += "99999999999\n";
+  for (int i = 0; i < 12; ++i)
+    lines += "99999999999\n";
   dir.write("in.txt", lines);
   std::vector<std::string> ops = {"open", "1", "in.txt", "old"};
   for (int i = 0; i < 12; ++i) {
-    for (const char* s : {"readint", "1", "(I11)", "1"}) ops.push_back(s);
-    for (const char* s : {"say", "read"}) ops.push_back(s);
+    for (const char* s : {"readint", "1", "(I11)", "1"})
+      ops.push_back(s);
+    for (const char* s : {"say", "read"})
+      ops.push_back(s);
   }
   auto r = drive(dir, ops);
   EXPECT_EQ(r.status, 8);
   std::string c = withoutPlaces(r.console);
   std::size_t reads = 0;
-  for (std::size_t p = 0; (p = c.find(" read\r\n", p)) != std::string::npos; ++p) ++reads;
+  for (std::size_t p = 0; (p = c.find(" read\r\n", p)) != std::string::npos; ++p)
+    ++reads;
   EXPECT_EQ(reads, 9u);
   EXPECT_NE(c.find("zrk0171i-e Integer*1, integer*2 or integer*4 number (99999999999)is out of "
                    "range (unit=1)."),
@@ -177,14 +183,14 @@ TEST(RecioUnits, DotsAndEmptyWrites) {
 
 TEST(RecioUnits, FreeFormReadingFromStandardInput) {
   ScratchDir dir("units-free");
-  auto r = drive(dir, {"freeint", "5", "freeint", "5", "freeint", "5", "freetext", "5", "12",
-                       "freeint", "5"},
-                 "  7\n7, 8\n\n   \n\t-12 9\ntemp1.prn other\n7x\n");
+  auto r = drive(
+      dir, {"freeint", "5", "freeint", "5", "freeint", "5", "freetext", "5", "12", "freeint", "5"},
+      "  7\n7, 8\n\n   \n\t-12 9\ntemp1.prn other\n7x\n");
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(withoutPlaces(r.console),
             crlf({" value 7", " value 7", " value -12", " [temp1.prn   ]",
-                  "zrk0173i-w Invalid decimal character x was detected (unit=5).", "@",
-                  continuing, " value 70"}) +
+                  "zrk0173i-w Invalid decimal character x was detected (unit=5).", "@", continuing,
+                  " value 70"}) +
                 summary({"        0173            w            1"}, 1));
   auto end = drive(dir, {"freeint", "5"}, "\n\n");
   EXPECT_EQ(end.status, 12);

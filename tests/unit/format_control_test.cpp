@@ -24,11 +24,11 @@ TEST(LayoutParse, RefusesMalformedTextsNamingTheColumn) {
     const char* text;
     std::size_t column;
   } cases[] = {
-      {"I3", 1},          {"(I3", 4},       {"(I3,)", 5},      {"(I0)", 3},
-      {"(I256)", 3},      {"(F10)", 5},     {"(F10.256)", 6},  {"(0I3)", 2},
-      {"(65536I3)", 2},   {"(X)", 2},       {"('abc)", 2},     {"(I3 I4)", 5},
-      {"(Z3)", 2},        {"(I3))", 5},     {"(A65536)", 3},   {"(99999999999I3)", 2},
-      {"(2'x')", 2},      {"(3/)", 2},
+      {"I3", 1},        {"(I3", 4},   {"(I3,)", 5},     {"(I0)", 3},
+      {"(I256)", 3},    {"(F10)", 5}, {"(F10.256)", 6}, {"(0I3)", 2},
+      {"(65536I3)", 2}, {"(X)", 2},   {"('abc)", 2},    {"(I3 I4)", 5},
+      {"(Z3)", 2},      {"(I3))", 5}, {"(A65536)", 3},  {"(99999999999I3)", 2},
+      {"(2'x')", 2},    {"(3/)", 2},
   };
   for (const Case& c : cases) {
     RecordFormat f;
@@ -80,8 +80,10 @@ TEST_F(FormatControl, RevertsOnlyWhenAnotherValueNeedsAnItem) {
   std::vector<float> v(30, 1.0f);
   std::string one = "     1.000";
   std::string line24, line6;
-  for (int i = 0; i < 24; ++i) line24 += one;
-  for (int i = 0; i < 6; ++i) line6 += one;
+  for (int i = 0; i < 24; ++i)
+    line24 += one;
+  for (int i = 0; i < 6; ++i)
+    line6 += one;
   EXPECT_EQ(written("(24F10.3)", {std::span<const float>(v)}), line24 + "\r\n" + line6 + "\r\n");
   std::vector<float> exact(24, 1.0f);
   EXPECT_EQ(written("(24F10.3)", {std::span<const float>(exact)}), line24 + "\r\n");
@@ -119,7 +121,8 @@ TEST_F(FormatControl, TextWidths) {
 
 TEST_F(FormatControl, ReadsLinesAsTheLayoutSays) {
   std::string lines;
-  for (int i = 1; i <= 4; ++i) lines += "0000" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 4; ++i)
+    lines += "0000" + std::to_string(i) + "\r\n";
   struct Case {
     const char* layout;
     std::size_t values;

@@ -19,7 +19,8 @@ protected:
     TextUnit& u = TextUnit::open(12, "in.txt", "old");
     std::vector<std::string> out;
     try {
-      for (;;) out.emplace_back(u.target().nextLine());
+      for (;;)
+        out.emplace_back(u.target().nextLine());
     } catch (const RunEnded& e) {
       EXPECT_EQ(e.status, 12);
     }

@@ -54,8 +54,7 @@ TEST_F(RunControlTest, LineThreeNameIsColumns18To57) {
   EXPECT_EQ(run.runInputName.view(), "  " + std::string(38, 'n'));
   TextUnit::close(10);
   write("Filename.dat", "ABCD 07\n\nshort\n");
-  EXPECT_EQ(readRunControl(LineThreeLayout::skipColumns).runInputName.view(),
-            std::string(40, ' '));
+  EXPECT_EQ(readRunControl(LineThreeLayout::skipColumns).runInputName.view(), std::string(40, ' '));
 }
 
 TEST_F(RunControlTest, LettersInColumnsOneToEightWarnOnlyWhenRead) {

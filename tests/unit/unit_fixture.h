@@ -19,7 +19,9 @@ struct RunEnded {
   int status;
 };
 
-inline void throwOnRunEnd(int status) { throw RunEnded{status}; }
+inline void throwOnRunEnd(int status) {
+  throw RunEnded{status};
+}
 
 class LibraryTest : public ::testing::Test {
 protected:
