@@ -187,3 +187,23 @@ TEST(Faults, DirectoryWhereAnInputFileShouldBe) {
     EXPECT_FALSE(dir.exists("ABCD_07_hyd.csv"));
   }
 }
+
+TEST(Faults, AFullDiskLosesNothingOfTheOtherFiles) {
+  ScratchDir dir("faults-full-others");
+  dir.write("in.txt", "hello\r\n");
+  std::filesystem::create_symlink("/dev/full", dir / "full.csv");
+  // The failing file is connected first, so it is written out first at the
+  // end of the run: the other file must still get its lines.
+  std::string script = std::string("#!/bin/sh\nexec ") + RECIO_DRIVER +
+                       " open 1 in.txt old readtext 1 '(A5)' 1 5 open 37 full.csv unknown"
+                       " open 36 kept.csv unknown writetext 36 '(A5)' writetext 37 '(A5)'"
+                       " writetext 36 '(A5)' stop\n";
+  dir.write("run.sh", script);
+  chmod((dir / "run.sh").c_str(), 0755);
+  auto r = runProgram((dir / "run.sh").string(), dir.path());
+  EXPECT_EQ(r.status, 12);
+  EXPECT_TRUE(contains(r.console, "zrk0091i-s Cannot write full.csv: No space left on device "
+                                  "(unit=37)."))
+      << r.console;
+  EXPECT_EQ(dir.read("kept.csv"), "hello\r\nhello\r\n");
+}
