@@ -19,11 +19,9 @@ constexpr std::uint64_t maxIdleWork = 1u << 20;
 
 class Parser {
 public:
-  Parser(std::string_view text, RecordFormat& out, std::vector<FormatOp>& ops,
-         std::string& literals, FormatError& error)
-      : s_(text), ops_(ops), literals_(literals), error_(error) {
-    (void)out;
-  }
+  Parser(std::string_view text, std::vector<FormatOp>& ops, std::string& literals,
+         FormatError& error)
+      : s_(text), ops_(ops), literals_(literals), error_(error) {}
 
   bool run(std::uint32_t& reversion, bool& hasData, bool& hasLiteral) {
     skipBlanks();
@@ -304,7 +302,7 @@ void RecordFormat::unroll() {
 bool RecordFormat::parse(std::string_view text, RecordFormat& out, FormatError& error) {
   out = RecordFormat();
   out.text_.assign(text);
-  Parser p(text, out, out.ops_, out.literals_, error);
+  Parser p(text, out.ops_, out.literals_, error);
   if (!p.run(out.reversion_, out.hasData_, out.hasLiteral_)) {
     out.ops_.clear();
     out.ops_.push_back({OpKind::formatEnd});
