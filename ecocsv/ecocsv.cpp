@@ -80,7 +80,7 @@ void run() {
   csv.writeFormatted(headerLayout, {header});
 
   EcologyRecord record;
-  const std::span<const float> values(record.values);
+  const std::span<float> values(record.values);
   for (int day = firstDay; day <= lastDay; ++day) {
     console.writeFormatted(dotLayout, {});
     for (int step = 1; step <= stepsPerDay; ++step) {

@@ -124,8 +124,8 @@ void run() {
     hydraulicFile.readFormatted(dayHeaderLayout, {headerUnused, modelDay});
 
     for (std::int32_t reach = 1; reach <= run.reachCount; ++reach) {
-      hydraulicFile.readFormatted(reachLayout, {reachIdentifier, flow, depth, reachUnused,
-                                                std::span<const float>(velocity)});
+      hydraulicFile.readFormatted(
+          reachLayout, {reachIdentifier, flow, depth, reachUnused, std::span<float>(velocity)});
       hydraulicFile.skipLine(); // the record after the reach record
 
       flow = storeReal(wide(metresPerFoot) * metresPerFoot * metresPerFoot * flow);

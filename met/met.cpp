@@ -19,10 +19,10 @@ namespace met {
 namespace {
 
 using recio::EndPrompt;
-using recio::IoItem;
 using recio::RecordFormat;
 using recio::Text;
 using recio::TextUnit;
+using recio::WriteItem;
 
 // Console dialogue.
 constexpr std::string_view banner = "WxMerge Program";
@@ -69,20 +69,20 @@ MetRow row;
 std::array<float, otherFileValues> beyondRow{};
 
 void say(std::string_view line) {
-  TextUnit::console().writeFree({IoItem::text(line.data(), line.size())});
+  TextUnit::console().writeFree({WriteItem::text(line)});
 }
 
 void blankLine() {
   TextUnit::console().writeFree({});
 }
 
-std::span<const std::int32_t> leadingIntegers() {
+std::span<std::int32_t> leadingIntegers() {
   return row.leading;
 }
 
 // Values first to first + count - 1 of the row (0-based).
-std::span<const float> rowValues(std::size_t first, std::size_t count) {
-  return std::span<const float>(row.values).subspan(first, count);
+std::span<float> rowValues(std::size_t first, std::size_t count) {
+  return std::span<float>(row.values).subspan(first, count);
 }
 
 } // namespace
@@ -127,8 +127,8 @@ void run() {
       std::size_t first = firstFileValues + (k - 1) * otherFileValues;
       std::size_t inRow = std::min(otherFileValues, rowSize - first);
       TextUnit::unit(k + 1).readFormatted(
-          otherFileLine, {rowValues(first, inRow),
-                          std::span<const float>(beyondRow).first(otherFileValues - inRow)});
+          otherFileLine,
+          {rowValues(first, inRow), std::span<float>(beyondRow).first(otherFileValues - inRow)});
     }
     output.writeFormatted(mergedLine, {leadingIntegers(), rowValues(0, rowSize)});
   }

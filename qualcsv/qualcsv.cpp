@@ -71,8 +71,8 @@ const Text<100>
 constexpr std::string_view openingInput = "Opening INPUT files:";
 constexpr std::string_view openingOutput = "Opening OUTPUT files:";
 
-IoItem message(std::string_view text) {
-  return IoItem::text(text.data(), text.size());
+WriteItem message(std::string_view text) {
+  return WriteItem::text(text);
 }
 
 // The header record of a step block. The first field is read and not used;
@@ -91,7 +91,7 @@ void readStepBlock(int unit, BlockHeader& header, std::initializer_list<float*> 
   TextUnit& file = TextUnit::unit(unit);
   file.readFormatted(blockHeaderLayout, {header.unused, header.modelDay, header.modelTime}, where);
   for (float* values : variables)
-    file.readFormatted(variableLayout, {std::span<const float>(values, reaches)}, where);
+    file.readFormatted(variableLayout, {std::span<float>(values, reaches)}, where);
   file.skipLine(where);
 }
 
