@@ -117,6 +117,7 @@ void run() {
   std::int32_t headerUnused = 0, modelDay = 0, reachIdentifier = 0;
   float flow = 0, depth = 0, reachUnused = 0;
   std::array<float, stepsPerDay> velocity{};
+  const std::span<float> velocities(velocity);
 
   for (std::int32_t dayIndex = 0; dayIndex < dayCount; ++dayIndex) {
     const std::int32_t day = run.firstDay + dayIndex;
@@ -124,8 +125,8 @@ void run() {
     hydraulicFile.readFormatted(dayHeaderLayout, {headerUnused, modelDay});
 
     for (std::int32_t reach = 1; reach <= run.reachCount; ++reach) {
-      hydraulicFile.readFormatted(
-          reachLayout, {reachIdentifier, flow, depth, reachUnused, std::span<float>(velocity)});
+      hydraulicFile.readFormatted(reachLayout,
+                                  {reachIdentifier, flow, depth, reachUnused, velocities});
       hydraulicFile.skipLine(); // the record after the reach record
 
       flow = storeReal(wide(metresPerFoot) * metresPerFoot * metresPerFoot * flow);
