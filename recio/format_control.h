@@ -50,10 +50,16 @@ public:
   // transferred.
   void consumed(std::uint32_t n) {
     left_ -= n;
-    if (left_ == 0) {
-      ++op_;
-      advance();
+    if (left_ != 0) return;
+    // Straight on to a data item that follows at once (a row's next field).
+    const FormatOp* next = op_ + 1;
+    if (next->isData() && next->lead == 0) {
+      op_ = current_ = next;
+      left_ = next->repeat;
+      return;
     }
+    op_ = next;
+    advance();
   }
 
 private:

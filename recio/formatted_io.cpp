@@ -152,10 +152,48 @@ inline void readRealValue(std::string_view field, int d, float& value, const Tex
     reportFieldDiagnostics(in.diag, false, unit.reportNumber(), field);
 }
 
-// `run` fields of width w side by side from `out`, each from the next value.
-template <class Edit> void writeRun(char* out, std::size_t w, std::size_t run, Edit edit) {
-  for (std::size_t k = 0; k < run; ++k, out += w)
-    edit(out, k);
+// Value i of `item` in the field of width w at `out`, through the data item
+// `op`.
+inline void writeField(const FormatOp& op, const WriteItem& item, std::size_t i, char* out,
+                       std::size_t w) {
+  const int width = static_cast<int>(w);
+  switch (op.kind) {
+  case OpKind::integer:
+    writeIntegerField(out, width, item.integers()[i]);
+    break;
+  case OpKind::fixed:
+    writeFixedField(out, width, op.decimals, item.reals()[i]);
+    break;
+  case OpKind::exponent:
+    writeExponentField(out, width, op.decimals, item.reals()[i]);
+    break;
+  default:
+    writeText(out, w, item.textAt(i), item.elementSize());
+  }
+}
+
+// `run` values of `item` from element i, in fields of width w side by side
+// from `out`, through the data item `op`.
+void writeFields(const FormatOp& op, const WriteItem& item, std::size_t i, std::size_t run,
+                 char* out, std::size_t w) {
+  const int width = static_cast<int>(w);
+  switch (op.kind) {
+  case OpKind::integer:
+    for (const std::int32_t* v = item.integers() + i; run != 0; --run, out += w, ++v)
+      writeIntegerField(out, width, *v);
+    break;
+  case OpKind::fixed:
+    for (const float* v = item.reals() + i; run != 0; --run, out += w, ++v)
+      writeFixedField(out, width, op.decimals, *v);
+    break;
+  case OpKind::exponent:
+    for (const float* v = item.reals() + i; run != 0; --run, out += w, ++v)
+      writeExponentField(out, width, op.decimals, *v);
+    break;
+  default:
+    for (const std::size_t n = item.elementSize(); run != 0; --run, out += w, ++i)
+      writeText(out, w, item.textAt(i), n);
+  }
 }
 
 } // namespace
@@ -196,38 +234,18 @@ void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, bool 
       // last one. An A without width is as wide as the text.
       const std::size_t left = control.repeatsLeft();
       const std::size_t run = std::min<std::size_t>(left, count - i);
-      const std::size_t n = item.elementSize();
-      const std::size_t w = op->width != 0 ? op->width : n;
+      const std::size_t w = op->width != 0 ? op->width : item.elementSize();
       const std::size_t withTrailer = run == left ? trailer : 0;
       char* out = sink.field(w * run + withTrailer);
-      const int width = static_cast<int>(w);
-      switch (op->kind) {
-      case OpKind::integer: {
-        const std::int32_t* v = item.integers() + i;
-        writeRun(out, w, run, [&](char* f, std::size_t k) { writeIntegerField(f, width, v[k]); });
-        break;
-      }
-      case OpKind::fixed: {
-        const float* v = item.reals() + i;
-        const int d = op->decimals;
-        writeRun(out, w, run, [&](char* f, std::size_t k) { writeFixedField(f, width, d, v[k]); });
-        break;
-      }
-      case OpKind::exponent: {
-        const float* v = item.reals() + i;
-        const int d = op->decimals;
-        writeRun(out, w, run,
-                 [&](char* f, std::size_t k) { writeExponentField(f, width, d, v[k]); });
-        break;
-      }
-      default:
-        writeRun(out, w, run,
-                 [&](char* f, std::size_t k) { writeText(f, w, item.textAt(i + k), n); });
-      }
+      if (run == 1) // a row's single values
+        writeField(*op, item, i, out, w);
+      else
+        writeFields(*op, item, i, run, out, w);
+      out += w * run;
       if (withTrailer == 1)
-        out[w * run] = format.trailer(*op)[0];
+        *out = format.trailer(*op)[0];
       else if (withTrailer != 0)
-        std::memcpy(out + w * run, format.trailer(*op).data(), withTrailer);
+        std::memcpy(out, format.trailer(*op).data(), withTrailer);
       i += run;
       control.consumed(static_cast<std::uint32_t>(run));
     }
