@@ -50,6 +50,7 @@ bench-instructions:
 NEW := $(BUILD)/release
 
 compare: all
+	@test -n "$(OLD)" || { echo "usage: make compare OLD=DIR [NEW=DIR]"; exit 2; }
 	bash tools/compare_builds.sh $(OLD) $(NEW)
 
 clean:
