@@ -4,7 +4,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Seconds each fuzz target runs within `make test`.
 FUZZ_SECONDS := 15
 
-.PHONY: all test test-release test-sanitize test-fuzz demo bench bench-instructions clean
+.PHONY: all test test-release test-sanitize test-fuzz demo bench bench-instructions compare clean
 
 all:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
@@ -34,12 +34,24 @@ test-fuzz:
 	ctest --test-dir $(BUILD)/fuzz --output-on-failure -j $(JOBS)
 
 # The end-to-end benchmark (never part of the tests): wall time against an
-# I/O floor, and instructions per row under callgrind.
+# I/O floor, and instructions per row under callgrind, on the default and the
+# real-looking sample run. BENCH_BUILD=DIR measures the programs of another
+# build tree of this repo (an older build, say) as it stands.
+BENCH_BUILD := $(BUILD)/release
+
 bench:
-	bash bench/run_bench.sh $(BUILD)/release $(JOBS)
+	BENCH_TOOLS=$(BUILD)/release bash bench/run_bench.sh $(BENCH_BUILD) $(JOBS)
 
 bench-instructions:
-	bash bench/run_bench.sh --instructions $(BUILD)/release $(JOBS)
+	BENCH_TOOLS=$(BUILD)/release bash bench/run_bench.sh --instructions $(BENCH_BUILD) $(JOBS)
+
+# Runs the four programs of two builds on generated runs and failure
+# fixtures and compares every byte they write: make compare OLD=DIR [NEW=DIR].
+NEW := $(BUILD)/release
+
+compare: all
+	@test -n "$(OLD)" || { echo "usage: make compare OLD=DIR [NEW=DIR]"; exit 2; }
+	bash tools/compare_builds.sh $(OLD) $(NEW)
 
 clean:
 	rm -rf $(BUILD)

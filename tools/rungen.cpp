@@ -56,18 +56,22 @@ struct Options {
   int prnFiles = 5;
   std::string prefix = "DEMO";
   std::string runCode = "01";
+  bool realLooking = false;
 };
 
 constexpr std::string_view usage =
     "usage: rungen --dir DIR [--seed S] [--reaches N] [--first-day F] [--months M]\n"
-    "              [--prn-files K] [--prefix PPPP] [--run-code CC]\n"
+    "              [--prn-files K] [--prefix PPPP] [--run-code CC] [--real-looking]\n"
     "Writes a sample model run into DIR (created if missing; files there are replaced).\n"
     "  --seed S       any unsigned number; the same seed gives the same bytes (default 1)\n"
     "  --reaches N    1 to 100 (default 10); qualcsv's reach count is min(N, 99)\n"
     "  --first-day F  the first day of a month: 1, 32, 60, ..., 335 (default 152)\n"
     "  --months M     1 to 12, ending in December at the latest (default 4)\n"
     "  --prn-files K  1 to 5 meteorology files for met (default 5)\n"
-    "  --prefix PPPP  4 characters (default DEMO); --run-code CC: 2 characters (default 01)\n";
+    "  --prefix PPPP  4 characters (default DEMO); --run-code CC: 2 characters (default 01)\n"
+    "  --real-looking real fields as a model writes them: 1 to 9 significant digits,\n"
+    "                 many filled to their width so that neighbours touch, negative\n"
+    "                 values, E fields from E-05 to E+06, a few blank fields\n";
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "rungen: %s\n", message.c_str());
@@ -95,6 +99,10 @@ Options parseOptions(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(usage.data(), stdout);
       std::exit(0);
+    }
+    if (arg == "--real-looking") {
+      o.realLooking = true;
+      continue;
     }
     if (i + 1 >= argc) fail(std::string(arg) + ": missing value\n" + std::string(usage));
     std::string_view value = argv[++i];
@@ -158,6 +166,7 @@ enum class Stream : std::uint64_t {
   nutrient,
   shade,
   jitter,
+  realLooking,
 };
 
 class Random {
@@ -467,7 +476,8 @@ private:
 // A file written through a large buffer, every line ending in CR LF.
 class OutFile {
 public:
-  OutFile(const std::filesystem::path& path, bool crlf = true) : name_(path.string()), crlf_(crlf) {
+  OutFile(const std::filesystem::path& path, bool crlf = true)
+      : name_(path.string()), crlf_(crlf), fileKey_(keyOf(path.filename().string())) {
     file_ = std::fopen(name_.c_str(), "wb");
     if (file_ == nullptr) fail("cannot create " + name_);
     buffer_.reserve(bufferSize + 4096);
@@ -514,6 +524,54 @@ public:
     if (scaled < -limit) scaled = -limit;
     return fixedScaled(static_cast<long long>(scaled), width, decimals);
   }
+  // Real fields drawn in the real-looking form from `random` (null: the
+  // values rounded, as fixed() and exponent() write them).
+  void drawRealFields(const Random* random) { random_ = random; }
+
+  // A real field of `width` columns with `decimals` decimals: `v` as fixed()
+  // writes it, or a drawn value in the real-looking form. A drawn value lies
+  // in [least, most], for a field that a program converts into a narrower one.
+  OutFile& real(double v, int width, int decimals, double most = HUGE_VAL,
+                double least = -HUGE_VAL) {
+    if (random_ == nullptr) return fixed(v, width, decimals);
+    const std::int64_t field = ++fields_;
+    auto draw = [&](int i) { return random_->unit(Stream::realLooking, fileKey_, field, i); };
+    if (draw(0) < blankShare) return blanks(width);
+    const bool negative = draw(1) < negativeShare;
+    // Significant digits: all that fit or, for the other fields, 1 to all.
+    const int room = width - (decimals > 0 ? 1 : 0) - (negative ? 1 : 0);
+    int digits = draw(2) < fullShare ? room : 1 + static_cast<int>(draw(3) * room);
+    double scale = 1.0;
+    for (int i = 0; i < decimals; ++i)
+      scale *= 10.0;
+    const double bound = std::floor((negative ? -least : most) * scale);
+    long long low = 1;
+    for (int i = 1; i < digits; ++i)
+      low *= 10;
+    while (digits > 1 && static_cast<double>(low) > bound) {
+      --digits;
+      low /= 10;
+    }
+    // Not so close to the next power of ten that the 32-bit real read from
+    // the field rounds up to it and needs a digit more when written again.
+    long long high = 10 * low - 1 - ((10 * low) >> 22);
+    if (static_cast<double>(high) > bound) high = static_cast<long long>(bound);
+    const long long n = low + static_cast<long long>(draw(4) * static_cast<double>(high - low + 1));
+    return fixedScaled(negative ? -n : n, width, decimals);
+  }
+  // An E10.3 field: `v` as exponent() writes it, or a drawn value in the
+  // real-looking form: exponents -5 to +6, a few zeros.
+  OutFile& realExponent(double v) {
+    if (random_ == nullptr) return exponent(v);
+    const std::int64_t field = ++fields_;
+    auto draw = [&](int i) { return random_->unit(Stream::realLooking, fileKey_, field, i); };
+    const double kind = draw(0);
+    if (kind < blankShare) return blanks(10);
+    if (kind < 2 * blankShare) return text(" 0.000E+00");
+    const long long mantissa = 100 + static_cast<long long>(draw(2) * 900.0);
+    return exponentField(draw(1) < negativeShare, mantissa, -5 + static_cast<int>(draw(3) * 12.0));
+  }
+
   // Ew.3 form " 0.ddd E+ee" in 10 columns: " 0.123E+02".
   OutFile& exponent(double v) {
     if (v == 0.0) return text(" 0.000E+00");
@@ -533,6 +591,29 @@ public:
       mantissa = 100;
       ++e;
     }
+    return exponentField(negative, mantissa, e);
+  }
+  void endLine() {
+    buffer_.append(crlf_ ? "\r\n" : "\n");
+    if (buffer_.size() >= bufferSize) flush();
+  }
+
+private:
+  static constexpr std::size_t bufferSize = 1 << 20;
+  // Shares of the real-looking fields: blank, negative, filled to the width.
+  static constexpr double blankShare = 0.02;
+  static constexpr double negativeShare = 0.2;
+  static constexpr double fullShare = 0.5;
+
+  static std::int64_t keyOf(const std::string& fileName) {
+    std::uint64_t key = 0;
+    for (char c : fileName)
+      key = mix(key ^ static_cast<unsigned char>(c));
+    return static_cast<std::int64_t>(key);
+  }
+
+  // "-0.ddd E-ee" with the sign column blank for a positive value.
+  OutFile& exponentField(bool negative, long long mantissa, int e) {
     const int magnitude = e < 0 ? -e : e;
     const char field[10] = {negative ? '-' : ' ',
                             '0',
@@ -546,13 +627,6 @@ public:
                             static_cast<char>('0' + magnitude % 10)};
     return text(std::string_view(field, sizeof field));
   }
-  void endLine() {
-    buffer_.append(crlf_ ? "\r\n" : "\n");
-    if (buffer_.size() >= bufferSize) flush();
-  }
-
-private:
-  static constexpr std::size_t bufferSize = 1 << 20;
 
   OutFile& fixedScaled(long long scaled, int width, int decimals) {
     char digits[32];
@@ -586,6 +660,9 @@ private:
 
   std::string name_;
   bool crlf_;
+  std::int64_t fileKey_; // the file's name, hashed: keys its drawn fields
+  const Random* random_ = nullptr;
+  std::int64_t fields_ = 0; // drawn fields so far
   std::FILE* file_ = nullptr;
   std::string buffer_;
 };
@@ -596,18 +673,23 @@ struct Run {
   Options options;
   std::filesystem::path dir;
   River river;
+  Random drawn; // the real-looking fields
   int qualityReaches;
   int dayCount;
   std::string runInputName;
 
   explicit Run(const Options& o)
-      : options(o), dir(o.dir), river(o.seed), qualityReaches(o.reaches < 99 ? o.reaches : 99) {
+      : options(o), dir(o.dir), river(o.seed), drawn(o.seed),
+        qualityReaches(o.reaches < 99 ? o.reaches : 99) {
     const int month = monthOf(o.firstDay);
     dayCount = 0;
     for (int m = 0; m < o.months; ++m)
       dayCount += monthLength[month + m];
     runInputName = "run" + o.runCode + ".inp";
   }
+
+  // The source of the real fields of a value file: null for the default form.
+  const Random* realFields() const { return options.realLooking ? &drawn : nullptr; }
 
   std::string modelFile(std::string_view unit) const {
     return "RUN" + options.runCode + "." + std::string(unit);
@@ -653,19 +735,22 @@ void writeRunControl(const Run& run) {
 // then a closing record.
 void writeHydraulics(const Run& run) {
   OutFile f(run.dir / run.modelFile("16"));
+  f.drawRealFields(run.realFields());
   const int firstDay = run.options.firstDay;
   for (int i = 0; i < run.dayCount; ++i) {
     const int day = firstDay + i;
     f.integer(i + 1, 4).integer(day, 4).text("   DAY OF RUN / JULIAN DAY").endLine();
     for (int r = 1; r <= run.options.reaches; ++r) {
       const Hydraulics h = run.river.hydraulics(day, r);
-      f.integer(r, 3).fixed(h.flow, 10, 3).fixed(h.depth, 9, 3).fixed(h.width, 9, 3).blanks(5);
+      // flowcsv writes flow in m3/s and depth in metres in F8.3 columns.
+      f.integer(r, 3).real(h.flow, 10, 3, 353000.0, -35000.0).real(h.depth, 9, 3, 32800.0, -3280.0);
+      f.real(h.width, 9, 3).blanks(5);
       for (double v : h.velocity)
-        f.fixed(v, 8, 3);
+        f.real(v, 8, 3);
       f.endLine();
       f.text(" WS ").blanks(32);
       for (double z : h.stage)
-        f.fixed(z, 8, 3);
+        f.real(z, 8, 3);
       f.endLine();
     }
     f.text(" END OF DAY").integer(day, 5).endLine();
@@ -679,6 +764,8 @@ void writeSeason(const Run& run) {
   OutFile f54(run.dir / run.modelFile("54"));
   OutFile f55(run.dir / run.modelFile("55"));
   OutFile eco(run.dir / "ecol97c.csv");
+  for (OutFile* f : {&f25, &f50, &f54, &f55, &eco})
+    f->drawRealFields(run.realFields());
   const int reaches = run.options.reaches;
   std::vector<ReachState> states(static_cast<std::size_t>(reaches) + 1);
 
@@ -691,7 +778,7 @@ void writeSeason(const Run& run) {
   auto variable = [&](OutFile& f, std::string_view name, auto value) {
     f.text(name, 6);
     for (int r = 1; r <= run.qualityReaches; ++r)
-      f.fixed(value(states[r]), 10, 3);
+      f.real(value(states[r]), 10, 3);
     f.endLine();
   };
   auto closing = [](OutFile& f) { f.text(" END OF STEP").endLine(); };
@@ -735,7 +822,7 @@ void writeSeason(const Run& run) {
       for (int r = 1; r <= reaches; ++r) {
         const ReachState& s = states[r];
         eco.integer(r, 4).integer(day, 4).fixed(step, 10, 3);
-        eco.fixed(s.clad, 10, 1).fixed(s.pot, 10, 1).fixed(s.epi, 10, 1);
+        eco.real(s.clad, 10, 1).real(s.pot, 10, 1).real(s.epi, 10, 1);
         const double values[24] = {
             s.oxygenBefore,   s.par,           s.phosphorusUptake, s.phosphorusFactor,
             s.tempFactor[0],  s.tempFactor[1], s.tempFactor[2],    s.respFactor[0],
@@ -744,9 +831,9 @@ void writeSeason(const Run& run) {
             s.loss[0],        s.loss[1],       s.loss[2],          s.lightAtBed,
             s.depthM,         s.extinction,    s.background,       s.temperature};
         for (double v : values)
-          eco.fixed(v, 10, 5);
-        eco.exponent(s.pSupply).exponent(s.phosphorus).exponent(s.nSupply).exponent(s.totalN);
-        eco.exponent(s.phosphorusFactor * s.lightFactor[0]);
+          eco.real(v, 10, 5);
+        eco.realExponent(s.pSupply).realExponent(s.phosphorus).realExponent(s.nSupply);
+        eco.realExponent(s.totalN).realExponent(s.phosphorusFactor * s.lightFactor[0]);
         eco.endLine();
       }
     }
@@ -767,6 +854,7 @@ void writeMeteorology(const Run& run) {
   constexpr int firstFileShades = 14; // shade columns of file 1 after 9 weather columns
   for (int k = 1; k <= files; ++k) {
     OutFile f(run.dir / ("met" + std::to_string(k) + ".prn"));
+    f.drawRealFields(run.realFields());
     const int firstReach = k == 1 ? 1 : firstFileShades + 1 + 24 * (k - 2);
     const int shades = k == 1 ? firstFileShades : 24;
     auto shadeName = [](int reach) {
@@ -792,10 +880,10 @@ void writeMeteorology(const Run& run) {
         f.integer(day, 3).blanks(1).integer(2 * hourStep, 3).integer(0, 3);
         for (double v : {w.solar, w.air, w.dewPoint, w.windSpeed, w.windDirection, w.cloudCover,
                          w.pressure, w.humidity, w.rain})
-          f.fixed(v, 10, 3);
+          f.real(v, 10, 3);
       }
       for (int i = 0; i < shades; ++i)
-        f.fixed(run.river.shade(firstReach + i, day, hour), 10, 3);
+        f.real(run.river.shade(firstReach + i, day, hour), 10, 3);
       f.endLine();
     }
   }
@@ -813,9 +901,10 @@ int main(int argc, char** argv) {
   writeHydraulics(run);
   writeSeason(run);
   writeMeteorology(run);
-  std::printf("rungen: run %s %s in %s: %d reaches, days %d-%d (%d months), seed %llu\n",
+  std::printf("rungen: run %s %s in %s: %d reaches, days %d-%d (%d months), seed %llu%s\n",
               options.prefix.c_str(), options.runCode.c_str(), options.dir.c_str(), options.reaches,
               options.firstDay, options.firstDay + run.dayCount - 1, options.months,
-              static_cast<unsigned long long>(options.seed));
+              static_cast<unsigned long long>(options.seed),
+              options.realLooking ? ", real-looking fields" : "");
   return 0;
 }
