@@ -115,8 +115,7 @@ void run() {
   // One reach record: identifier (not used), flow, depth, a value not used,
   // and the velocity of each time step.
   std::int32_t headerUnused = 0, modelDay = 0, reachIdentifier = 0;
-  float flow = 0, depth = 0, reachUnused = 0;
-  std::array<float, stepsPerDay> velocity{};
+  float flow = 0, depth = 0, reachUnused = 0, velocity[stepsPerDay] = {};
   const std::span<float> velocities(velocity);
 
   for (std::int32_t dayIndex = 0; dayIndex < dayCount; ++dayIndex) {
