@@ -259,7 +259,6 @@ void TextUnit::readFormatted(const RecordFormat& format, IoList items, SourcePla
         float* v = item.realAt(i);
         for (std::size_t k = 0; k < run; ++k) {
           std::string_view f = sink.field(op->width);
-          if (readUsualReal(f, op->decimals, v[k])) continue;
           RealInput in = readRealField(f, op->decimals);
           v[k] = in.value;
           if (in.diag.badCount || in.diag.outOfRange)
