@@ -107,8 +107,8 @@ RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNum
     digits = digits * 10 + digit;
     ++p;
   }
+  std::int64_t power = 0;
   std::ptrdiff_t count = p - first;
-  std::int64_t power = d > 0 ? -d : 0;
   if (p != end && *p == '.') {
     const char* const fraction = ++p;
     while (p != end && (digit = digitValue(*p)) < 10) {
@@ -117,61 +117,64 @@ RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNum
     }
     power = fraction - p;
     count += p - fraction;
+  } else {
+    power = d > 0 ? -d : 0;
   }
-  if (count == 0 || count > 19) return false;
-  if (end - p == 4) { // the usual exponent: a letter, a sign and two digits
-    const char letter = static_cast<char>(p[0] | 0x20);
-    const char sign = p[1];
-    const unsigned tens = digitValue(p[2]);
-    const unsigned ones = digitValue(p[3]);
-    if ((letter == 'e' || letter == 'd' || letter == 'q') && (sign == '+' || sign == '-') &&
-        tens < 10 && ones < 10) {
-      const std::int64_t exponent = tens * 10 + ones;
-      power += sign == '-' ? -exponent : exponent;
-      p = end;
-    }
-  }
+  if (static_cast<std::size_t>(count) - 1 >= 19) return false; // none, or more than 19
   if (p != end) {
-    bool signRequired = true;
-    const char letter = static_cast<char>(*p | 0x20);
-    if (letter == 'e' || letter == 'd' || letter == 'q') {
-      signRequired = false;
-      ++p;
-    }
-    const bool exponentNegative = p != end && *p == '-';
-    if (exponentNegative || (p != end && *p == '+'))
-      ++p;
-    else if (signRequired)
-      return false;
-    const char* const exponentDigits = p;
     std::int64_t exponent = 0;
-    while (p != end && (digit = digitValue(*p)) < 10 && p - exponentDigits < 4) {
-      exponent = exponent * 10 + digit;
-      ++p;
+    bool exponentNegative = false;
+    if (end - p == 4 && (p[0] | 0x20) == 'e' && (p[1] == '+' || p[1] == '-') &&
+        digitValue(p[2]) < 10 && digitValue(p[3]) < 10) {
+      // the usual exponent: a letter, a sign and two digits
+      exponentNegative = p[1] == '-';
+      exponent = digitValue(p[2]) * 10 + digitValue(p[3]);
+    } else {
+      bool signRequired = true;
+      const char letter = static_cast<char>(*p | 0x20);
+      if (letter == 'e' || letter == 'd' || letter == 'q') {
+        signRequired = false;
+        ++p;
+      }
+      exponentNegative = p != end && *p == '-';
+      if (exponentNegative || (p != end && *p == '+'))
+        ++p;
+      else if (signRequired)
+        return false;
+      const char* const exponentDigits = p;
+      while (p != end && (digit = digitValue(*p)) < 10 && p - exponentDigits < 4) {
+        exponent = exponent * 10 + digit;
+        ++p;
+      }
+      if (p != end || p == exponentDigits) return false;
     }
-    if (p != end || p == exponentDigits) return false;
     power += exponentNegative ? -exponent : exponent;
   }
   number = {digits, power, negative};
   return true;
 }
 
-// Powers of ten exact in double.
+// Powers of ten exact in double; up to 10^10 exact in float as well.
 inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The nearest float to digits * 10^power by one floating-point operation,
-// where the digits and the power of ten are both exact in double: the
-// quotient or product is the nearest double, and rounding that to float is
-// right unless it lies exactly halfway between two floats (the exact value
-// and the double cannot lie on two sides of a halfway point: that point, a
-// double itself, would be nearer). Every value taken lies well inside the
-// normal range of float. Returns false, deciding nothing, otherwise.
+// The nearest float to digits * 10^power by one correctly rounded
+// floating-point operation, where the digits and the power of ten are both
+// exact: in float (up to 24 bits and 10^10), else in double (up to 53 bits
+// and 10^22). Rounding the double to float is right unless it lies exactly
+// halfway between two floats: the exact value and the double cannot lie on
+// two sides of a halfway point (that point, a double itself, would be
+// nearer). Every value taken lies well inside the normal range of float.
+// Returns false, deciding nothing, otherwise.
 RECIO_ALWAYS_INLINE bool arithmeticValue(std::uint64_t digits, std::int64_t power, float& value) {
 #if FLT_EVAL_METHOD == 0
-  constexpr std::uint64_t kMaxExact = std::uint64_t{1} << 53;
-  if (digits > kMaxExact || power < -22 || power > 22) return false;
+  if (digits <= (std::uint64_t{1} << 24) && power >= -10 && power <= 0) {
+    value = static_cast<float>(static_cast<std::uint32_t>(digits)) /
+            static_cast<float>(kExactPow10[-power]);
+    return true;
+  }
+  if (digits > (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
   const auto exact = static_cast<double>(digits);
   const double rounded = power < 0 ? exact / kExactPow10[-power] : exact * kExactPow10[power];
   // The 29 bits of a double's significand below those of a float.
@@ -217,10 +220,23 @@ IntegerInput readIntegerColumns(std::string_view field);
 
 // Iw rules on exactly the given characters: blanks ignored wherever they
 // stand, an optional sign then digits; all blank or only a sign gives 0.
-RECIO_ALWAYS_INLINE IntegerInput readIntegerField(std::string_view field) {
+// The value goes to `value`; returns false when the field held something to
+// report, and `diag` says what (it is left alone otherwise).
+RECIO_ALWAYS_INLINE bool readIntegerField(std::string_view field, std::int32_t& value,
+                                          FieldDiagnostics& diag) {
+  if (detail::readUsualInteger(field, value)) return true;
+  const IntegerInput in = detail::readIntegerColumns(field);
+  value = in.value;
+  if (in.diag.badCount == 0 && !in.diag.outOfRange) return true;
+  diag = in.diag;
+  return false;
+}
+
+// The same, value and diagnostics together.
+inline IntegerInput readIntegerField(std::string_view field) {
   IntegerInput r;
-  if (detail::readUsualInteger(field, r.value)) return r;
-  return detail::readIntegerColumns(field);
+  readIntegerField(field, r.value, r.diag);
+  return r;
 }
 
 // Fw.d / Ew.d rules: blanks ignored, optional sign, digits with an optional
@@ -228,17 +244,30 @@ RECIO_ALWAYS_INLINE IntegerInput readIntegerField(std::string_view field) {
 // signed integer, or a bare sign after the digits); without a "." the last d
 // digits are decimals. The result is the nearest 32-bit real to the exact
 // decimal value. "Inf" and "NaN" (either case, optionally signed, followed
-// by nothing but blanks) read as such.
-RECIO_ALWAYS_INLINE RealInput readRealField(std::string_view field, int d) {
+// by nothing but blanks) read as such. The value goes to `value`; returns
+// false when the field held something to report, and `diag` says what (it
+// is left alone otherwise). A caller that stores the value at once takes
+// this form: a RealInput it kept would make its way through memory.
+RECIO_ALWAYS_INLINE bool readRealField(std::string_view field, int d, float& value,
+                                       FieldDiagnostics& diag) {
   detail::DecimalNumber number;
-  float value;
   if (detail::scanUsualReal(field, d, number) &&
       detail::arithmeticValue(number.digits, number.power, value)) {
-    RealInput r;
-    r.value = number.negative ? -value : value;
-    return r;
+    if (number.negative) value = -value;
+    return true;
   }
-  return detail::readRealColumns(field, d);
+  const RealInput in = detail::readRealColumns(field, d);
+  value = in.value;
+  if (in.diag.badCount == 0 && !in.diag.outOfRange) return true;
+  diag = in.diag;
+  return false;
+}
+
+// The same, value and diagnostics together.
+inline RealInput readRealField(std::string_view field, int d) {
+  RealInput r;
+  readRealField(field, d, r.value, r.diag);
+  return r;
 }
 
 // The step that readRealField takes for this field (for tests and

@@ -245,24 +245,22 @@ void TextUnit::readFormatted(const RecordFormat& format, IoList items, SourcePla
       switch (op->kind) {
       case OpKind::integer: {
         std::int32_t* v = item.integerAt(i);
+        FieldDiagnostics diag;
         for (std::size_t k = 0; k < run; ++k) {
           std::string_view f = sink.field(op->width);
-          IntegerInput in = readIntegerField(f);
-          v[k] = in.value;
-          if (in.diag.badCount || in.diag.outOfRange)
-            reportFieldDiagnostics(in.diag, true, u.reportNumber(), f);
+          if (!readIntegerField(f, v[k], diag))
+            reportFieldDiagnostics(diag, true, u.reportNumber(), f);
         }
         break;
       }
       case OpKind::fixed:
       case OpKind::exponent: {
         float* v = item.realAt(i);
+        FieldDiagnostics diag;
         for (std::size_t k = 0; k < run; ++k) {
           std::string_view f = sink.field(op->width);
-          RealInput in = readRealField(f, op->decimals);
-          v[k] = in.value;
-          if (in.diag.badCount || in.diag.outOfRange)
-            reportFieldDiagnostics(in.diag, false, u.reportNumber(), f);
+          if (!readRealField(f, op->decimals, v[k], diag))
+            reportFieldDiagnostics(diag, false, u.reportNumber(), f);
         }
         break;
       }
