@@ -126,11 +126,16 @@ std::vector<std::string> exponentFields() {
   return fields;
 }
 
+// As a formatted read calls it: the value stored at once, the diagnostics
+// looked at only when there are any.
 void realInput(benchmark::State& state, const std::vector<std::string>& fields, int d) {
   std::size_t i = 0;
+  recio::FieldDiagnostics diag;
   for (auto _ : state) {
-    const recio::RealInput r = recio::readRealField(fields[i++ & (kCount - 1)], d);
-    benchmark::DoNotOptimize(r);
+    float value;
+    const bool clean = recio::readRealField(fields[i++ & (kCount - 1)], d, value, diag);
+    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(clean);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -155,9 +160,12 @@ void BM_EditInputI4(benchmark::State& state) {
     fields.push_back(f);
   }
   std::size_t i = 0;
+  recio::FieldDiagnostics diag;
   for (auto _ : state) {
-    const recio::IntegerInput r = recio::readIntegerField(fields[i++ & (kCount - 1)]);
-    benchmark::DoNotOptimize(r);
+    std::int32_t value;
+    const bool clean = recio::readIntegerField(fields[i++ & (kCount - 1)], value, diag);
+    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(clean);
   }
   state.SetItemsProcessed(state.iterations());
 }
