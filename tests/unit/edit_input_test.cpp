@@ -164,6 +164,8 @@ TEST(EditInputReal, Table) {
       {"16777217", 0, 16777216.0f, 0, "", false},
       {"16777219", 0, 16777220.0f, 0, "", false},
       {"16777217", 1, 1677721.75f, 0, "", false}, // not via 16777216 / 10
+      // Its nearest double lies halfway between two floats; the value a little above.
+      {"7205759833289524E1", 0, 72057602627862528.0f, 0, "", false},
       {"16777217.000000000000000000000000000000001", 0, 16777218.0f, 0, "", false},
       {"0.1000000000000000000000000000000000000000001", 0, 0.1f, 0, "", false},
       {"3.4028235E38", 3, FLT_MAX, 0, "", false},
@@ -369,9 +371,28 @@ std::string randomDigits(std::mt19937& rng, std::size_t n) {
   return digits;
 }
 
+// Exactly halfway between two floats, written in full (at most 19 digits):
+// a tie, to the even neighbour.
+BuiltField buildHalfway(std::mt19937& rng) {
+  const int binade = 10 + static_cast<int>(rng() % 31);
+  const float low = std::ldexp(1.0f + static_cast<float>(rng() & 0x7FFFFF) * 0x1p-23f, binade);
+  const double halfway = (static_cast<double>(low) + std::nextafter(low, kInf)) / 2;
+  char text[64];
+  std::string fixed(
+      text, std::to_chars(text, text + sizeof text, halfway, std::chars_format::fixed, 20).ptr);
+  fixed.erase(fixed.find_last_not_of('0') + 1); // keeps the point
+  const bool negative = rng() % 2 != 0;
+  BuiltField b;
+  b.field = (negative ? "-" : "") + fixed;
+  b.d = static_cast<int>(rng() % 10);
+  b.decimal = b.field;
+  return b;
+}
+
 BuiltField buildField(std::mt19937& rng) {
   BuiltField b;
-  const unsigned shape = rng() % 8;
+  const unsigned shape = rng() % 9;
+  if (shape == 8) return buildHalfway(rng);
   std::size_t significant = 1 + rng() % 9;
   if (shape == 6) significant = 19 + rng() % 30; // more than the general method holds
   std::string digits(rng() % 3 == 0 ? rng() % 3 : 0, '0');
@@ -458,7 +479,8 @@ TEST(EditInput, AnyBytes) {
     std::string field(rng() % 64, ' ');
     for (char& c : field)
       c = (rng() % 4 == 0) ? static_cast<char>(rng()) : likely[rng() % likely.size()];
-    const RealInput real = readRealField(field, static_cast<int>(rng() % 10));
+    const int d = static_cast<int>(rng() % 10);
+    const RealInput real = readRealField(field, d);
     const IntegerInput integer = readIntegerField(field);
     const auto odd = static_cast<int>(std::count_if(
         field.begin(), field.end(), [&](char c) { return likely.find(c) == std::string::npos; }));
@@ -467,6 +489,23 @@ TEST(EditInput, AnyBytes) {
     ASSERT_GE(integer.diag.badCount, odd);
     ASSERT_LE(integer.diag.badCount, static_cast<int>(field.size()));
     ASSERT_FALSE(std::isinf(real.value));
+
+    // The value-only form: clean exactly when there is nothing to report,
+    // and then the diagnostics are left alone.
+    FieldDiagnostics untouched;
+    untouched.badCount = -1;
+    FieldDiagnostics diag = untouched;
+    float value = 42.0f;
+    const bool clean = readRealField(field, d, value, diag);
+    ASSERT_TRUE(sameFloat(value, real.value));
+    ASSERT_EQ(clean, real.diag.badCount == 0 && !real.diag.outOfRange);
+    ASSERT_EQ(diag.badCount, clean ? -1 : real.diag.badCount);
+    diag = untouched;
+    std::int32_t number = 42;
+    const bool cleanInteger = readIntegerField(field, number, diag);
+    ASSERT_EQ(number, integer.value);
+    ASSERT_EQ(cleanInteger, integer.diag.badCount == 0 && !integer.diag.outOfRange);
+    ASSERT_EQ(diag.badCount, cleanInteger ? -1 : integer.diag.badCount);
   }
 }
 
