@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,14 +88,68 @@ std::vector<std::string> fixedFields() {
   return fields;
 }
 
-void BM_EditInputF10_3(benchmark::State& state) {
-  const std::vector<std::string> fields = fixedFields();
+// Fields as a model run writes them: F10.5 filled to the width so that
+// neighbours touch ("   4.814731375.41134" is two fields), mostly eight or
+// nine significant digits, some negative.
+std::vector<std::string> filledFields() {
+  std::mt19937 rng(44);
+  std::vector<std::string> fields;
+  while (fields.size() < kCount) {
+    const int whole = 1 + static_cast<int>(rng() % 4);
+    const bool negative = whole < 4 && rng() % 3 == 0;
+    std::string f = negative ? "-" : "";
+    f += static_cast<char>('1' + rng() % 9);
+    for (int k = 1; k < whole; ++k)
+      f += static_cast<char>('0' + rng() % 10);
+    f += '.';
+    for (int k = 0; k < 5; ++k)
+      f += static_cast<char>('0' + rng() % 10);
+    fields.push_back(std::string(10 - f.size(), ' ') + f);
+  }
+  return fields;
+}
+
+// E10.3 fields with exponents from E-05 to E+06, either sign.
+std::vector<std::string> exponentFields() {
+  std::mt19937 rng(45);
+  std::vector<std::string> fields;
+  while (fields.size() < kCount) {
+    std::string f = rng() % 2 != 0 ? "-0." : " 0.";
+    f += static_cast<char>('1' + rng() % 9);
+    f += static_cast<char>('0' + rng() % 10);
+    f += static_cast<char>('0' + rng() % 10);
+    const int exponent = -5 + static_cast<int>(rng() % 12);
+    f += exponent < 0 ? "E-0" : "E+0";
+    f += static_cast<char>('0' + std::abs(exponent));
+    fields.push_back(f);
+  }
+  return fields;
+}
+
+// As a formatted read calls it: the value stored at once, the diagnostics
+// looked at only when there are any.
+void realInput(benchmark::State& state, const std::vector<std::string>& fields, int d) {
   std::size_t i = 0;
+  recio::FieldDiagnostics diag;
   for (auto _ : state) {
-    const recio::RealInput r = recio::readRealField(fields[i++ & (kCount - 1)], 3);
-    benchmark::DoNotOptimize(r);
+    float value;
+    const bool clean = recio::readRealField(fields[i++ & (kCount - 1)], d, value, diag);
+    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(clean);
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EditInputF10_3(benchmark::State& state) {
+  realInput(state, fixedFields(), 3);
+}
+
+void BM_EditInputF10_5Filled(benchmark::State& state) {
+  realInput(state, filledFields(), 5);
+}
+
+void BM_EditInputE10_3Wide(benchmark::State& state) {
+  realInput(state, exponentFields(), 3);
 }
 
 void BM_EditInputI4(benchmark::State& state) {
@@ -105,9 +160,12 @@ void BM_EditInputI4(benchmark::State& state) {
     fields.push_back(f);
   }
   std::size_t i = 0;
+  recio::FieldDiagnostics diag;
   for (auto _ : state) {
-    const recio::IntegerInput r = recio::readIntegerField(fields[i++ & (kCount - 1)]);
-    benchmark::DoNotOptimize(r);
+    std::int32_t value;
+    const bool clean = recio::readIntegerField(fields[i++ & (kCount - 1)], value, diag);
+    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(clean);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -119,4 +177,6 @@ BENCHMARK(BM_EditOutputF10_3);
 BENCHMARK(BM_EditOutputE10_3);
 BENCHMARK(BM_EditOutputI4);
 BENCHMARK(BM_EditInputF10_3);
+BENCHMARK(BM_EditInputF10_5Filled);
+BENCHMARK(BM_EditInputE10_3Wide);
 BENCHMARK(BM_EditInputI4);

@@ -143,15 +143,6 @@ ItemKind itemKindOf(OpKind op) {
   return wanted[static_cast<int>(op)];
 }
 
-// One real field read into `value`, with its diagnostics reported.
-inline void readRealValue(std::string_view field, int d, float& value, const TextUnit& unit) {
-  if (readUsualReal(field, d, value)) return;
-  const RealInput in = readRealField(field, d);
-  value = in.value;
-  if (in.diag.badCount || in.diag.outOfRange)
-    reportFieldDiagnostics(in.diag, false, unit.reportNumber(), field);
-}
-
 // Value i of `item` in the field of width w at `out`, through the data item
 // `op`.
 inline void writeField(const FormatOp& op, const WriteItem& item, std::size_t i, char* out,
@@ -284,12 +275,11 @@ void TextUnit::readFormatted(const RecordFormat& format, ReadList items, SourceP
       switch (op->kind) {
       case OpKind::integer: {
         std::int32_t* v = item.integers() + i;
+        FieldDiagnostics diag;
         for (std::size_t k = 0; k < run; ++k) {
           std::string_view f = sink.field(w);
-          IntegerInput in = readIntegerField(f);
-          v[k] = in.value;
-          if (in.diag.badCount || in.diag.outOfRange)
-            reportFieldDiagnostics(in.diag, true, u.reportNumber(), f);
+          if (!readIntegerField(f, v[k], diag))
+            reportFieldDiagnostics(diag, true, u.reportNumber(), f);
         }
         break;
       }
@@ -297,8 +287,12 @@ void TextUnit::readFormatted(const RecordFormat& format, ReadList items, SourceP
       case OpKind::exponent: {
         float* v = item.reals() + i;
         const int d = op->decimals;
-        for (std::size_t k = 0; k < run; ++k)
-          readRealValue(sink.field(w), d, v[k], u);
+        FieldDiagnostics diag;
+        for (std::size_t k = 0; k < run; ++k) {
+          std::string_view f = sink.field(w);
+          if (!readRealField(f, d, v[k], diag))
+            reportFieldDiagnostics(diag, false, u.reportNumber(), f);
+        }
         break;
       }
       default: {
