@@ -4,7 +4,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Seconds each fuzz target runs within `make test`.
 FUZZ_SECONDS := 15
 
-.PHONY: all test test-release test-sanitize test-fuzz demo bench bench-instructions clean
+.PHONY: all test test-release test-sanitize test-fuzz demo bench bench-instructions exhaustive clean
 
 all:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
@@ -40,6 +40,12 @@ bench:
 
 bench-instructions:
 	bash bench/run_bench.sh --instructions $(BUILD)/release $(JOBS)
+
+# Every one of the 2^32 float bit patterns through the real output edits,
+# checked against an independent reference and read back (never part of the
+# tests, which run a sample; about a quarter of an hour on two idle cores).
+exhaustive: all
+	nice -n 10 $(BUILD)/release/tests/exhaustive/every_float --all
 
 clean:
 	rm -rf $(BUILD)
