@@ -42,8 +42,9 @@ constexpr auto kPow5 = [] {
 }();
 
 // Division by 5^p, 1 <= p <= kMaxInversePower, as a multiplication: inverse
-// is floor(2^shift / 5^p) with 2^63 <= inverse < 2^64, so that for x < 2^63
-// (x * inverse) >> shift falls short of x / 5^p by less than one.
+// is floor(2^(64 + shift) / 5^p) with 2^63 <= inverse < 2^64, so that for
+// x < 2^63 the upper word of x * inverse, shifted right by `shift`, falls
+// short of x / 5^p by less than one.
 constexpr int kMaxInversePower = 27; // 5^27 < 2^63
 struct Inverse {
   std::uint64_t inverse;
@@ -53,8 +54,8 @@ constexpr auto kInversePow5 = [] {
   std::array<Inverse, kMaxInversePower + 1> table{};
   for (int p = 1; p <= kMaxInversePower; ++p) {
     const auto divisor = static_cast<std::uint64_t>(kPow5[p]);
-    const int shift = 63 + std::bit_width(divisor);
-    table[p] = {static_cast<std::uint64_t>((Uint128{1} << shift) / divisor), shift};
+    const int shift = std::bit_width(divisor) - 1;
+    table[p] = {static_cast<std::uint64_t>((Uint128{1} << (64 + shift)) / divisor), shift};
   }
   return table;
 }();
@@ -258,7 +259,8 @@ inline std::uint64_t roundScaled(Binary b, int pos) {
   const std::uint64_t x = std::uint64_t{b.m} << 39;
   const Inverse& inv = kInversePow5[pos];
   const auto divisor = static_cast<std::uint64_t>(kPow5[pos]);
-  auto q = static_cast<std::uint64_t>((static_cast<Uint128>(x) * inv.inverse) >> inv.shift);
+  std::uint64_t q =
+      static_cast<std::uint64_t>((static_cast<Uint128>(x) * inv.inverse) >> 64) >> inv.shift;
   std::uint64_t rest = x - q * divisor;
   if (rest >= divisor) {
     ++q;
