@@ -232,8 +232,8 @@ template <class U> std::uint64_t roundRight(U x, int r, bool sticky) {
 
 // The digit producer: a / 10^pos rounded to the nearest integer, exact halves
 // to even, for a = b.m * 2^b.e2 > 0 and -53 <= pos <= 38 (the positions that
-// keep the result below about 10^9 for some float); kTooLarge when pos >= -17
-// asks for more than 64 bits.
+// keep the result below about 10^9 for some float). Asked for a result of
+// more than 64 bits, at a position -17 <= pos <= 0, it returns kTooLarge.
 inline std::uint64_t roundScaled(Binary b, int pos) {
   if (pos <= 0) {
     // a * 10^k = m * 5^k * 2^s
@@ -270,9 +270,9 @@ inline std::uint64_t roundScaled(Binary b, int pos) {
 }
 
 // The digits of q < 10^9: q / 10^8, and q % 10^8 as eight digits of text,
-// the first in the lowest byte. A fixed-point fraction q / 10^8 yields two
-// digits more at each multiplication by 100; the constant, ceil(2^57 / 10^8),
-// and the 1 added give the right digits for every q < 10^9 (checked for all).
+// the first in the lowest byte (on a little-endian machine). A fixed-point fraction q / 10^8 yields
+// two digits more at each multiplication by 100; the constant, ceil(2^57 / 10^8), and the 1 added
+// give the right digits for every q < 10^9 (checked for all).
 struct NineDigits {
   std::uint32_t top;
   std::uint64_t low;
@@ -312,14 +312,14 @@ constexpr auto kLeads = [] {
   std::array<std::array<Lead, 16>, 2> table{};
   for (int sign = 0; sign < 2; ++sign) {
     for (int blanks = 0; blanks < 16 - sign; ++blanks) {
-      char fill[16] = {};
-      std::uint64_t words[2][2] = {};
+      std::uint64_t mask[2] = {};
+      std::uint64_t fill[2] = {};
       for (int c = 0; c < blanks + sign; ++c) {
-        fill[c] = c < blanks ? ' ' : '-';
-        words[0][c / 8] |= std::uint64_t{0xFF} << (8 * (c % 8));
-        words[1][c / 8] |= std::uint64_t{static_cast<unsigned char>(fill[c])} << (8 * (c % 8));
+        const std::uint64_t text = c < blanks ? ' ' : '-';
+        mask[c / 8] |= std::uint64_t{0xFF} << (8 * (c % 8));
+        fill[c / 8] |= text << (8 * (c % 8));
       }
-      table[sign][blanks] = {{words[0][0], words[0][1]}, {words[1][0], words[1][1]}};
+      table[sign][blanks] = {{mask[0], mask[1]}, {fill[0], fill[1]}};
     }
   }
   return table;
