@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +24,26 @@ std::vector<float> realValues() {
   std::vector<float> v(kCount);
   for (float& x : v)
     x = std::pow(10.0f, exponent(rng)) * ((rng() & 1) != 0 ? -1.0f : 1.0f);
+  return v;
+}
+
+// Values as a model run writes them: one to nine significant digits, mostly
+// eight or nine, either sign, decimal exponents from minExp to maxExp.
+std::vector<float> modelValues(int minExp, int maxExp, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> digits(1, 12); // 9 digits most often
+  std::uniform_int_distribution<int> exponent(minExp, maxExp);
+  std::vector<float> v(kCount);
+  for (float& x : v) {
+    const int n = std::min(digits(rng), 9);
+    std::uint32_t mantissa = 1 + rng() % 9; // the leading digit
+    for (int k = 1; k < n; ++k)
+      mantissa = mantissa * 10 + rng() % 10;
+    // mantissa * 10^(e - n + 1), so that the leading digit stands at 10^e
+    const std::string text = std::to_string(mantissa) + "e" + std::to_string(exponent(rng) - n + 1);
+    std::from_chars(text.data(), text.data() + text.size(), x);
+    if ((rng() & 1) != 0) x = -x;
+  }
   return v;
 }
 
@@ -51,6 +73,41 @@ void BM_EditOutputF8_3(benchmark::State& state) {
 }
 void BM_EditOutputF10_3(benchmark::State& state) {
   fixedOutput(state, 10, 3);
+}
+
+// A field of each real-looking value: Fw.d (d >= 0) or Ew.(-d).
+void modelOutput(benchmark::State& state, int w, int d, int minExp, int maxExp) {
+  const std::vector<float> values = modelValues(minExp, maxExp, 7);
+  char out[32];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const float v = values[i++ & (kCount - 1)];
+    if (d >= 0)
+      recio::writeFixedField(out, w, d, v);
+    else
+      recio::writeExponentField(out, w, -d, v);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Widths filled: the leading digit in the field's first integer column or a
+// few columns further right.
+void BM_EditOutputModelF8_3(benchmark::State& state) {
+  modelOutput(state, 8, 3, -1, 3);
+}
+void BM_EditOutputModelF10_3(benchmark::State& state) {
+  modelOutput(state, 10, 3, -1, 5);
+}
+void BM_EditOutputModelF10_5(benchmark::State& state) {
+  modelOutput(state, 10, 5, -2, 3);
+}
+void BM_EditOutputModelE10_3(benchmark::State& state) {
+  modelOutput(state, 10, -3, -5, 6);
+}
+void BM_EditOutputModelE15_7(benchmark::State& state) {
+  modelOutput(state, 15, -7, -12, 12);
 }
 
 void BM_EditOutputE10_3(benchmark::State& state) {
@@ -176,6 +233,11 @@ BENCHMARK(BM_EditOutputF8_3);
 BENCHMARK(BM_EditOutputF10_3);
 BENCHMARK(BM_EditOutputE10_3);
 BENCHMARK(BM_EditOutputI4);
+BENCHMARK(BM_EditOutputModelF8_3);
+BENCHMARK(BM_EditOutputModelF10_3);
+BENCHMARK(BM_EditOutputModelF10_5);
+BENCHMARK(BM_EditOutputModelE10_3);
+BENCHMARK(BM_EditOutputModelE15_7);
 BENCHMARK(BM_EditInputF10_3);
 BENCHMARK(BM_EditInputF10_5Filled);
 BENCHMARK(BM_EditInputE10_3Wide);
