@@ -198,6 +198,22 @@ void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, bool 
   FormatControl<WriteSink> control(format, sink);
   for (const WriteItem& item : items) {
     const std::size_t count = item.count();
+    if (count == 1) { // a row's single values: one field and its trailer
+      const FormatOp* op = control.nextItem();
+      if (op != nullptr && op->repeat == 1 && op->width != 0 &&
+          itemKindOf(op->kind) == item.kind()) {
+        const std::size_t w = op->width;
+        const std::size_t trailer = op->trailerLength;
+        char* out = sink.field(w + trailer);
+        writeField(*op, item, 0, out, w);
+        if (trailer == 1)
+          out[w] = format.trailer(*op)[0];
+        else if (trailer != 0)
+          std::memcpy(out + w, format.trailer(*op).data(), trailer);
+        control.consumed(1);
+        continue;
+      }
+    }
     std::size_t i = 0;
     while (i < count) {
       const FormatOp* op = control.nextItem();
