@@ -36,6 +36,16 @@ inline constexpr std::int32_t seasonSteps = seasonDays * stepsPerDay;
 // The most reaches a run can have.
 inline constexpr std::int32_t maxReaches = 100;
 
+// ---------------------------------------------------------------- run control
+
+// "Filename.dat": line 1 holds the prefix (columns 1-4) and the run code
+// (6-7), line 2 a title, line 3 a number (1-8) and the name of the run input
+// file (18-57).
+namespace run_control {
+inline constexpr std::string_view lineOne = "(A4, 1X, A2)";
+inline constexpr std::string_view lineThree = "(I8, 9X, A)";
+} // namespace run_control
+
 // ---------------------------------------------------------------- run input
 
 // Line 2 of the run input file (the file that line 3 of "Filename.dat"
