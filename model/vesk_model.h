@@ -65,8 +65,8 @@ inline constexpr std::string_view qualityReaches = "(41X, I3)";
 
 // ------------------------------------------------------- the model's files
 
-// The model writes its results into "RUNcc.nn" (cc: the run code) on unit
-// nn; the tools read each file on that unit again.
+// The model's result files are "RUNcc.nn" (cc: the run code); the tools read
+// each one on unit nn.
 constexpr int unitOf(std::string_view digits) {
   return 10 * (digits[0] - '0') + (digits[1] - '0');
 }
@@ -180,8 +180,8 @@ inline constexpr std::string_view row = "(A4, ',', I4, ',', 2(F10.3, ','), I4, '
                                         "24(F10.3, ','), 4(E10.3, ','), E10.3)";
 } // namespace ecology_table
 
-// The merged meteorology file: one header line, the files' header lines side
-// by side, then per data line the first file's day, hour and minute and 100
+// The merged meteorology file: a header line (the files' header lines side by
+// side), then per data line the first file's day, hour and minute and 100
 // values.
 namespace merged_met {
 inline constexpr std::size_t values = 100;
