@@ -249,27 +249,20 @@ std::string_view TextUnit::nextLine() {
   for (;;) {
     if (inScanned_ < inBegin_) inScanned_ = inBegin_;
     const char* base = in_ ? in_.get() : nullptr;
-    // A line ends at LF, at CR LF, or at a CR alone (text from old editors).
+    // A line ends at LF or at CR LF; a CR anywhere else is a character of
+    // the record (a file converted twice ends its lines in CR CR LF: the
+    // first CR stays, past the columns a layout reads).
     const char* lf =
         inScanned_ < inEnd_
             ? static_cast<const char*>(std::memchr(base + inScanned_, '\n', inEnd_ - inScanned_))
             : nullptr;
-    std::size_t searched = lf ? static_cast<std::size_t>(lf - base) : inEnd_;
-    const char* cr =
-        inBegin_ < searched
-            ? static_cast<const char*>(std::memchr(base + inBegin_, '\r', searched - inBegin_))
-            : nullptr;
     std::size_t lineEnd = 0, next = 0;
-    if (cr != nullptr && (cr + 1 < base + inEnd_ || atEnd_)) {
-      lineEnd = static_cast<std::size_t>(cr - base);
-      next = (cr + 1 < base + inEnd_ && cr[1] == '\n') ? lineEnd + 2 : lineEnd + 1;
-    } else if (lf != nullptr && cr == nullptr) {
+    if (lf != nullptr) {
       lineEnd = static_cast<std::size_t>(lf - base);
       next = lineEnd + 1;
+      if (lineEnd > inBegin_ && base[lineEnd - 1] == '\r') --lineEnd;
     } else {
-      // No line end yet, or a CR at the end of the buffer whose next byte
-      // decides: read more.
-      inScanned_ = cr != nullptr ? static_cast<std::size_t>(cr - base) : inEnd_;
+      inScanned_ = inEnd_; // no line end yet: read more
       if (!atEnd_) {
         fillBuffer();
         continue;

@@ -1,6 +1,6 @@
 // Faults from outside the programs: files the system refuses, a full disk,
 // closed or exhausted standard input, very long lines, NUL bytes, lines ended
-// by CR alone, bytes above 127, a directory where a file should be. Each
+// by CR alone or CR CR LF, bytes above 127, a directory where a file should be. Each
 // ends in a clear report with the documented exit status and keeps what was
 // already written.
 #include <gtest/gtest.h>
@@ -121,7 +121,6 @@ TEST(Faults, OddLinesGiveTheSameRows) {
     std::string lineEnd;
     std::string reachTail;
   } cases[] = {
-      {"cr-alone", "\r", ""},
       {"lf-alone", "\n", ""},
       {"megabyte-lines", "\r\n", std::string(1 << 20, 'x')},
       {"high-bytes", "\r\n", "\xc3\xa9\xff\x80"},
@@ -135,21 +134,54 @@ TEST(Faults, OddLinesGiveTheSameRows) {
   }
 }
 
-TEST(Faults, NulAndHighBytesInNumericFieldsAreWarnings) {
-  ScratchDir dir("faults-nul");
-  writeFlowRun(dir, "\r\n", "", std::string("   10\0.000", 10));
+// A file converted twice ends its lines in CR CR LF: the first CR belongs to
+// the record and lies past the columns read, so the rows are those of its
+// CR LF twin.
+TEST(Faults, CrCrLfLinesGiveTheRowsOfTheirCrLfTwin) {
+  const std::string expected = normalFlowCsv();
+  ScratchDir dir("faults-cr-cr-lf");
+  writeFlowRun(dir);
+  std::string model = dir.read("RUN07.16"), twice;
+  for (char c : model)
+    twice += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  dir.write("RUN07.16", twice);
   auto r = runProgram(flowcsv, dir.path());
-  EXPECT_EQ(r.status, 4);
-  EXPECT_TRUE(contains(r.console, "zrk0173i-w Invalid decimal character X'00' was detected "
-                                  "(unit=16)."))
-      << r.console;
-  EXPECT_TRUE(contains(r.console, "        0173            w           28")) << r.console;
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("ABCD_07_hyd.csv"), expected);
+}
 
-  ScratchDir high("faults-high-field");
-  writeFlowRun(high, "\r\n", "", "   10\xe9.000");
-  r = runProgram(flowcsv, high.path());
-  EXPECT_EQ(r.status, 4);
-  EXPECT_TRUE(contains(r.console, "Invalid decimal character X'E9' was detected")) << r.console;
+// A CR alone ends no line: a file of such lines is one line, and the run
+// ends at the next read with the end-of-file report, never quietly.
+TEST(Faults, LinesEndedByCrAloneAreOneLine) {
+  ScratchDir dir("faults-cr-alone");
+  writeFlowRun(dir, "\r");
+  auto r = runProgram(flowcsv, dir.path());
+  EXPECT_EQ(r.status, 12);
+  EXPECT_TRUE(contains(r.console, "zrk0021i-s An endfile record was detected in a READ "
+                                  "statement (unit=10)."))
+      << r.console;
+  EXPECT_FALSE(dir.exists("ABCD_07_hyd.csv"));
+}
+
+TEST(Faults, StrayBytesInNumericFieldsAreWarnings) {
+  struct Case {
+    std::string field;
+    const char* shown;
+  } cases[] = {
+      {std::string("   10\0.000", 10), "X'00'"},
+      {"   10\xe9.000", "X'E9'"},
+      {"   10\r.000", "X'0D'"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir("faults-field");
+    writeFlowRun(dir, "\r\n", "", c.field);
+    auto r = runProgram(flowcsv, dir.path());
+    EXPECT_EQ(r.status, 4) << c.shown;
+    EXPECT_TRUE(contains(r.console, std::string("zrk0173i-w Invalid decimal character ") + c.shown +
+                                        " was detected (unit=16)."))
+        << r.console;
+    EXPECT_TRUE(contains(r.console, "        0173            w           28")) << r.console;
+  }
 }
 
 TEST(Faults, HighBytesInNamesAreKept) {
