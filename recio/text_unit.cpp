@@ -3,7 +3,6 @@
 #include "recio/text_unit.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -124,7 +123,8 @@ TextUnit& TextUnit::open(int number, std::string_view name, std::string_view sta
     return u;
   }
   if (fileName.find('\0') != std::string::npos) {
-    raiseError(errCannotOpen, number, fileName + ": " + platform::errorText(EINVAL));
+    raiseError(errCannotOpen, number,
+               fileName + ": " + platform::errorText(platform::badNameError()));
     return u;
   }
   platform::FileKind kind = platform::fileKind(fileName.c_str());
@@ -134,7 +134,8 @@ TextUnit& TextUnit::open(int number, std::string_view name, std::string_view sta
     return u;
   }
   if (kind == platform::FileKind::directory) {
-    raiseError(errCannotOpen, number, fileName + ": " + platform::errorText(EISDIR));
+    raiseError(errCannotOpen, number,
+               fileName + ": " + platform::errorText(platform::directoryError()));
     return u;
   }
   if (u.connected_) u.disconnect(true);
@@ -196,10 +197,12 @@ TextUnit& TextUnit::connectOnFirstUse() {
   std::string name = "dflt." + std::to_string(number_);
   platform::FileKind kind = platform::fileKind(name.c_str());
   int fd = kind == platform::FileKind::missing     ? platform::createExclusive(name.c_str())
-           : kind == platform::FileKind::directory ? (errno = EISDIR, -1)
+           : kind == platform::FileKind::directory ? -1
                                                    : platform::openForReading(name.c_str());
   if (fd < 0) {
-    raiseError(errCannotOpen, number_, name + ": " + platform::errorText(platform::lastError()));
+    int error =
+        kind == platform::FileKind::directory ? platform::directoryError() : platform::lastError();
+    raiseError(errCannotOpen, number_, name + ": " + platform::errorText(error));
     // Serious: the run has ended. Only an in-process run end returns here.
     return *this;
   }
