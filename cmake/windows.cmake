@@ -17,6 +17,17 @@ if(CMAKE_CROSSCOMPILING)
     endif()
   endforeach()
   include_directories(SYSTEM ${HOST_HEADERS})
+  # find_package(FastFloat) finds the same headers.
+  if(EXISTS ${HOST_HEADERS}/fast_float)
+    set(package_dir ${CMAKE_BINARY_DIR}/host-packages/FastFloat)
+    file(WRITE ${package_dir}/FastFloatConfig.cmake
+         "if(NOT TARGET FastFloat::fast_float)\n"
+         "  add_library(FastFloat::fast_float INTERFACE IMPORTED)\n"
+         "  set_target_properties(FastFloat::fast_float PROPERTIES\n"
+         "                        INTERFACE_INCLUDE_DIRECTORIES ${HOST_HEADERS})\n"
+         "endif()\n")
+    set(FastFloat_DIR ${package_dir} CACHE PATH "fast_float for the cross build" FORCE)
+  endif()
 
   # Tests and the programs that tests start run under wine, headless, in a
   # wine prefix of this build tree (made on first use).
