@@ -3,7 +3,6 @@
 #include "recio/text_unit.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -124,7 +123,8 @@ TextUnit& TextUnit::open(int number, std::string_view name, std::string_view sta
     return u;
   }
   if (fileName.find('\0') != std::string::npos) {
-    raiseError(errCannotOpen, number, fileName + ": " + platform::errorText(EINVAL));
+    raiseError(errCannotOpen, number,
+               fileName + ": " + platform::errorText(platform::badNameError()));
     return u;
   }
   platform::FileKind kind = platform::fileKind(fileName.c_str());
@@ -134,7 +134,8 @@ TextUnit& TextUnit::open(int number, std::string_view name, std::string_view sta
     return u;
   }
   if (kind == platform::FileKind::directory) {
-    raiseError(errCannotOpen, number, fileName + ": " + platform::errorText(EISDIR));
+    raiseError(errCannotOpen, number,
+               fileName + ": " + platform::errorText(platform::directoryError()));
     return u;
   }
   if (u.connected_) u.disconnect(true);
@@ -196,10 +197,12 @@ TextUnit& TextUnit::connectOnFirstUse() {
   std::string name = "dflt." + std::to_string(number_);
   platform::FileKind kind = platform::fileKind(name.c_str());
   int fd = kind == platform::FileKind::missing     ? platform::createExclusive(name.c_str())
-           : kind == platform::FileKind::directory ? (errno = EISDIR, -1)
+           : kind == platform::FileKind::directory ? -1
                                                    : platform::openForReading(name.c_str());
   if (fd < 0) {
-    raiseError(errCannotOpen, number_, name + ": " + platform::errorText(platform::lastError()));
+    int error =
+        kind == platform::FileKind::directory ? platform::directoryError() : platform::lastError();
+    raiseError(errCannotOpen, number_, name + ": " + platform::errorText(error));
     // Serious: the run has ended. Only an in-process run end returns here.
     return *this;
   }
@@ -249,27 +252,20 @@ std::string_view TextUnit::nextLine() {
   for (;;) {
     if (inScanned_ < inBegin_) inScanned_ = inBegin_;
     const char* base = in_ ? in_.get() : nullptr;
-    // A line ends at LF, at CR LF, or at a CR alone (text from old editors).
+    // A line ends at LF or at CR LF; a CR anywhere else is a character of
+    // the record (a file converted twice ends its lines in CR CR LF: the
+    // first CR stays, past the columns a layout reads).
     const char* lf =
         inScanned_ < inEnd_
             ? static_cast<const char*>(std::memchr(base + inScanned_, '\n', inEnd_ - inScanned_))
             : nullptr;
-    std::size_t searched = lf ? static_cast<std::size_t>(lf - base) : inEnd_;
-    const char* cr =
-        inBegin_ < searched
-            ? static_cast<const char*>(std::memchr(base + inBegin_, '\r', searched - inBegin_))
-            : nullptr;
     std::size_t lineEnd = 0, next = 0;
-    if (cr != nullptr && (cr + 1 < base + inEnd_ || atEnd_)) {
-      lineEnd = static_cast<std::size_t>(cr - base);
-      next = (cr + 1 < base + inEnd_ && cr[1] == '\n') ? lineEnd + 2 : lineEnd + 1;
-    } else if (lf != nullptr && cr == nullptr) {
+    if (lf != nullptr) {
       lineEnd = static_cast<std::size_t>(lf - base);
       next = lineEnd + 1;
+      if (lineEnd > inBegin_ && base[lineEnd - 1] == '\r') --lineEnd;
     } else {
-      // No line end yet, or a CR at the end of the buffer whose next byte
-      // decides: read more.
-      inScanned_ = cr != nullptr ? static_cast<std::size_t>(cr - base) : inEnd_;
+      inScanned_ = inEnd_; // no line end yet: read more
       if (!atEnd_) {
         fillBuffer();
         continue;

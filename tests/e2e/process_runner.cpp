@@ -9,15 +9,35 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace e2e {
 
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> command;
+  if (runsUnderLauncher()) command.push_back(E2E_LAUNCHER);
+  command.push_back(program);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+bool runsUnderLauncher() {
+  return !std::string_view(E2E_LAUNCHER).empty();
+}
+
 RunResult runProgram(const std::string& program, const std::filesystem::path& dir,
-                     const std::string& input, Stdin mode, const std::string& argument) {
+                     const std::string& input, Stdin mode,
+                     const std::vector<std::string>& arguments) {
   // A program that ends before reading all its input must not take the test
   // with it.
   signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> command = commandLine(program, arguments);
+  std::vector<char*> argv;
+  for (std::string& word : command)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
   int inPipe[2], outPipe[2];
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
@@ -25,20 +45,25 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& di
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
     alarm(600); // a program that hangs is ended rather than the test suite
-    if (mode == Stdin::closed) {
-      close(inPipe[0]);
-      close(0);
-    } else {
+    if (mode == Stdin::text) {
       dup2(inPipe[0], 0);
+      dup2(outPipe[1], 1);
+      dup2(outPipe[1], 2);
+    } else {
+      close(0);
+      if (mode == Stdin::noStreams) {
+        close(1);
+        close(2);
+      } else {
+        dup2(outPipe[1], 1);
+        dup2(outPipe[1], 2);
+      }
     }
-    dup2(outPipe[1], 1);
-    dup2(outPipe[1], 2);
+    close(inPipe[0]);
     close(inPipe[1]);
     close(outPipe[0]);
-    if (argument.empty())
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    else
-      execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+    close(outPipe[1]);
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(inPipe[0]);
@@ -67,6 +92,18 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& di
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+std::string systemWords(const std::string& failure) {
+  ScratchDir dir("system-words");
+  RunResult r = runProgram(RECIO_DRIVER, dir.path(), "", Stdin::text, {"syswords", failure});
+  EXPECT_EQ(r.status, 0) << r.console;
+  // The driver writes them as a free-form line: a blank first, CR LF last.
+  std::string words = r.console;
+  if (words.size() >= 3 && words.front() == ' ' && words.ends_with("\r\n"))
+    words = words.substr(1, words.size() - 3);
+  EXPECT_FALSE(words.empty()) << failure;
+  return words;
 }
 
 ScratchDir::ScratchDir(const std::string& name) {
