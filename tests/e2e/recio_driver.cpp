@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
       i += 1;
     } else if (op == "syswords") {
       std::string s = platform::errorText(errorNumber(arg(1)));
-      TextUnit::console().writeFree({IoItem::text(s.data(), s.size())});
+      TextUnit::console().writeFree({WriteItem::text(s)});
       i += 1;
     } else if (op == "stop") {
       stopRun();
