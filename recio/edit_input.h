@@ -108,7 +108,7 @@ RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNum
     ++p;
   }
   const char* const whole = p;
-  std::int64_t power = d > 0 ? -d : 0;
+  std::int64_t power = 0;
   if (p != end && *p == '.') {
     const char* const fraction = ++p;
     while (p != end && (digit = digitValue(*p)) < 10) {
@@ -116,6 +116,8 @@ RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNum
       ++p;
     }
     power = fraction - p;
+  } else {
+    power = d > 0 ? -d : 0;
   }
   const std::ptrdiff_t count = (p - first) - (p != whole);     // the point is no digit
   if (static_cast<std::size_t>(count) - 1 >= 19) return false; // none, or more than 19
