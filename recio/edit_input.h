@@ -251,9 +251,10 @@ inline IntegerInput readIntegerField(std::string_view field) {
 RECIO_ALWAYS_INLINE bool readRealField(std::string_view field, int d, float& value,
                                        FieldDiagnostics& diag) {
   detail::DecimalNumber number;
+  float magnitude;
   if (detail::scanUsualReal(field, d, number) &&
-      detail::arithmeticValue(number.digits, number.power, value)) {
-    if (number.negative) value = -value;
+      detail::arithmeticValue(number.digits, number.power, magnitude)) {
+    value = number.negative ? -magnitude : magnitude;
     return true;
   }
   const RealInput in = detail::readRealColumns(field, d);
