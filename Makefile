@@ -6,7 +6,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS := 15
 
 .PHONY: all setup windows test test-release test-sanitize test-fuzz test-windows demo dist \
-	bench bench-instructions clean
+	bench bench-instructions compare exhaustive clean
 
 # What the build needs, installed when missing (tools/setup.sh holds the list).
 setup:
@@ -71,12 +71,30 @@ dist: all windows
 	$(WINDOWS)/wine-run --stop; exit $$status
 
 # The end-to-end benchmark (never part of the tests): wall time against an
-# I/O floor, and instructions per row under callgrind.
+# I/O floor, and instructions per row under callgrind, on the default and the
+# real-looking sample run. BENCH_BUILD=DIR measures the programs of another
+# build tree of this repo (an older build, say) as it stands.
+BENCH_BUILD := $(BUILD)/release
+
 bench: setup
-	bash bench/run_bench.sh $(BUILD)/release $(JOBS)
+	BENCH_TOOLS=$(BUILD)/release bash bench/run_bench.sh $(BENCH_BUILD) $(JOBS)
 
 bench-instructions: setup
-	bash bench/run_bench.sh --instructions $(BUILD)/release $(JOBS)
+	BENCH_TOOLS=$(BUILD)/release bash bench/run_bench.sh --instructions $(BENCH_BUILD) $(JOBS)
+
+# Runs the four programs of two builds on generated runs and failure
+# fixtures and compares every byte they write: make compare OLD=DIR [NEW=DIR].
+NEW := $(BUILD)/release
+
+compare: all
+	@test -n "$(OLD)" || { echo "usage: make compare OLD=DIR [NEW=DIR]"; exit 2; }
+	bash tools/compare_builds.sh $(OLD) $(NEW)
+
+# Every one of the 2^32 float bit patterns through the real output edits,
+# checked against an independent reference and read back (never part of the
+# tests, which run a sample; about a quarter of an hour on two idle cores).
+exhaustive: all
+	nice -n 10 $(BUILD)/release/tests/exhaustive/every_float --all
 
 clean:
 	rm -rf $(BUILD)

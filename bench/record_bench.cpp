@@ -54,7 +54,7 @@ void readReachRecord(benchmark::State& state) {
       state.ResumeTiming();
     }
     TextUnit::unit(51).readFormatted(reachRecord,
-                                     {id, flow, depth, unused, std::span<const float>(velocity)});
+                                     {id, flow, depth, unused, std::span<float>(velocity)});
     --left;
   }
   TextUnit::close(51);

@@ -3,17 +3,26 @@
 #
 #   bench/run_bench.sh [--instructions] [BUILD] [JOBS]     BUILD: build/release
 #
-# Builds the release tree, generates large sample runs once (kept in
-# BUILD/bench-runs, made anew when rungen changes), then:
-#   default         times each program over BENCH_RUNS runs (default 5), each
-#                   run paired with the I/O floor (io_floor: the same input
-#                   bytes read and the same output bytes written in large
-#                   blocks, no formatting), and prints per program the median
-#                   wall time, output MB/s, peak resident memory and the
-#                   median of the program/floor ratios of the pairs;
-#   --instructions  counts instructions with callgrind at two run sizes and
-#                   prints the difference divided by the difference in rows,
-#                   so that start-up drops out.
+# BUILD holds the programs that are measured. A tree of this checkout (or a
+# new folder) is configured and built here first; a build tree of another
+# checkout of this repo (an older build, say) is measured as it stands. The
+# helpers (rungen, io_floor, timed_run) always come from this checkout's tree
+# BENCH_TOOLS (default build/release), and so do the runs, generated once
+# into BENCH_TOOLS/bench-runs and made anew when rungen changes: the same
+# bytes for every build measured.
+#
+# Two runs of the same size, 100 reaches over the whole year: "bench", the
+# default sample run, and "real", the same run with --real-looking fields.
+#   default         times each program on both runs over BENCH_RUNS runs
+#                   (default 5), each run paired with the I/O floor
+#                   (io_floor: the same input bytes read and the same output
+#                   bytes written in large blocks, no formatting), and prints
+#                   per program and run the median wall time, output MB/s,
+#                   peak resident memory and the median of the program/floor
+#                   ratios of the pairs;
+#   --instructions  counts instructions with callgrind at two run sizes of
+#                   each kind and prints the difference divided by the
+#                   difference in rows, so that start-up drops out.
 # A benchmark, not a test: a missed target is shown, never an exit status.
 set -euo pipefail
 
@@ -27,52 +36,84 @@ cd "$root"
 build=${1:-build/release}
 jobs=${2:-2}
 runs=${BENCH_RUNS:-5}
+tools=${BENCH_TOOLS:-build/release}
+programs=(flowcsv qualcsv ecocsv met)
 
 # ------------------------------------------------------------------ build
 
-echo "Building the release tree in $build ..."
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >"$build.bench-config.log" 2>&1 ||
-  { cat "$build.bench-config.log"; exit 1; }
-rm -f "$build.bench-config.log"
-cmake --build "$build" -j "$jobs" --target flowcsv qualcsv ecocsv met rungen io_floor timed_run \
-  >"$build.bench-build.log" 2>&1 || { cat "$build.bench-build.log"; exit 1; }
-rm -f "$build.bench-build.log"
+# configure_and_build DIR TARGET...: the release tree DIR of this checkout.
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >"$dir.bench-config.log" 2>&1 ||
+    { cat "$dir.bench-config.log"; exit 1; }
+  rm -f "$dir.bench-config.log"
+  cmake --build "$dir" -j "$jobs" --target "$@" >"$dir.bench-build.log" 2>&1 ||
+    { cat "$dir.bench-build.log"; exit 1; }
+  rm -f "$dir.bench-build.log"
+}
+
+# The source folder a build tree was configured from (empty for a new folder).
+source_of() {
+  sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$1/CMakeCache.txt" 2>/dev/null || true
+}
+
+mkdir -p "$tools"
+tools=$(cd "$tools" && pwd)
+echo "Building the helpers in $tools ..."
+configure_and_build "$tools" rungen io_floor timed_run
+own=$(source_of "$build")
+if [ -z "$own" ] || [ "$(cd "$own" && pwd -P)" = "$(pwd -P)" ]; then
+  echo "Building the programs in $build ..."
+  mkdir -p "$build"
+  configure_and_build "$build" "${programs[@]}"
+else
+  echo "Measuring the programs of $build as built (from $own)"
+fi
 build=$(cd "$build" && pwd)
-bin() { echo "$build/$1/$2"; }
-rungen=$(bin tools rungen)
-timer=$(bin bench timed_run)
-floor=$(bin bench io_floor)
+for program in "${programs[@]}"; do
+  [ -x "$build/$program/$program" ] || { echo "no $build/$program/$program" >&2; exit 1; }
+done
+program_exe() { echo "$build/$1/$1"; }
+rungen="$tools/tools/rungen"
+timer="$tools/bench/timed_run"
+floor="$tools/bench/io_floor"
 
 # ------------------------------------------------------------------ runs
 
-runs_dir="$build/bench-runs"
+runs_dir="$tools/bench-runs"
 mkdir -p "$runs_dir"
+kinds=(bench real)
 
-# generate NAME REACHES: a run of REACHES reaches over the whole year (first
-# day 1, 12 months) with five .prn files, unless it is there and current.
+# generate NAME REACHES KIND: a run of REACHES reaches over the whole year
+# (first day 1, 12 months) with five .prn files, real-looking for KIND real,
+# unless it is there and current.
 generate() {
-  local dir="$runs_dir/$1" stamp="$runs_dir/$1/.generated"
+  local dir="$runs_dir/$1" stamp="$runs_dir/$1/.generated" options=()
   if [ -f "$stamp" ] && [ "$stamp" -nt "$rungen" ]; then return; fi
-  echo "Generating $1 ($2 reaches, days 1-365) ..."
+  [ "$3" = real ] && options=(--real-looking)
+  echo "Generating $1 ($2 reaches, days 1-365${options:+, real-looking}) ..."
   rm -rf "$dir"
-  "$rungen" --dir "$dir" --seed 1 --reaches "$2" --first-day 1 --months 12 --prn-files 5 >/dev/null
+  "$rungen" --dir "$dir" --seed 1 --reaches "$2" --first-day 1 --months 12 --prn-files 5 \
+    "${options[@]}" >/dev/null
   touch "$stamp"
 }
 
-# met_run NAME LINES: the large run's .prn files cut to LINES data lines
+# met_run NAME FROM LINES: the .prn files of run FROM cut to LINES data lines
 # (met then ends at the end of the first file, the same way at any size).
 met_run() {
   local dir="$runs_dir/$1" stamp="$runs_dir/$1/.generated"
-  if [ -f "$stamp" ] && [ "$stamp" -nt "$runs_dir/large/.generated" ]; then return; fi
+  if [ -f "$stamp" ] && [ "$stamp" -nt "$runs_dir/$2/.generated" ]; then return; fi
   rm -rf "$dir"
   mkdir -p "$dir"
-  for k in 1 2 3 4 5; do head -n $(($2 + 1)) "$runs_dir/large/met$k.prn" >"$dir/met$k.prn"; done
-  cp "$runs_dir/large/met_answers.txt" "$dir/"
+  for k in 1 2 3 4 5; do head -n $(($3 + 1)) "$runs_dir/$2/met$k.prn" >"$dir/met$k.prn"; done
+  cp "$runs_dir/$2/met_answers.txt" "$dir/"
   touch "$stamp"
 }
 
-generate large 100
-large="$runs_dir/large"
+# The runs of kind real are named as those of kind bench, with "-real".
+suffix_of() { if [ "$1" = real ]; then echo -real; fi; }
+for kind in "${kinds[@]}"; do generate "large$(suffix_of "$kind")" 100 "$kind"; done
 
 # The files each program reads and writes.
 inputs_of() {
@@ -91,6 +132,18 @@ outputs_of() {
     met) echo "temp.met" ;;
   esac
 }
+# Targets: the program/floor ratio and instructions per row.
+ratio_target() { if [ "$1" = met ]; then echo 1.5; else echo 3; fi; }
+instruction_target() {
+  case $1 in
+    flowcsv) echo 1000 ;;
+    qualcsv) echo 2500 ;;
+    ecocsv) echo 6000 ;;
+    met) echo 20000 ;;
+  esac
+}
+rss_target_kib=16384
+
 # Runs a program once in DIR (met with its answers; temp.met is created new).
 run_program() {
   local program=$1 dir=$2
@@ -98,9 +151,9 @@ run_program() {
     cd "$dir"
     if [ "$program" = met ]; then
       rm -f temp.met
-      "$timer" -i met_answers.txt "$(bin met met)"
+      "$timer" -i met_answers.txt "$(program_exe met)"
     else
-      "$timer" "$(bin "$program" "$program")"
+      "$timer" "$(program_exe "$program")"
     fi
   )
 }
@@ -108,61 +161,62 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # ------------------------------------------------------------------ timing
 
+# time_one PROGRAM KIND: one table row.
+time_one() {
+  local program=$1 kind=$2 dir result status bytes=0 out floor_args=() k=0
+  dir="$runs_dir/large$(suffix_of "$kind")"
+  # One warm-up run: the files in the page cache, the output sizes known.
+  result=$(run_program "$program" "$dir")
+  status=${result##* }
+  if [ "$status" -gt 4 ]; then
+    echo "$program: exit status $status on the $kind run" >&2
+    return
+  fi
+  for out in $(outputs_of "$program"); do
+    local size
+    size=$(wc -c <"$dir/$out")
+    bytes=$((bytes + size))
+    floor_args+=(-o "floor_out.$k" "$size")
+    k=$((k + 1))
+  done
+  local walls=() floors=() ratios=() rsses=() wall rss fwall
+  for ((i = 0; i < runs; i++)); do
+    read -r wall rss status < <(run_program "$program" "$dir")
+    # shellcheck disable=SC2046
+    read -r fwall _ _ < <(cd "$dir" && "$timer" "$floor" "${floor_args[@]}" $(inputs_of "$program"))
+    walls+=("$wall")
+    floors+=("$fwall")
+    rsses+=("$rss")
+    ratios+=("$(awk -v a="$wall" -v b="$fwall" 'BEGIN { print a / b }')")
+  done
+  rm -f "$dir"/floor_out.*
+  local mwall mfloor mratio maxrss
+  mwall=$(printf '%s\n' "${walls[@]}" | median)
+  mfloor=$(printf '%s\n' "${floors[@]}" | median)
+  mratio=$(printf '%s\n' "${ratios[@]}" | median)
+  maxrss=$(printf '%s\n' "${rsses[@]}" | sort -n | tail -1)
+  awk -v p="$program" -v kind="$kind" -v b="$bytes" -v w="$mwall" -v m="$maxrss" -v f="$mfloor" \
+    -v r="$mratio" -v l="$(ratio_target "$program")" -v ml="$rss_target_kib" 'BEGIN {
+    printf "%-8s %-5s %9.1f %9.1f %8.1f %8.1f %8.1f %7.2fx %7s  %-6s %-6s\n",
+      p, kind, b / 1e6, w * 1000, b / 1e6 / w, m / 1024, f * 1000, r, "<= " l "x",
+      (r <= l) ? "met" : "MISSED", (m < ml) ? "met" : "MISSED" }'
+}
+
 time_all() {
   echo
   echo "Wall time: median of $runs runs, each paired with the I/O floor on the same bytes"
-  echo "(targets: flowcsv, qualcsv, ecocsv within 3x of the floor, met within 2x; peak RSS under 16 MiB)"
+  echo "Programs: $build"
+  echo "Runs: bench (the default sample run) and real (--real-looking), 100 reaches, days 1-365"
   echo
-  printf '%-8s %10s %9s %10s %9s %9s %10s %8s  %s\n' program 'output MB' 'wall ms' 'output MB/s' \
-    'RSS MiB' 'floor ms' 'floor RSS' ratio targets
-  local program
-  for program in flowcsv qualcsv ecocsv met; do
-    local result wall rss status bytes=0 out floor_args=() targets limit
-    # One warm-up run: the files in the page cache, the output sizes known.
-    result=$(run_program "$program" "$large")
-    status=${result##* }
-    if [ "$status" -gt 4 ]; then
-      echo "$program: exit status $status on the large run" >&2
-      continue
-    fi
-    local k=0
-    for out in $(outputs_of "$program"); do
-      local size
-      size=$(wc -c <"$large/$out")
-      bytes=$((bytes + size))
-      floor_args+=(-o "floor_out.$k" "$size")
-      k=$((k + 1))
-    done
-    local walls=() floors=() ratios=() rsses=() floor_rsses=()
-    for ((i = 0; i < runs; i++)); do
-      read -r wall rss status < <(run_program "$program" "$large")
-      local fwall frss
-      # shellcheck disable=SC2046
-      read -r fwall frss _ < <(cd "$large" && "$timer" "$floor" "${floor_args[@]}" $(inputs_of "$program"))
-      walls+=("$wall")
-      floors+=("$fwall")
-      rsses+=("$rss")
-      floor_rsses+=("$frss")
-      ratios+=("$(awk -v a="$wall" -v b="$fwall" 'BEGIN { print a / b }')")
-    done
-    rm -f "$large"/floor_out.*
-    local mwall mfloor mratio maxrss maxfrss
-    mwall=$(printf '%s\n' "${walls[@]}" | median)
-    mfloor=$(printf '%s\n' "${floors[@]}" | median)
-    mratio=$(printf '%s\n' "${ratios[@]}" | median)
-    maxrss=$(printf '%s\n' "${rsses[@]}" | sort -n | tail -1)
-    maxfrss=$(printf '%s\n' "${floor_rsses[@]}" | sort -n | tail -1)
-    limit=3
-    [ "$program" = met ] && limit=2
-    targets=$(awk -v r="$mratio" -v l="$limit" -v m="$maxrss" 'BEGIN {
-      printf "%s time (%dx), %s RSS", (r <= l) ? "met" : "MISSED", l, (m < 16384) ? "met" : "MISSED" }')
-    awk -v p="$program" -v b="$bytes" -v w="$mwall" -v m="$maxrss" -v f="$mfloor" \
-      -v fm="$maxfrss" -v r="$mratio" -v t="$targets" 'BEGIN {
-      printf "%-8s %10.1f %9.1f %10.1f %9.1f %9.1f %10.1f %7.2fx  %s\n",
-        p, b / 1e6, w * 1000, b / 1e6 / w, m / 1024, f * 1000, fm / 1024, r, t }'
+  printf '%-8s %-5s %9s %9s %8s %8s %8s %8s %7s  %-6s %-6s\n' program run 'out MB' 'wall ms' \
+    'MB/s' 'RSS MiB' 'floor ms' ratio target time 'RSS'
+  local program kind
+  for program in "${programs[@]}"; do
+    for kind in "${kinds[@]}"; do time_one "$program" "$kind"; done
   done
   echo
-  echo "output MB: bytes written (10^6); RSS: largest peak resident size of the runs."
+  echo "out MB: bytes written (10^6); MB/s: of those bytes; RSS: the largest peak resident size"
+  echo "of the runs (target under 16 MiB); ratio: median of program/floor over the pairs."
 }
 
 # ------------------------------------------------------------ instructions
@@ -178,7 +232,7 @@ instructions() {
       rm -f temp.met
       stdin=met_answers.txt
     fi
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$(bin "$program" "$program")" \
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$(program_exe "$program")" \
       <"$stdin" >/dev/null 2>"$log" || true
   )
   awk '/Collected :/ { print $NF }' "$log"
@@ -190,35 +244,44 @@ count_all() {
     echo "valgrind is not installed: no instruction counts" >&2
     exit 0
   fi
-  generate half 50
-  met_run met500 500
-  met_run met1000 1000
+  local kind suffix
+  for kind in "${kinds[@]}"; do
+    suffix=$(suffix_of "$kind")
+    generate "half$suffix" 50 "$kind"
+    met_run "met500$suffix" "large$suffix" 500
+    met_run "met1000$suffix" "large$suffix" 1000
+  done
   echo
   echo "Instructions (callgrind) at the margin between two run sizes: (I2 - I1) / (rows2 - rows1)"
+  echo "Programs: $build"
   echo
-  printf '%-8s %-26s %14s %14s %10s %8s  %s\n' program 'what is counted' 'small run' 'large run' \
-    'instr/row' target ''
-  # program, what, small dir, small rows, large dir, large rows, target
-  while read -r program what small small_rows big big_rows target; do
-    local i1 i2
-    i1=$(instructions "$runs_dir/$small" "$program")
-    i2=$(instructions "$runs_dir/$big" "$program")
-    if [ -z "$i1" ] || [ -z "$i2" ]; then
-      echo "$program: callgrind gave no count" >&2
-      continue
-    fi
-    awk -v p="$program" -v w="${what//_/ }" -v i1="$i1" -v i2="$i2" -v r1="$small_rows" \
-      -v r2="$big_rows" -v t="$target" 'BEGIN {
-      per = (i2 - i1) / (r2 - r1)
-      printf "%-8s %-26s %14.0f %14.0f %10.0f %8d  %s\n", p, w, i1, i2, per, t, (per <= t) ? "met" : "MISSED" }'
+  printf '%-8s %-5s %-22s %14s %14s %10s %8s  %s\n' program run 'what is counted' 'small run' \
+    'large run' 'instr/row' target ''
+  # program, what, small run, small rows, large run, large rows
+  local program what small small_rows big big_rows i1 i2
+  while read -r program what small small_rows big big_rows; do
+    for kind in "${kinds[@]}"; do
+      suffix=$(suffix_of "$kind")
+      i1=$(instructions "$runs_dir/$small$suffix" "$program")
+      i2=$(instructions "$runs_dir/$big$suffix" "$program")
+      if [ -z "$i1" ] || [ -z "$i2" ]; then
+        echo "$program: callgrind gave no count on the $kind run" >&2
+        continue
+      fi
+      awk -v p="$program" -v kind="$kind" -v w="${what//_/ }" -v i1="$i1" -v i2="$i2" \
+        -v r1="$small_rows" -v r2="$big_rows" -v t="$(instruction_target "$program")" 'BEGIN {
+        per = (i2 - i1) / (r2 - r1)
+        printf "%-8s %-5s %-22s %14.0f %14.0f %10.0f %8s  %s\n", p, kind, w, i1, i2, per, "<= " t,
+          (per <= t) ? "met" : "MISSED" }'
+    done
   done <<EOF
-flowcsv CSV_row half $((365 * 12 * 50)) large $((365 * 12 * 100)) 1000
-qualcsv CSV_line_(w_and_b) half $((1464 * 2 * 50)) large $((1464 * 2 * 99)) 2500
-ecocsv CSV_row half $((1464 * 50)) large $((1464 * 100)) 6000
-met data_line met500 500 met1000 1000 20000
+flowcsv CSV_row half $((365 * 12 * 50)) large $((365 * 12 * 100))
+qualcsv CSV_line_(w_and_b) half $((1464 * 2 * 50)) large $((1464 * 2 * 99))
+ecocsv CSV_row half $((1464 * 50)) large $((1464 * 100))
+met data_line met500 500 met1000 1000
 EOF
   echo
-  echo "met's runs are its five .prn files cut to 500 and 1000 data lines."
+  echo "Runs of 50 and 100 reaches; met's are the five .prn files cut to 500 and 1000 data lines."
 }
 
 if [ "$mode" = instructions ]; then count_all; else time_all; fi

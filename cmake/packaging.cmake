@@ -3,14 +3,14 @@
 # .zip for Windows (with a short text for its users) or a .tar.gz.
 foreach(program ${RECIO_PROGRAMS})
   if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION bin)
+    install(TARGETS ${program} RUNTIME DESTINATION bin COMPONENT programs)
   endif()
 endforeach()
 
 if(WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README-Windows.txt
                  ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION . COMPONENT programs)
   set(CPACK_GENERATOR ZIP)
   set(package_system windows)
 else()
@@ -27,4 +27,7 @@ set(CPACK_PACKAGE_NAME vesk-post)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME vesk-post-${PROJECT_VERSION}-${package_system}-${package_cpu})
 set(CPACK_STRIP_FILES ON)
+# The release packages hold the programs; the library's own package (its
+# headers and CMake files) is for `cmake --install` alone.
+set(CPACK_COMPONENTS_ALL programs)
 include(CPack)

@@ -2,10 +2,12 @@
 // out the data item for each value, carrying out literals, skips, record ends
 // and $ on the way through the Sink. Reading and writing share the walk.
 //
-// It walks the program with its groups repeated out (RecordFormat::
-// unrolledOps), so a row layout such as "(2(I4, ','), 3(F8.3, ','))" costs
-// no group bookkeeping; a layout too long to repeat out keeps its groups,
-// which the walk still carries out.
+// It walks the layout's compiled program (RecordFormat::program): groups
+// repeated out, so a row layout such as "(2(I4, ','), 3(F8.3, ','))" costs
+// no group bookkeeping, and the skip in front of a field carried out on
+// arriving at the field. The literal after a field (its trailer) is the
+// transfer's to write with the field. A layout too long to repeat out keeps
+// its groups, which the walk still carries out.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +25,8 @@ namespace recio {
 template <class Sink> class FormatControl {
 public:
   FormatControl(const RecordFormat& format, Sink& sink)
-      : ops_(format.unrolledOps().data()), op_(ops_),
-        reversion_(ops_ + format.unrolledReversionPoint()), hasData_(format.hasDataItem()),
-        literals_(format), sink_(sink) {
+      : ops_(format.program().data()), op_(ops_), reversion_(ops_ + format.programReversionPoint()),
+        hasData_(format.hasDataItem()), literals_(format), sink_(sink) {
     advance();
   }
 
@@ -49,10 +50,16 @@ public:
   // transferred.
   void consumed(std::uint32_t n) {
     left_ -= n;
-    if (left_ == 0) {
-      ++op_;
-      advance();
+    if (left_ != 0) return;
+    // Straight on to a data item that follows at once (a row's next field).
+    const FormatOp* next = op_ + 1;
+    if (next->isData() && next->lead == 0) {
+      op_ = current_ = next;
+      left_ = next->repeat;
+      return;
     }
+    op_ = next;
+    advance();
   }
 
 private:
@@ -65,6 +72,7 @@ private:
       case OpKind::fixed:
       case OpKind::exponent:
       case OpKind::text:
+        if (op.lead != 0) sink_.skip(op.lead);
         current_ = &op;
         left_ = op.repeat;
         return;

@@ -135,41 +135,87 @@ private:
 };
 
 // The kind of list item each data field takes.
-bool kindsMatch(OpKind op, IoItem::Kind item) {
-  static constexpr IoItem::Kind wanted[] = {IoItem::Kind::integer, IoItem::Kind::real,
-                                            IoItem::Kind::real, IoItem::Kind::text};
+ItemKind itemKindOf(OpKind op) {
+  static constexpr ItemKind wanted[] = {ItemKind::integer, ItemKind::real, ItemKind::real,
+                                        ItemKind::text};
   static_assert(static_cast<int>(OpKind::integer) == 0 && static_cast<int>(OpKind::fixed) == 1 &&
                 static_cast<int>(OpKind::exponent) == 2 && static_cast<int>(OpKind::text) == 3);
-  return wanted[static_cast<int>(op)] == item;
+  return wanted[static_cast<int>(op)];
 }
 
-// Further values of a real array through the repeated Fw.d field `op` (such
-// as 100F10.3), after the one just written: as many as the field's repeat
-// count still takes, side by side. Returns how many. Kept out of line so
-// that the loop over a row's single fields stays as tight as it was.
-template <class Control>
-[[gnu::noinline]] std::size_t writeFixedRun(WriteSink& sink, Control& control, const FormatOp& op,
-                                            const IoItem& item, std::size_t next) {
-  const std::size_t more = std::min<std::size_t>(control.repeatsLeft() - 1, item.count() - next);
-  char* out = sink.field(op.width * more);
-  for (std::size_t k = next; k < next + more; ++k, out += op.width)
-    writeFixedField(out, static_cast<int>(op.width), op.decimals, *item.realAt(k));
-  control.consumed(static_cast<std::uint32_t>(more));
-  return more;
+// Value i of `item` in the field of width w at `out`, through the data item
+// `op`.
+inline void writeField(const FormatOp& op, const WriteItem& item, std::size_t i, char* out,
+                       std::size_t w) {
+  const int width = static_cast<int>(w);
+  switch (op.kind) {
+  case OpKind::integer:
+    writeIntegerField(out, width, item.integers()[i]);
+    break;
+  case OpKind::fixed:
+    writeFixedField(out, width, op.decimals, item.reals()[i]);
+    break;
+  case OpKind::exponent:
+    writeExponentField(out, width, op.decimals, item.reals()[i]);
+    break;
+  default:
+    writeText(out, w, item.textAt(i), item.elementSize());
+  }
+}
+
+// `run` values of `item` from element i, in fields of width w side by side
+// from `out`, through the data item `op`.
+void writeFields(const FormatOp& op, const WriteItem& item, std::size_t i, std::size_t run,
+                 char* out, std::size_t w) {
+  const int width = static_cast<int>(w);
+  switch (op.kind) {
+  case OpKind::integer:
+    for (const std::int32_t* v = item.integers() + i; run != 0; --run, out += w, ++v)
+      writeIntegerField(out, width, *v);
+    break;
+  case OpKind::fixed:
+    for (const float* v = item.reals() + i; run != 0; --run, out += w, ++v)
+      writeFixedField(out, width, op.decimals, *v);
+    break;
+  case OpKind::exponent:
+    for (const float* v = item.reals() + i; run != 0; --run, out += w, ++v)
+      writeExponentField(out, width, op.decimals, *v);
+    break;
+  default:
+    for (const std::size_t n = item.elementSize(); run != 0; --run, out += w, ++i)
+      writeText(out, w, item.textAt(i), n);
+  }
 }
 
 } // namespace
 
-void TextUnit::writeFormatted(const RecordFormat& format, IoList items, bool advance,
+void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, bool advance,
                               SourcePlace where) {
   setStatementPlace(where);
   TextUnit& u = target();
   u.beginWrite();
   WriteSink sink(u);
   FormatControl<WriteSink> control(format, sink);
-  for (const IoItem& item : items) {
+  for (const WriteItem& item : items) {
     const std::size_t count = item.count();
-    for (std::size_t i = 0; i < count; ++i) {
+    if (count == 1) { // a row's single values: one field and its trailer
+      const FormatOp* op = control.nextItem();
+      if (op != nullptr && op->repeat == 1 && op->width != 0 &&
+          itemKindOf(op->kind) == item.kind()) {
+        const std::size_t w = op->width;
+        const std::size_t trailer = op->trailerLength;
+        char* out = sink.field(w + trailer);
+        writeField(*op, item, 0, out, w);
+        if (trailer == 1)
+          out[w] = format.trailer(*op)[0];
+        else if (trailer != 0)
+          std::memcpy(out + w, format.trailer(*op).data(), trailer);
+        control.consumed(1);
+        continue;
+      }
+    }
+    std::size_t i = 0;
+    while (i < count) {
       const FormatOp* op = control.nextItem();
       if (op == nullptr) {
         const std::size_t at = sink.offset();
@@ -178,44 +224,43 @@ void TextUnit::writeFormatted(const RecordFormat& format, IoList items, bool adv
         sink.finish(advance);
         return;
       }
-      const bool match = kindsMatch(op->kind, item.kind());
-      if (!match) {
+      const std::size_t trailer = op->trailerLength;
+      if (itemKindOf(op->kind) != item.kind()) {
         const std::size_t at = sink.offset();
         raiseError(errItemMismatch, u.reportNumber());
         sink.resume(at);
+        char* out = sink.field(op->width + trailer);
+        std::memset(out, '*', op->width);
+        if (trailer) std::memcpy(out + op->width, format.trailer(*op).data(), trailer);
+        control.consumed(1);
+        ++i;
+        continue;
       }
-      // The field (an A without width as wide as the text), and the
-      // separator that follows it in a CSV row.
-      const std::size_t n = item.elementSize();
-      const std::size_t width = op->width != 0 || !match ? op->width : n;
-      char* out = sink.field(width + (op->separated ? 1 : 0));
-      if (op->separated) out[width] = op->separator;
-      if (!match) {
-        std::memset(out, '*', width);
-      } else {
-        const int w = static_cast<int>(width);
-        switch (op->kind) {
-        case OpKind::integer:
-          writeIntegerField(out, w, *item.integerAt(i));
-          break;
-        case OpKind::fixed:
-          writeFixedField(out, w, op->decimals, *item.realAt(i));
-          if (op->repeat > 1) i += writeFixedRun(sink, control, *op, item, i + 1);
-          break;
-        case OpKind::exponent:
-          writeExponentField(out, w, op->decimals, *item.realAt(i));
-          break;
-        default:
-          writeText(out, width, item.textAt(i), n);
-        }
-      }
-      control.consumed(1);
+      // The values that this item's repeat count still takes, written side by
+      // side in one stretch of the record, and the literal after the item's
+      // last one. An A without width is as wide as the text.
+      const std::size_t left = control.repeatsLeft();
+      const std::size_t run = std::min<std::size_t>(left, count - i);
+      const std::size_t w = op->width != 0 ? op->width : item.elementSize();
+      const std::size_t withTrailer = run == left ? trailer : 0;
+      char* out = sink.field(w * run + withTrailer);
+      if (run == 1) // a row's single values
+        writeField(*op, item, i, out, w);
+      else
+        writeFields(*op, item, i, run, out, w);
+      out += w * run;
+      if (withTrailer == 1)
+        *out = format.trailer(*op)[0];
+      else if (withTrailer != 0)
+        std::memcpy(out, format.trailer(*op).data(), withTrailer);
+      i += run;
+      control.consumed(static_cast<std::uint32_t>(run));
     }
   }
   sink.finish(advance);
 }
 
-void TextUnit::readFormatted(const RecordFormat& format, IoList items, SourcePlace where) {
+void TextUnit::readFormatted(const RecordFormat& format, ReadList items, SourcePlace where) {
   setStatementPlace(where);
   TextUnit& u = target();
   if (format.hasLiteral()) {
@@ -224,7 +269,7 @@ void TextUnit::readFormatted(const RecordFormat& format, IoList items, SourcePla
   }
   ReadSink sink(u);
   FormatControl<ReadSink> control(format, sink);
-  for (const IoItem& item : items) {
+  for (const ReadItem& item : items) {
     const std::size_t count = item.count();
     std::size_t i = 0;
     while (i < count) {
@@ -233,7 +278,7 @@ void TextUnit::readFormatted(const RecordFormat& format, IoList items, SourcePla
         raiseError(errNoDataItem, u.reportNumber());
         return;
       }
-      if (!kindsMatch(op->kind, item.kind())) {
+      if (itemKindOf(op->kind) != item.kind()) {
         raiseError(errItemMismatch, u.reportNumber());
         sink.skip(op->width);
         control.consumed(1);
@@ -242,35 +287,34 @@ void TextUnit::readFormatted(const RecordFormat& format, IoList items, SourcePla
       }
       // The values that this item's repeat count still takes, read in a row.
       const std::size_t run = std::min<std::size_t>(control.repeatsLeft(), count - i);
+      const std::size_t w = op->width;
       switch (op->kind) {
       case OpKind::integer: {
-        std::int32_t* v = item.integerAt(i);
+        std::int32_t* v = item.integers() + i;
+        FieldDiagnostics diag;
         for (std::size_t k = 0; k < run; ++k) {
-          std::string_view f = sink.field(op->width);
-          IntegerInput in = readIntegerField(f);
-          v[k] = in.value;
-          if (in.diag.badCount || in.diag.outOfRange)
-            reportFieldDiagnostics(in.diag, true, u.reportNumber(), f);
+          std::string_view f = sink.field(w);
+          if (!readIntegerField(f, v[k], diag))
+            reportFieldDiagnostics(diag, true, u.reportNumber(), f);
         }
         break;
       }
       case OpKind::fixed:
       case OpKind::exponent: {
-        float* v = item.realAt(i);
+        float* v = item.reals() + i;
+        const int d = op->decimals;
+        FieldDiagnostics diag;
         for (std::size_t k = 0; k < run; ++k) {
-          std::string_view f = sink.field(op->width);
-          if (readUsualReal(f, op->decimals, v[k])) continue;
-          RealInput in = readRealField(f, op->decimals);
-          v[k] = in.value;
-          if (in.diag.badCount || in.diag.outOfRange)
-            reportFieldDiagnostics(in.diag, false, u.reportNumber(), f);
+          std::string_view f = sink.field(w);
+          if (!readRealField(f, d, v[k], diag))
+            reportFieldDiagnostics(diag, false, u.reportNumber(), f);
         }
         break;
       }
       default: {
         const std::size_t n = item.elementSize();
         for (std::size_t k = 0; k < run; ++k)
-          sink.text(op->width ? op->width : n, item.textAt(i + k), n);
+          sink.text(w ? w : n, item.textAt(i + k), n);
       }
       }
       i += run;

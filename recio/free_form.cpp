@@ -70,47 +70,47 @@ void TextUnit::skipLine(SourcePlace where) {
   target().nextLine();
 }
 
-void TextUnit::readFree(IoList items, SourcePlace where) {
+void TextUnit::readFree(ReadList items, SourcePlace where) {
   setStatementPlace(where);
   TextUnit& u = target();
   std::size_t total = 0;
-  for (const IoItem& item : items)
+  for (const ReadItem& item : items)
     total += item.count();
   if (total == 0) {
     u.nextLine();
     return;
   }
   ValueScanner scanner(u);
-  for (const IoItem& item : items) {
+  for (const ReadItem& item : items) {
     for (std::size_t i = 0; i < item.count(); ++i) {
       bool quoted = false;
       std::string_view v = scanner.next(quoted);
       switch (item.kind()) {
-      case IoItem::Kind::text: {
+      case ItemKind::text: {
         std::size_t n = item.elementSize();
         std::size_t k = v.size() < n ? v.size() : n;
         std::memcpy(item.textAt(i), v.data(), k);
         std::memset(item.textAt(i) + k, ' ', n - k);
         break;
       }
-      case IoItem::Kind::integer: {
+      case ItemKind::integer: {
         if (quoted) {
           raiseError(errQuotedNumber, u.reportNumber());
           break;
         }
         IntegerInput in = readIntegerField(v);
-        *item.integerAt(i) = in.value;
+        item.integers()[i] = in.value;
         if (in.diag.badCount || in.diag.outOfRange)
           reportFieldDiagnostics(in.diag, true, u.reportNumber(), v);
         break;
       }
-      case IoItem::Kind::real: {
+      case ItemKind::real: {
         if (quoted) {
           raiseError(errQuotedNumber, u.reportNumber());
           break;
         }
         RealInput in = readRealField(v, 0);
-        *item.realAt(i) = in.value;
+        item.reals()[i] = in.value;
         if (in.diag.badCount || in.diag.outOfRange)
           reportFieldDiagnostics(in.diag, false, u.reportNumber(), v);
         break;
@@ -120,28 +120,28 @@ void TextUnit::readFree(IoList items, SourcePlace where) {
   }
 }
 
-void TextUnit::writeFree(IoList items, SourcePlace where) {
+void TextUnit::writeFree(WriteList items, SourcePlace where) {
   setStatementPlace(where);
   TextUnit& u = target();
   u.beginWrite();
   // An open line (progress dots, a non-advancing write) is continued: an
   // empty list then ends it with one blank and the line end.
   u.append(" ");
-  for (const IoItem& item : items) {
+  for (const WriteItem& item : items) {
     for (std::size_t i = 0; i < item.count(); ++i) {
       switch (item.kind()) {
-      case IoItem::Kind::text:
+      case ItemKind::text:
         u.append({item.textAt(i), item.elementSize()});
         break;
-      case IoItem::Kind::integer: {
+      case ItemKind::integer: {
         char field[12];
-        writeIntegerField(field, sizeof field, *item.integerAt(i));
+        writeIntegerField(field, sizeof field, item.integers()[i]);
         u.append({field, sizeof field});
         break;
       }
-      case IoItem::Kind::real: {
+      case ItemKind::real: {
         char field[15];
-        writeExponentField(field, sizeof field, 7, *item.realAt(i));
+        writeExponentField(field, sizeof field, 7, item.reals()[i]);
         u.append({field, sizeof field});
         break;
       }

@@ -1,5 +1,7 @@
-// One entry of a read or write list: a reference to a 32-bit integer, a
-// 32-bit real or a fixed-length text, or to an array of one of these whose
+// The entries of read and write lists. A read list names where values go:
+// references to mutable integers, reals and texts, or spans of them; a write
+// list names values: const references, spans of const values. Reading into a
+// const object or into a temporary therefore does not compile. An array's
 // element count is decided at run time (0 is allowed).
 #pragma once
 
@@ -7,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -30,50 +33,109 @@ template <std::size_t N> struct Text {
   static constexpr std::size_t size() { return N; }
 };
 
-class IoItem {
+// What a list item holds.
+enum class ItemKind : std::uint8_t { integer, real, text };
+
+namespace detail {
+
+// The shape both lists share: a kind, a first element, a count and the size
+// of one element (4 for numbers, the text length for texts). `Byte` is char
+// for a read list and const char for a write list.
+template <class Byte> class ListItem {
 public:
-  enum class Kind : std::uint8_t { integer, real, text };
-
-  IoItem(const std::int32_t& v) : IoItem(Kind::integer, &v, 1, sizeof v) {}
-  IoItem(const float& v) : IoItem(Kind::real, &v, 1, sizeof v) {}
-  IoItem(std::span<const std::int32_t> a)
-      : IoItem(Kind::integer, a.data(), a.size(), sizeof(std::int32_t)) {}
-  IoItem(std::span<const float> a) : IoItem(Kind::real, a.data(), a.size(), sizeof(float)) {}
-  template <std::size_t N> IoItem(const Text<N>& t) : IoItem(Kind::text, t.chars.data(), 1, N) {}
-  // An array of texts, each `length` characters, stored one after another.
-  static IoItem texts(const char* first, std::size_t count, std::size_t length) {
-    return IoItem(Kind::text, first, count, length);
-  }
-  template <std::size_t N> static IoItem texts(std::span<const Text<N>> a) {
-    return IoItem(Kind::text, a.empty() ? nullptr : a.data()->chars.data(), a.size(), N);
-  }
-  // One text of run-time length.
-  static IoItem text(const char* chars, std::size_t length) {
-    return IoItem(Kind::text, chars, 1, length);
-  }
-
-  Kind kind() const { return kind_; }
+  ItemKind kind() const { return kind_; }
   std::size_t count() const { return count_; }
-  // Size in bytes of one element: 4 for numbers, the text length for texts.
   std::size_t elementSize() const { return size_; }
-  // Element i; a write only reads through these, a read stores through them.
-  std::int32_t* integerAt(std::size_t i) const {
-    return static_cast<std::int32_t*>(const_cast<void*>(data_)) + i;
-  }
-  float* realAt(std::size_t i) const { return static_cast<float*>(const_cast<void*>(data_)) + i; }
-  char* textAt(std::size_t i) const {
-    return static_cast<char*>(const_cast<void*>(data_)) + i * size_;
-  }
 
-private:
-  IoItem(Kind k, const void* d, std::size_t count, std::size_t size)
+protected:
+  ListItem(ItemKind k, Byte* d, std::size_t count, std::size_t size)
       : data_(d), count_(count), size_(size), kind_(k) {}
-  const void* data_;
+  Byte* data_;
   std::size_t count_;
   std::size_t size_;
-  Kind kind_;
+  ItemKind kind_;
 };
 
-using IoList = std::initializer_list<IoItem>;
+// The bytes of an object, as the list stores them.
+inline char* bytesOf(void* p) {
+  return static_cast<char*>(p);
+}
+inline const char* bytesOf(const void* p) {
+  return static_cast<const char*>(p);
+}
+
+} // namespace detail
+
+// One entry of a read list: where the values of the fields go.
+class ReadItem : public detail::ListItem<char> {
+public:
+  ReadItem(std::int32_t& v) : ListItem(ItemKind::integer, detail::bytesOf(&v), 1, sizeof v) {}
+  ReadItem(float& v) : ListItem(ItemKind::real, detail::bytesOf(&v), 1, sizeof v) {}
+  ReadItem(std::span<std::int32_t> a)
+      : ListItem(ItemKind::integer, detail::bytesOf(a.data()), a.size(), sizeof(std::int32_t)) {}
+  ReadItem(std::span<float> a)
+      : ListItem(ItemKind::real, detail::bytesOf(a.data()), a.size(), sizeof(float)) {}
+  template <std::size_t N> ReadItem(Text<N>& t) : ListItem(ItemKind::text, t.chars.data(), 1, N) {}
+  template <std::size_t N>
+  ReadItem(std::span<Text<N>> a)
+      : ListItem(ItemKind::text, a.empty() ? nullptr : a.data()->chars.data(), a.size(), N) {}
+  // An array of texts, each `length` characters, stored one after another.
+  static ReadItem texts(char* first, std::size_t count, std::size_t length) {
+    return ReadItem(ItemKind::text, first, count, length);
+  }
+  // One text of run-time length.
+  static ReadItem text(char* chars, std::size_t length) {
+    return ReadItem(ItemKind::text, chars, 1, length);
+  }
+
+  // The elements, of the item's kind.
+  std::int32_t* integers() const { return reinterpret_cast<std::int32_t*>(data_); }
+  float* reals() const { return reinterpret_cast<float*>(data_); }
+  char* textAt(std::size_t i) const { return data_ + i * size_; }
+
+private:
+  ReadItem(ItemKind k, char* d, std::size_t count, std::size_t size)
+      : ListItem(k, d, count, size) {}
+};
+
+// One entry of a write list: the values the fields show.
+class WriteItem : public detail::ListItem<const char> {
+public:
+  WriteItem(const std::int32_t& v)
+      : ListItem(ItemKind::integer, detail::bytesOf(&v), 1, sizeof v) {}
+  WriteItem(const float& v) : ListItem(ItemKind::real, detail::bytesOf(&v), 1, sizeof v) {}
+  WriteItem(std::span<const std::int32_t> a)
+      : ListItem(ItemKind::integer, detail::bytesOf(a.data()), a.size(), sizeof(std::int32_t)) {}
+  WriteItem(std::span<const float> a)
+      : ListItem(ItemKind::real, detail::bytesOf(a.data()), a.size(), sizeof(float)) {}
+  // Spans of mutable values show them too.
+  WriteItem(std::span<std::int32_t> a) : WriteItem(std::span<const std::int32_t>(a)) {}
+  WriteItem(std::span<float> a) : WriteItem(std::span<const float>(a)) {}
+  template <std::size_t N>
+  WriteItem(const Text<N>& t) : ListItem(ItemKind::text, t.chars.data(), 1, N) {}
+  template <std::size_t N>
+  WriteItem(std::span<const Text<N>> a)
+      : ListItem(ItemKind::text, a.empty() ? nullptr : a.data()->chars.data(), a.size(), N) {}
+  template <std::size_t N>
+  WriteItem(std::span<Text<N>> a) : WriteItem(std::span<const Text<N>>(a)) {}
+  static WriteItem texts(const char* first, std::size_t count, std::size_t length) {
+    return WriteItem(ItemKind::text, first, count, length);
+  }
+  static WriteItem text(const char* chars, std::size_t length) {
+    return WriteItem(ItemKind::text, chars, 1, length);
+  }
+  static WriteItem text(std::string_view s) { return text(s.data(), s.size()); }
+
+  const std::int32_t* integers() const { return reinterpret_cast<const std::int32_t*>(data_); }
+  const float* reals() const { return reinterpret_cast<const float*>(data_); }
+  const char* textAt(std::size_t i) const { return data_ + i * size_; }
+
+private:
+  WriteItem(ItemKind k, const char* d, std::size_t count, std::size_t size)
+      : ListItem(k, d, count, size) {}
+};
+
+using ReadList = std::initializer_list<ReadItem>;
+using WriteList = std::initializer_list<WriteItem>;
 
 } // namespace recio

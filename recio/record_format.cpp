@@ -1,6 +1,9 @@
 // Parser of the layout notation into a flat program of FormatOps.
 #include "recio/record_format.h"
 
+#include <cstdint>
+#include <string>
+
 #include "recio/error_report.h"
 
 namespace recio {
@@ -269,33 +272,102 @@ bool unrollOps(const std::vector<FormatOp>& ops, std::uint32_t from, std::uint32
   return true;
 }
 
+// Merges each run of adjacent literals and skips of `flat` (never across
+// `reversion`, an index of `flat`) into at most one literal and one skip: a
+// skip between or before literals becomes blanks of the literal (a skip
+// written over is blanks), a skip after the last literal stays a skip (it
+// writes nothing unless a field follows). New literal texts go to `pool`.
+std::vector<FormatOp> mergeLiteralRuns(const std::vector<FormatOp>& flat, std::uint32_t reversion,
+                                       std::string& pool, std::uint32_t& mergedReversion) {
+  constexpr std::size_t maxText = 65535;
+  std::vector<FormatOp> merged;
+  mergedReversion = 0;
+  for (std::size_t i = 0; i < flat.size();) {
+    if (i == reversion) mergedReversion = static_cast<std::uint32_t>(merged.size());
+    const FormatOp& first = flat[i];
+    if (first.kind != OpKind::skip && first.kind != OpKind::literal) {
+      merged.push_back(first);
+      ++i;
+      continue;
+    }
+    std::string text;
+    std::uint64_t gap = 0;
+    bool anyLiteral = false;
+    std::size_t j = i;
+    for (; j < flat.size() && (j == i || j != reversion); ++j) {
+      const FormatOp& op = flat[j];
+      if (op.kind == OpKind::skip) {
+        gap += op.width;
+      } else if (op.kind == OpKind::literal) {
+        if (text.size() + gap + op.width > maxText) {
+          if (j == i) { // a literal too long to take blanks in front
+            merged.push_back(op);
+            ++j;
+          }
+          break;
+        }
+        text.append(static_cast<std::size_t>(gap), ' ');
+        text.append(pool, op.jump, op.width);
+        gap = 0;
+        anyLiteral = true;
+      } else {
+        break;
+      }
+    }
+    if (anyLiteral) {
+      FormatOp literal{OpKind::literal};
+      literal.width = static_cast<std::uint32_t>(text.size());
+      literal.jump = static_cast<std::uint32_t>(pool.size());
+      pool += text;
+      merged.push_back(literal);
+    }
+    while (gap > 0) { // a skip's width is 32 bits
+      FormatOp skip{OpKind::skip};
+      skip.width = static_cast<std::uint32_t>(gap < UINT32_MAX ? gap : UINT32_MAX);
+      gap -= skip.width;
+      merged.push_back(skip);
+    }
+    i = j;
+  }
+  return merged;
+}
+
 } // namespace
 
-void RecordFormat::unroll() {
+void RecordFormat::compile() {
   // ops_ ends in formatEnd, which is copied too.
-  unrolledReversion_ = 0;
+  programReversion_ = 0;
   std::size_t budget = 16 * maxUnrolledOps;
   std::vector<FormatOp> flat;
   std::uint32_t flatReversion = 0;
   if (!unrollOps(ops_, 0, static_cast<std::uint32_t>(ops_.size()), reversion_, flat, flatReversion,
                  budget)) {
-    unrolled_ = ops_;
-    unrolledReversion_ = reversion_;
+    program_ = ops_;
+    programReversion_ = reversion_;
     return;
   }
-  // The separators of a CSV row ride with their fields; never one that the
-  // reversion point would have to carry out on its own.
-  for (std::uint32_t i = 0; i < flat.size(); ++i) {
-    if (i == flatReversion) unrolledReversion_ = static_cast<std::uint32_t>(unrolled_.size());
-    FormatOp op = flat[i];
-    const std::uint32_t next = i + 1;
-    if (op.isData() && op.repeat == 1 && next < flat.size() && next != flatReversion &&
-        flat[next].kind == OpKind::literal && flat[next].width == 1) {
-      op.separated = true;
-      op.separator = literals_[flat[next].jump];
+  std::uint32_t mergedReversion = 0;
+  const std::vector<FormatOp> merged =
+      mergeLiteralRuns(flat, flatReversion, literals_, mergedReversion);
+  // A skip in front of a data item, and the literal after it, ride with the
+  // item; never one that the reversion point would have to carry out alone.
+  program_.clear();
+  for (std::uint32_t i = 0; i < merged.size(); ++i) {
+    if (i == mergedReversion) programReversion_ = static_cast<std::uint32_t>(program_.size());
+    FormatOp op = merged[i];
+    if (op.kind == OpKind::skip && op.width <= UINT16_MAX && i + 1 < merged.size() &&
+        merged[i + 1].isData() && i + 1 != mergedReversion) {
+      const std::uint32_t skipped = op.width;
+      op = merged[++i];
+      op.lead = static_cast<std::uint16_t>(skipped);
+    }
+    if (op.isData() && i + 1 < merged.size() && i + 1 != mergedReversion &&
+        merged[i + 1].kind == OpKind::literal && merged[i + 1].width <= UINT16_MAX) {
+      op.jump = merged[i + 1].jump;
+      op.trailerLength = static_cast<std::uint16_t>(merged[i + 1].width);
       ++i;
     }
-    unrolled_.push_back(op);
+    program_.push_back(op);
   }
 }
 
@@ -307,10 +379,10 @@ bool RecordFormat::parse(std::string_view text, RecordFormat& out, FormatError& 
     out.ops_.clear();
     out.ops_.push_back({OpKind::formatEnd});
     out.hasData_ = false;
-    out.unroll();
+    out.compile();
     return false;
   }
-  out.unroll();
+  out.compile();
   return true;
 }
 

@@ -31,11 +31,15 @@ struct FormatOp {
   std::uint8_t decimals = 0; // d of Fw.d and Ew.d
   std::uint16_t repeat = 1;  // data items and groups
   std::uint32_t width = 0;   // w, or n of nX, or the literal's length
-  std::uint32_t jump = 0;    // group partner, or the literal's offset in the text pool
-  // Unrolled program only: a one-character literal that directly follows a
-  // single data item, carried out together with it.
-  bool separated = false;
-  char separator = 0;
+  // Group partner, or the literal's offset in the text pool; for a data item
+  // of the compiled program, the offset of its trailer.
+  std::uint32_t jump = 0;
+  // Compiled program only. `lead`: columns skipped just before a data item
+  // (an nX in front of it); `trailerLength`: the literal text carried out
+  // right after the item's last repetition (a CSV row's separators), at
+  // offset `jump` of the text pool.
+  std::uint16_t lead = 0;
+  std::uint16_t trailerLength = 0;
   bool isData() const { return kind <= OpKind::text; }
 };
 
@@ -64,13 +68,18 @@ public:
   // values remain: the last group opening directly inside the outer
   // parentheses (its groupBegin op), or the first op.
   std::uint32_t reversionPoint() const { return reversion_; }
-  // The same program with every group repeated out in place (no groupBegin
-  // or groupEnd left) and each one-character literal after a single data
-  // item folded into that item, and the index there of the reversion point;
-  // format control walks this one. A layout whose groups would repeat out
-  // too long keeps its groups (and its literals) here.
-  const std::vector<FormatOp>& unrolledOps() const { return unrolled_; }
-  std::uint32_t unrolledReversionPoint() const { return unrolledReversion_; }
+  // The compiled program that format control walks: the same layout with
+  // every group repeated out in place (no groupBegin or groupEnd left),
+  // adjacent literals and skips merged into one, a skip in front of a data
+  // item folded into that item (`lead`) and the literal after it too
+  // (`trailer`); never across the reversion point, which is given as an index
+  // of this program. A layout whose groups would repeat out too long keeps
+  // its groups here, and its literals and skips as they are.
+  const std::vector<FormatOp>& program() const { return program_; }
+  std::uint32_t programReversionPoint() const { return programReversion_; }
+  std::string_view trailer(const FormatOp& op) const {
+    return {literals_.data() + op.jump, op.trailerLength};
+  }
   bool hasDataItem() const { return hasData_; }
   bool hasLiteral() const { return hasLiteral_; }
   const std::string& text() const { return text_; }
@@ -78,11 +87,11 @@ public:
   RecordFormat() = default;
 
 private:
-  void unroll();
+  void compile();
 
   std::vector<FormatOp> ops_;
-  std::vector<FormatOp> unrolled_;
-  std::uint32_t unrolledReversion_ = 0;
+  std::vector<FormatOp> program_;
+  std::uint32_t programReversion_ = 0;
   std::string literals_;
   std::string text_;
   std::uint32_t reversion_ = 0;

@@ -18,7 +18,7 @@ RunControl readRunControl(LineThreeLayout lineThree, SourcePlace where) {
   RunControl run;
   TextUnit& file = TextUnit::open(runControlUnit, "Filename.dat", "old", where);
   char line[80];
-  file.readFormatted(lineOne, {IoItem::texts(line, 80, 1)}, where);
+  file.readFormatted(lineOne, {ReadItem::texts(line, 80, 1)}, where);
   run.prefix.assign(std::string_view(line, 4));
   run.runCode.assign(std::string_view(line + 5, 2));
   file.skipLine(where);
@@ -29,6 +29,10 @@ RunControl readRunControl(LineThreeLayout lineThree, SourcePlace where) {
   return run;
 }
 
+void closeRunControl(SourcePlace where) {
+  TextUnit::close(runControlUnit, where);
+}
+
 void readRunCounts(RunControl& run, int unit, RunInputOpen open, const RecordFormat& layout,
                    std::initializer_list<RunCount> counts, SourcePlace where) {
   std::int32_t values[8] = {};
@@ -36,7 +40,7 @@ void readRunCounts(RunControl& run, int unit, RunInputOpen open, const RecordFor
   TextUnit& file = TextUnit::open(unit, run.runInputName.view(),
                                   open == RunInputOpen::mustExist ? "old" : "unknown", where);
   file.skipLine(where);
-  file.readFormatted(layout, {std::span<const std::int32_t>(values, n)}, where);
+  file.readFormatted(layout, {std::span<std::int32_t>(values, n)}, where);
   std::size_t i = 0;
   for (RunCount field : counts)
     if (i < n) run.*field = values[i++];

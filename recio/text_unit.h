@@ -34,20 +34,21 @@ public:
   // unit that has no file does nothing.
   static void close(int number, SourcePlace where = SourcePlace::current());
 
-  // Formatted transfer of `items` through `format`, one or more lines.
-  void readFormatted(const RecordFormat& format, IoList items,
+  // Formatted transfer of `items` through `format`, one or more lines: a read
+  // stores into its items, a write shows their values.
+  void readFormatted(const RecordFormat& format, ReadList items,
                      SourcePlace where = SourcePlace::current());
-  void writeFormatted(const RecordFormat& format, IoList items, bool advance = true,
+  void writeFormatted(const RecordFormat& format, WriteList items, bool advance = true,
                       SourcePlace where = SourcePlace::current());
 
   // Free form: consume one line whatever it holds.
   void skipLine(SourcePlace where = SourcePlace::current());
   // Free form: values separated by blanks, tabs or commas, from as many lines
   // as needed; the rest of the last line is discarded.
-  void readFree(IoList items, SourcePlace where = SourcePlace::current());
+  void readFree(ReadList items, SourcePlace where = SourcePlace::current());
   // Free form: one line beginning with a blank, then each value in full. An
   // empty list ends an open line instead of adding a blank line.
-  void writeFree(IoList items, SourcePlace where = SourcePlace::current());
+  void writeFree(WriteList items, SourcePlace where = SourcePlace::current());
 
   int number() const { return number_; }
   bool isConnected() const { return connected_; }

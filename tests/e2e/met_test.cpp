@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/vesk_model.h"
 #include "process_runner.h"
 
 namespace {
@@ -52,7 +53,7 @@ struct Prn {
   std::string name;
   int id;
   std::string header = "";
-  int dataLines = 1465;
+  int dataLines = vesk::meteorology::dataLines;
   std::string tail = ""; // written after column 240 of every data line
 };
 
@@ -124,7 +125,8 @@ std::string expectedDataLine(const std::vector<Prn>& files, int line) {
   return text + "\r\n";
 }
 
-std::string expectedMerge(const std::vector<Prn>& files, int dataLines = 1465) {
+std::string expectedMerge(const std::vector<Prn>& files,
+                          int dataLines = vesk::meteorology::dataLines) {
   std::string text = expectedHeaderLine(files);
   for (int line = 0; line < dataLines; ++line)
     text += expectedDataLine(files, line);

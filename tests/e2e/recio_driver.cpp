@@ -79,15 +79,15 @@ int main(int argc, char** argv) {
       TextUnit& u = TextUnit::unit(unitOf(arg(1)));
       if (op == "readint") {
         ints.assign(n, 0);
-        u.readFormatted(f, {std::span<const std::int32_t>(ints)});
+        u.readFormatted(f, {std::span<std::int32_t>(ints)});
       } else if (op == "readreal") {
         reals.assign(n, 0.0f);
-        u.readFormatted(f, {std::span<const float>(reals)});
+        u.readFormatted(f, {std::span<float>(reals)});
       } else {
         textLength = std::strtoul(arg(4), nullptr, 10);
         textCount = n;
         texts.assign(n * textLength, '?');
-        u.readFormatted(f, {IoItem::texts(texts.data(), n, textLength)});
+        u.readFormatted(f, {ReadItem::texts(texts.data(), n, textLength)});
         i += 1;
       }
       i += 3;
@@ -99,25 +99,25 @@ int main(int argc, char** argv) {
       else if (op == "writereal")
         u.writeFormatted(f, {std::span<const float>(reals)});
       else
-        u.writeFormatted(f, {IoItem::texts(texts.data(), textCount, textLength)},
+        u.writeFormatted(f, {WriteItem::texts(texts.data(), textCount, textLength)},
                          op == "writetext");
       i += 2;
     } else if (op == "freeint") {
       std::int32_t v = -1;
       TextUnit::unit(unitOf(arg(1))).readFree({v});
       std::string s = "value " + std::to_string(v);
-      TextUnit::console().writeFree({IoItem::text(s.data(), s.size())});
+      TextUnit::console().writeFree({WriteItem::text(s)});
       i += 1;
     } else if (op == "freetext") {
       std::size_t len = std::strtoul(arg(2), nullptr, 10);
       std::string t(len, '?');
-      TextUnit::unit(unitOf(arg(1))).readFree({IoItem::text(t.data(), len)});
+      TextUnit::unit(unitOf(arg(1))).readFree({ReadItem::text(t.data(), len)});
       std::string s = "[" + t + "]";
-      TextUnit::console().writeFree({IoItem::text(s.data(), s.size())});
+      TextUnit::console().writeFree({WriteItem::text(s)});
       i += 2;
     } else if (op == "say") {
       std::string s = arg(1);
-      TextUnit::console().writeFree({IoItem::text(s.data(), s.size())});
+      TextUnit::console().writeFree({WriteItem::text(s)});
       i += 1;
     } else if (op == "empty") {
       TextUnit::unit(unitOf(arg(1))).writeFree({});
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
       i += 1;
     } else if (op == "syswords") {
       std::string s = platform::errorText(errorNumber(arg(1)));
-      TextUnit::console().writeFree({IoItem::text(s.data(), s.size())});
+      TextUnit::console().writeFree({WriteItem::text(s)});
       i += 1;
     } else if (op == "stop") {
       stopRun();

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recio::TextUnit& out = recio::TextUnit::open(30, "out.txt", "unknown");
     out.writeFormatted(format, {std::span<const std::int32_t>(ints)});
     out.writeFormatted(format, {std::span<const float>(reals)}, false);
-    out.writeFormatted(format, {recio::IoItem::texts(std::span<const recio::Text<5>>(texts))});
+    out.writeFormatted(format, {recio::WriteItem(std::span<const recio::Text<5>>(texts))});
     out.writeFormatted(format, {});
     recio::stopRun();
   });

@@ -138,7 +138,7 @@ TEST_F(FormatControl, ReadsLinesAsTheLayoutSays) {
     write("in.txt", lines);
     TextUnit& u = TextUnit::open(41, "in.txt", "old");
     std::vector<float> v(c.values, -1.0f);
-    u.readFormatted(RecordFormat(c.layout), {std::span<const float>(v)});
+    u.readFormatted(RecordFormat(c.layout), {std::span<float>(v)});
     Text<5> next;
     u.readFormatted(RecordFormat("(A5)"), {next});
     EXPECT_EQ(next.view(), c.nextLine) << c.layout << " with " << c.values;
@@ -150,7 +150,7 @@ TEST_F(FormatControl, ReadsShortLinesAsBlanksAndTextsByWidth) {
   write("in.txt", "abcdefghijklmnopqrst\nab\n  5 5 5  \n");
   TextUnit& u = TextUnit::open(42, "in.txt", "old");
   char chars[80];
-  u.readFormatted(RecordFormat("(80A1)"), {IoItem::texts(chars, 80, 1)});
+  u.readFormatted(RecordFormat("(80A1)"), {ReadItem::texts(chars, 80, 1)});
   EXPECT_EQ(std::string(chars, 20), "abcdefghijklmnopqrst");
   EXPECT_EQ(std::string(chars + 20, 60), std::string(60, ' '));
   Text<4> right;
