@@ -34,9 +34,9 @@ int failed() {
   return -1;
 }
 
-// The standard handles as the process found them at start-up; a missing
-// one stays null: reading it meets the end of the input at once, and what
-// is written to it goes nowhere.
+// The standard handles as the process found them; a missing one stays
+// null: reading it meets the end of the input at once, and what is written
+// to it goes nowhere.
 struct StandardStreams {
   HANDLE input = nullptr;
   HANDLE output = nullptr;
@@ -50,10 +50,22 @@ struct StandardStreams {
       if (present(GetStdHandle(ids[fd])) != nullptr) _setmode(fd, _O_BINARY);
   }
   static HANDLE present(HANDLE h) { return h == INVALID_HANDLE_VALUE ? nullptr : h; }
-  HANDLE operator[](int fd) const {
-    return fd == standardInput ? input : fd == standardOutput ? output : handleOf(fd);
-  }
-} standardStreams;
+};
+
+// Made on first use, so that a layout reported during the start-up of a
+// program (a constant that does not parse) still reaches the console; and at
+// start-up in any case.
+const StandardStreams& standardStreams() {
+  static const StandardStreams streams;
+  return streams;
+}
+const StandardStreams& atStartUp = standardStreams();
+
+HANDLE handleFor(int fd) {
+  return fd == standardInput    ? standardStreams().input
+         : fd == standardOutput ? standardStreams().output
+                                : handleOf(fd);
+}
 
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -103,7 +115,7 @@ int openEmptied(const char* name) {
 }
 
 long readSome(int fd, char* buffer, std::size_t size) {
-  HANDLE h = standardStreams[fd];
+  HANDLE h = handleFor(fd);
   if (h == nullptr) return 0;
   DWORD chunk = isStandard(fd) ? consoleChunk : fileChunk;
   DWORD n = 0;
@@ -116,7 +128,7 @@ long readSome(int fd, char* buffer, std::size_t size) {
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
-  HANDLE h = standardStreams[fd];
+  HANDLE h = handleFor(fd);
   if (h == nullptr) return true;
   DWORD chunk = isStandard(fd) ? consoleChunk : fileChunk;
   while (size > 0) {
@@ -138,7 +150,7 @@ void closeFile(int fd) {
 // The C runtime's _isatty also answers yes for the NUL device; only a
 // console window answers the console API.
 bool isTerminal(int fd) {
-  HANDLE h = standardStreams[fd];
+  HANDLE h = handleFor(fd);
   DWORD mode = 0;
   return h != nullptr && GetConsoleMode(h, &mode) != 0;
 }

@@ -6,25 +6,62 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace e2e {
 
-std::vector<std::string> commandLine(const std::string& program,
-                                     const std::vector<std::string>& arguments) {
-  std::vector<std::string> command;
-  if (runsUnderLauncher()) command.push_back(E2E_LAUNCHER);
-  command.push_back(program);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
-}
+namespace {
+
+// With E2E_PROGRAMS=windows in the environment the tests run the Windows
+// build's programs in place of this build's (the run generator excepted).
+struct ProgramTable {
+  bool windows = false;
+  std::string launcher;
+  std::vector<std::pair<std::string, std::string>> windowsPrograms; // this build's, Windows'
+
+  ProgramTable() {
+    const char* chosen = std::getenv("E2E_PROGRAMS");
+    windows = chosen != nullptr && std::string_view(chosen) == "windows";
+#ifdef WINDOWS_LAUNCHER
+    launcher = WINDOWS_LAUNCHER;
+    windowsPrograms = {{RECIO_DRIVER, WINDOWS_RECIO_DRIVER},
+                       {FLOWCSV_EXE, WINDOWS_FLOWCSV_EXE},
+                       {QUALCSV_EXE, WINDOWS_QUALCSV_EXE},
+                       {ECOCSV_EXE, WINDOWS_ECOCSV_EXE},
+                       {MET_EXE, WINDOWS_MET_EXE}};
+#endif
+    if (windows && launcher.empty())
+      throw std::runtime_error("E2E_PROGRAMS=windows, but the tests know no Windows build");
+  }
+  static const ProgramTable& instance() {
+    static const ProgramTable table;
+    return table;
+  }
+};
+
+} // namespace
 
 bool runsUnderLauncher() {
-  return !std::string_view(E2E_LAUNCHER).empty();
+  return ProgramTable::instance().windows;
+}
+
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  const ProgramTable& table = ProgramTable::instance();
+  std::vector<std::string> command{program};
+  if (table.windows) {
+    command = {table.launcher, program};
+    for (const auto& [native, windows] : table.windowsPrograms)
+      if (program == native) command[1] = windows;
+  }
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
 }
 
 RunResult runProgram(const std::string& program, const std::filesystem::path& dir,

@@ -19,18 +19,20 @@ struct RunResult {
 // captured then).
 enum class Stdin { text, closed, noStreams };
 
-// Runs `program` with the working directory `dir`; `input` is piped to its
-// standard input (or standard input is closed).
+// Runs `program` (as commandLine says) with the working directory `dir`;
+// `input` is piped to its standard input (or standard input is closed).
 RunResult runProgram(const std::string& program, const std::filesystem::path& dir,
                      const std::string& input = "", Stdin mode = Stdin::text,
                      const std::vector<std::string>& arguments = {});
 
-// The command line that starts `program`: the build's launcher first when
-// its programs run under one (a Windows build under wine).
+// The command line that starts `program`. With E2E_PROGRAMS=windows in the
+// environment, that is the Windows build's program of the same name (the
+// run generator excepted) under the Windows build's wine launcher.
 std::vector<std::string> commandLine(const std::string& program,
                                      const std::vector<std::string>& arguments = {});
 
-// Whether the programs run under a launcher (a Windows build under wine).
+// Whether the programs run under a launcher (the Windows build's, under
+// wine).
 bool runsUnderLauncher();
 
 // The system's own words, as the programs' platform reports them, for a
