@@ -29,5 +29,10 @@ set(CPACK_PACKAGE_FILE_NAME vesk-post-${PROJECT_VERSION}-${package_system}-${pac
 set(CPACK_STRIP_FILES ON)
 # The release packages hold the programs; the library's own package (its
 # headers and CMake files) is for `cmake --install` alone.
+# Archives take that one component only when they are made per component;
+# the archive then keeps the package's name and its top folder.
 set(CPACK_COMPONENTS_ALL programs)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_ARCHIVE_PROGRAMS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
 include(CPack)
