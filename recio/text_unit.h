@@ -1,20 +1,20 @@
-// Text files connected to unit numbers, the console, and the end of a run.
+// Text files connected to unit numbers, and the console.
 //
 // A unit is addressed by its number. Opening connects it to a file by name and
 // status ("old", "new" or "unknown" in any case); reads and writes move whole
 // lines through a RecordFormat or in free form. A unit used without a file
 // connects itself to "dflt.n"; units 5 and 6 are the console until opened on a
-// file. Written lines end in CR LF; read lines end at LF or CR LF.
+// file. Written lines end in CR LF; read lines end at LF or CR LF. A program
+// ends its run with stopRun.
 #pragma once
 
-#include "recio/source_place.h"
-#include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "recio/io_item.h"
 #include "recio/record_format.h"
+#include "recio/source_place.h"
+#include "recio/stop_run.h"
 
 namespace recio {
 
@@ -23,7 +23,7 @@ public:
   // The console "*": standard input and standard output.
   static TextUnit& console();
   // The table entry of a unit number, connected or not.
-  static TextUnit& unit(int number);
+  static TextUnit& unit(int number, SourcePlace where = SourcePlace::current());
 
   // Connects `number` to the file `name` (trailing blanks removed; an
   // all-blank name is asked for on the console). Returns the unit, which is
@@ -50,77 +50,18 @@ public:
   // empty list ends an open line instead of adding a blank line.
   void writeFree(WriteList items, SourcePlace where = SourcePlace::current());
 
-  int number() const { return number_; }
-  bool isConnected() const { return connected_; }
-  const std::string& fileName() const { return name_; }
+  int number() const;
+  bool isConnected() const;
+  const std::string& fileName() const;
 
   TextUnit(const TextUnit&) = delete;
   TextUnit& operator=(const TextUnit&) = delete;
-  ~TextUnit();
-
-  // --- used by the library's own layers --------------------------------
-  // The unit that an operation really goes to: the console for units 5 and 6
-  // without a file; any other unit without a file first connects itself to
-  // "dflt.n".
-  TextUnit& target() { return connected_ ? *this : connectOnFirstUse(); }
-  // The next line (without its line end); at the end of the input raises
-  // error 21, which ends the run. Valid until the next call.
-  std::string_view nextLine();
-  // Output: records are built in the unit's buffer, after pending() bytes.
-  void beginWrite() { // before a statement's first record
-    if (truncateOnWrite_ || outSize_ > outCapacity_ / 2) prepareWrite();
-  }
-  // Room for bytes at offset (strictly inside the buffer: never a null one).
-  char* outputAt(std::size_t offset, std::size_t bytes) {
-    return offset + bytes < outCapacity_ ? out_.get() + offset : growOutput(offset, bytes);
-  }
-  std::size_t pending() const { return outSize_; }
-  void endRecord(std::size_t size, bool lineEnd); // the statement's records end at size
-  void append(std::string_view text);
-  bool lineOpen() const { return lineOpen_; }
-  void lineEndIfOpen(); // ends an open line with the line end alone
-  int reportNumber() const { return isConsole_ ? 5 : number_; }
-  bool isConsole() const { return isConsole_; }
-  void flush();
-  // Reads and discards one line of standard input; the end of the input is
-  // no error here.
-  void waitForLine();
-  void disconnect(bool writeOut);
 
 private:
-  friend class UnitTable;
+  // Every unit is the library's own, made by the table of units.
+  friend class UnitFile;
   TextUnit() = default;
-  void connect(int readFd, int writeFd, std::string name, bool truncateOnWrite);
-  bool fillBuffer();
-  TextUnit& connectOnFirstUse();
-  void prepareWrite();
-  char* growOutput(std::size_t offset, std::size_t bytes);
-
-  int number_ = 0;
-  bool isConsole_ = false;
-  bool connected_ = false;
-  int fd_ = -1;      // reading
-  int writeFd_ = -1; // writing, opened at the first write
-  std::string name_;
-  bool truncateOnWrite_ = false;
-  bool broken_ = false;
-  bool lineOpen_ = false;
-  bool atEnd_ = false;
-
-  std::unique_ptr<char[]> in_;
-  std::size_t inCapacity_ = 0, inBegin_ = 0, inEnd_ = 0, inScanned_ = 0;
-  std::unique_ptr<char[]> out_;
-  std::size_t outCapacity_ = 0, outSize_ = 0;
+  ~TextUnit() = default;
 };
-
-// How stopRun ends: a plain stop, or with the end-of-run prompt.
-enum class EndPrompt { none, pressEnter };
-
-// The normal end of a run: every unit written out and closed, the error
-// summary when any error was reported, the prompt when asked for ("Program
-// Completed", "Press Enter to Continue.", and a wait for Enter only when
-// standard input and output are both terminals), exit with the status.
-[[noreturn]] void stopRun(EndPrompt prompt = EndPrompt::none,
-                          SourcePlace where = SourcePlace::current());
 
 } // namespace recio
