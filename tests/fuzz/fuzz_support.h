@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "recio/run.h"
+#include "run/run.h"
 
 namespace fuzz {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/error_log.h"
-#include "recio/field_report.h"
-#include "recio/statement.h"
+#include "report/error_log.h"
+#include "report/statement.h"
+#include "transfers/field_report.h"
 #include "unit_fixture.h"
 
 using namespace recio;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "recio/unit_file.h"
 #include "unit_fixture.h"
+#include "units/unit_file.h"
 
 using namespace recio;
 using unittest::LibraryTest;

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "recio/error_report.h"
-#include "recio/run.h"
 #include "recio/text_unit.h"
+#include "run/run.h"
 
 namespace unittest {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "recio/parsed_layout.h"
-#include "recio/run.h"
+#include "run/run.h"
+#include "transfers/parsed_layout.h"
 
 namespace recio {
 

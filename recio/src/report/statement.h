@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "recio/error_log.h"
 #include "recio/source_place.h"
+#include "report/error_log.h"
 
 namespace recio {
 

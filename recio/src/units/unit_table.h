@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "recio/statement.h"
-#include "recio/unit_file.h"
+#include "report/statement.h"
+#include "units/unit_file.h"
 
 namespace recio {
 

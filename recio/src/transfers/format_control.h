@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "recio/parsed_layout.h"
+#include "transfers/parsed_layout.h"
 
 namespace recio {
 

@@ -8,13 +8,13 @@
 // no special meaning, and a value that begins with a quote runs to the
 // matching quote: into a text item it gives the text between the quotes,
 // into a number it is warning 182 and the number keeps its value.
-#include "recio/free_form.h"
+#include "transfers/free_form.h"
 
 #include <cstring>
 
-#include "recio/edit_input.h"
-#include "recio/edit_output.h"
-#include "recio/field_report.h"
+#include "transfers/edit_input.h"
+#include "transfers/edit_output.h"
+#include "transfers/field_report.h"
 
 namespace recio {
 namespace {

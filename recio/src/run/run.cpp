@@ -1,10 +1,10 @@
 // The run's owner, the end of a run, and a program's refusal of its input.
-#include "recio/run.h"
+#include "run/run.h"
 
 #include <cstdlib>
 
 #include "recio/error_report.h"
-#include "recio/platform.h"
+#include "units/platform.h"
 
 namespace recio {
 

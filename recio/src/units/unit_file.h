@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "recio/statement.h"
 #include "recio/text_unit.h"
+#include "report/statement.h"
 
 namespace recio {
 

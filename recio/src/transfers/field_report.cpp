@@ -1,11 +1,11 @@
 // A numeric input field's diagnostics turned into error reports.
-#include "recio/field_report.h"
+#include "transfers/field_report.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string>
 
-#include "recio/error_table.h"
+#include "report/error_table.h"
 
 namespace recio {
 

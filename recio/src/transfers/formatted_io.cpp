@@ -1,13 +1,13 @@
 // Formatted reads and writes: a record layout applied to a list of values.
-#include "recio/formatted_io.h"
+#include "transfers/formatted_io.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "recio/edit_input.h"
-#include "recio/edit_output.h"
-#include "recio/field_report.h"
-#include "recio/format_control.h"
+#include "transfers/edit_input.h"
+#include "transfers/edit_output.h"
+#include "transfers/field_report.h"
+#include "transfers/format_control.h"
 
 namespace recio {
 namespace {

@@ -1,5 +1,5 @@
 // POSIX implementation of the platform calls.
-#include "recio/platform.h"
+#include "units/platform.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,11 +3,11 @@
 // report and the caller's place.
 #include "recio/text_unit.h"
 
-#include "recio/formatted_io.h"
-#include "recio/free_form.h"
-#include "recio/run.h"
-#include "recio/unit_file.h"
-#include "recio/unit_table.h"
+#include "run/run.h"
+#include "transfers/formatted_io.h"
+#include "transfers/free_form.h"
+#include "units/unit_file.h"
+#include "units/unit_table.h"
 
 namespace recio {
 

@@ -1,5 +1,5 @@
 // The table of units, and opening and closing units by number.
-#include "recio/unit_table.h"
+#include "units/unit_table.h"
 
 #include <string>
 

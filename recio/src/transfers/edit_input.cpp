@@ -2,7 +2,7 @@
 // accept is recorded and read as the digit 0 where it stands, so a value is
 // always produced. Reals are gathered as decimal digits and an exponent and
 // rounded once to the nearest float.
-#include "recio/edit_input.h"
+#include "transfers/edit_input.h"
 
 #include <cfloat>
 #include <charconv>

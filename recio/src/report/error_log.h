@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "recio/error_report.h"
-#include "recio/error_table.h"
 #include "recio/source_place.h"
+#include "report/error_table.h"
 
 namespace recio {
 

@@ -1,5 +1,5 @@
 // Parser of the layout notation into a flat program of FormatOps.
-#include "recio/parsed_layout.h"
+#include "transfers/parsed_layout.h"
 
 #include <cstdint>
 #include <string>

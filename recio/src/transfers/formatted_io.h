@@ -3,9 +3,9 @@
 #pragma once
 
 #include "recio/io_item.h"
-#include "recio/parsed_layout.h"
-#include "recio/statement.h"
-#include "recio/unit_file.h"
+#include "report/statement.h"
+#include "transfers/parsed_layout.h"
+#include "units/unit_file.h"
 
 namespace recio {
 

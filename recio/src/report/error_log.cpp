@@ -1,6 +1,6 @@
 // The run-time error report: counting, print limits, the reports' text and
 // the error summary.
-#include "recio/error_log.h"
+#include "report/error_log.h"
 
 #include <algorithm>
 #include <cstdio>

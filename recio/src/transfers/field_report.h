@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "recio/edit_input.h"
-#include "recio/statement.h"
+#include "report/statement.h"
+#include "transfers/edit_input.h"
 
 namespace recio {
 

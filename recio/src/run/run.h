@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "recio/error_log.h"
-#include "recio/statement.h"
 #include "recio/stop_run.h"
-#include "recio/unit_table.h"
+#include "report/error_log.h"
+#include "report/statement.h"
+#include "units/unit_table.h"
 
 namespace recio {
 

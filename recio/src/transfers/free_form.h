@@ -3,8 +3,8 @@
 #pragma once
 
 #include "recio/io_item.h"
-#include "recio/statement.h"
-#include "recio/unit_file.h"
+#include "report/statement.h"
+#include "units/unit_file.h"
 
 namespace recio {
 

@@ -4,7 +4,7 @@
 // done exactly in double (F with few decimals) or in 64-bit integers; values
 // out of their reach go through std::to_chars on the float widened to double,
 // which rounds exactly, half to even.
-#include "recio/edit_output.h"
+#include "transfers/edit_output.h"
 
 #include <array>
 #include <bit>

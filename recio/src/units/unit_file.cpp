@@ -1,13 +1,13 @@
 // A unit's connection: opening and closing files, line input and buffered
 // output.
-#include "recio/unit_file.h"
+#include "units/unit_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "recio/platform.h"
+#include "units/platform.h"
 
 namespace recio {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "recio/run.h"
+#include "run/run.h"
 
 #ifndef RECIO_VERSION
 #define RECIO_VERSION "unknown"
