@@ -30,7 +30,7 @@ protected:
 
 class ErrorLog {
 public:
-  explicit ErrorLog(ReportHost& host) : host_(host) {}
+  explicit constexpr ErrorLog(ReportHost& host) : host_(host) {}
 
   // The one way an error is raised: counts `occurrences` of `number` on
   // `unit` in the statement at `where`, raises the run's highest severity,

@@ -8,10 +8,7 @@
 
 namespace recio {
 
-Run& Run::current() {
-  static Run run;
-  return run;
-}
+constinit Run Run::run_;
 
 void Run::end(EndPrompt prompt, const SourcePlace& where) {
   if (ending_) leave(errors_.exitStatus());

@@ -17,8 +17,8 @@ namespace recio {
 
 class Run final : private ReportHost {
 public:
-  // The process's run, set up at its first use.
-  static Run& current();
+  // The process's run, there before anything of the program runs.
+  static Run& current() { return run_; }
 
   // A statement of the program at `where`.
   Statement statement(const SourcePlace& where) { return {errors_, where}; }
@@ -49,7 +49,7 @@ public:
   Run& operator=(const Run&) = delete;
 
 private:
-  Run() = default;
+  constexpr Run() = default;
   ~Run() = default;
 
   // The error report's lines go to the console; its stop counts end the run.
@@ -58,6 +58,9 @@ private:
   void stopCountReached(const SourcePlace& where) override;
 
   [[noreturn]] void leave(int status);
+
+  // Constant-initialized: a program's constants may use it before main.
+  static Run run_;
 
   ErrorLog errors_{*this};
   UnitTable units_;

@@ -11,16 +11,19 @@
 
 #include "recio/text_unit.h"
 #include "report/statement.h"
+#include "units/platform.h"
 
 namespace recio {
 
 class UnitFile : public TextUnit {
 public:
   // An entry for unit `number`, connected to nothing yet.
-  explicit UnitFile(int number);
+  explicit UnitFile(int number) : number_(number) {}
   // The console "*": standard input and standard output.
   struct Console {};
-  explicit UnitFile(Console);
+  explicit UnitFile(Console)
+      : number_(-1), isConsole_(true), connected_(true), fd_(platform::standardInput),
+        writeFd_(platform::standardOutput) {}
   ~UnitFile();
 
   // The same unit, seen as the library sees it.

@@ -12,9 +12,9 @@ namespace recio {
 
 class UnitTable {
 public:
-  UnitTable() : console_(UnitFile::Console{}) {}
+  constexpr UnitTable() = default;
 
-  UnitFile& console() { return console_; }
+  UnitFile& console() { return console_ ? *console_ : makeConsole(); }
   // The entry of unit `number`, made on first use; error 93 when the table
   // is full.
   UnitFile& find(int number, const Statement& st);
@@ -38,9 +38,10 @@ public:
 
 private:
   UnitFile& connectOnFirstUse(UnitFile& unit, const Statement& st);
+  UnitFile& makeConsole();
 
   static constexpr int maxUnits = 64;
-  UnitFile console_;
+  std::unique_ptr<UnitFile> console_; // made at its first use
   std::unique_ptr<UnitFile> slots_[maxUnits];
   int used_ = 0;
 };
