@@ -31,6 +31,10 @@ Status parseStatus(std::string_view s) {
 
 } // namespace
 
+UnitFile::UnitFile(Console)
+    : number_(-1), isConsole_(true), connected_(true), fd_(platform::standardInput),
+      writeFd_(platform::standardOutput) {}
+
 UnitFile::~UnitFile() {
   release();
 }

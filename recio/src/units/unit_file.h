@@ -11,7 +11,6 @@
 
 #include "recio/text_unit.h"
 #include "report/statement.h"
-#include "units/platform.h"
 
 namespace recio {
 
@@ -21,9 +20,7 @@ public:
   explicit UnitFile(int number) : number_(number) {}
   // The console "*": standard input and standard output.
   struct Console {};
-  explicit UnitFile(Console)
-      : number_(-1), isConsole_(true), connected_(true), fd_(platform::standardInput),
-        writeFd_(platform::standardOutput) {}
+  explicit UnitFile(Console);
   ~UnitFile();
 
   // The same unit, seen as the library sees it.
