@@ -4,7 +4,11 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Seconds each fuzz target runs within `make test`.
 FUZZ_SECONDS := 15
 
+<<<<<<< HEAD
 .PHONY: all test test-release test-sanitize test-fuzz demo bench bench-instructions compare clean
+=======
+.PHONY: all test test-release test-sanitize test-fuzz demo bench bench-instructions exhaustive clean
+>>>>>>> output
 
 all:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
@@ -52,6 +56,12 @@ NEW := $(BUILD)/release
 compare: all
 	@test -n "$(OLD)" || { echo "usage: make compare OLD=DIR [NEW=DIR]"; exit 2; }
 	bash tools/compare_builds.sh $(OLD) $(NEW)
+
+# Every one of the 2^32 float bit patterns through the real output edits,
+# checked against an independent reference and read back (never part of the
+# tests, which run a sample; about a quarter of an hour on two idle cores).
+exhaustive: all
+	nice -n 10 $(BUILD)/release/tests/exhaustive/every_float --all
 
 clean:
 	rm -rf $(BUILD)

@@ -4,8 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +24,26 @@ std::vector<float> realValues() {
   std::vector<float> v(kCount);
   for (float& x : v)
     x = std::pow(10.0f, exponent(rng)) * ((rng() & 1) != 0 ? -1.0f : 1.0f);
+  return v;
+}
+
+// Values as a model run writes them: one to nine significant digits, mostly
+// eight or nine, either sign, decimal exponents from minExp to maxExp.
+std::vector<float> modelValues(int minExp, int maxExp, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> digits(1, 12); // 9 digits most often
+  std::uniform_int_distribution<int> exponent(minExp, maxExp);
+  std::vector<float> v(kCount);
+  for (float& x : v) {
+    const int n = std::min(digits(rng), 9);
+    std::uint32_t mantissa = 1 + rng() % 9; // the leading digit
+    for (int k = 1; k < n; ++k)
+      mantissa = mantissa * 10 + rng() % 10;
+    // mantissa * 10^(e - n + 1), so that the leading digit stands at 10^e
+    const std::string text = std::to_string(mantissa) + "e" + std::to_string(exponent(rng) - n + 1);
+    std::from_chars(text.data(), text.data() + text.size(), x);
+    if ((rng() & 1) != 0) x = -x;
+  }
   return v;
 }
 
@@ -50,6 +73,41 @@ void BM_EditOutputF8_3(benchmark::State& state) {
 }
 void BM_EditOutputF10_3(benchmark::State& state) {
   fixedOutput(state, 10, 3);
+}
+
+// A field of each real-looking value: Fw.d (d >= 0) or Ew.(-d).
+void modelOutput(benchmark::State& state, int w, int d, int minExp, int maxExp) {
+  const std::vector<float> values = modelValues(minExp, maxExp, 7);
+  char out[32];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const float v = values[i++ & (kCount - 1)];
+    if (d >= 0)
+      recio::writeFixedField(out, w, d, v);
+    else
+      recio::writeExponentField(out, w, -d, v);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Widths filled: the leading digit in the field's first integer column or a
+// few columns further right.
+void BM_EditOutputModelF8_3(benchmark::State& state) {
+  modelOutput(state, 8, 3, -1, 3);
+}
+void BM_EditOutputModelF10_3(benchmark::State& state) {
+  modelOutput(state, 10, 3, -1, 5);
+}
+void BM_EditOutputModelF10_5(benchmark::State& state) {
+  modelOutput(state, 10, 5, -2, 3);
+}
+void BM_EditOutputModelE10_3(benchmark::State& state) {
+  modelOutput(state, 10, -3, -5, 6);
+}
+void BM_EditOutputModelE15_7(benchmark::State& state) {
+  modelOutput(state, 15, -7, -12, 12);
 }
 
 void BM_EditOutputE10_3(benchmark::State& state) {
@@ -87,14 +145,68 @@ std::vector<std::string> fixedFields() {
   return fields;
 }
 
-void BM_EditInputF10_3(benchmark::State& state) {
-  const std::vector<std::string> fields = fixedFields();
+// Fields as a model run writes them: F10.5 filled to the width so that
+// neighbours touch ("   4.814731375.41134" is two fields), mostly eight or
+// nine significant digits, some negative.
+std::vector<std::string> filledFields() {
+  std::mt19937 rng(44);
+  std::vector<std::string> fields;
+  while (fields.size() < kCount) {
+    const int whole = 1 + static_cast<int>(rng() % 4);
+    const bool negative = whole < 4 && rng() % 3 == 0;
+    std::string f = negative ? "-" : "";
+    f += static_cast<char>('1' + rng() % 9);
+    for (int k = 1; k < whole; ++k)
+      f += static_cast<char>('0' + rng() % 10);
+    f += '.';
+    for (int k = 0; k < 5; ++k)
+      f += static_cast<char>('0' + rng() % 10);
+    fields.push_back(std::string(10 - f.size(), ' ') + f);
+  }
+  return fields;
+}
+
+// E10.3 fields with exponents from E-05 to E+06, either sign.
+std::vector<std::string> exponentFields() {
+  std::mt19937 rng(45);
+  std::vector<std::string> fields;
+  while (fields.size() < kCount) {
+    std::string f = rng() % 2 != 0 ? "-0." : " 0.";
+    f += static_cast<char>('1' + rng() % 9);
+    f += static_cast<char>('0' + rng() % 10);
+    f += static_cast<char>('0' + rng() % 10);
+    const int exponent = -5 + static_cast<int>(rng() % 12);
+    f += exponent < 0 ? "E-0" : "E+0";
+    f += static_cast<char>('0' + std::abs(exponent));
+    fields.push_back(f);
+  }
+  return fields;
+}
+
+// As a formatted read calls it: the value stored at once, the diagnostics
+// looked at only when there are any.
+void realInput(benchmark::State& state, const std::vector<std::string>& fields, int d) {
   std::size_t i = 0;
+  recio::FieldDiagnostics diag;
   for (auto _ : state) {
-    const recio::RealInput r = recio::readRealField(fields[i++ & (kCount - 1)], 3);
-    benchmark::DoNotOptimize(r);
+    float value;
+    const bool clean = recio::readRealField(fields[i++ & (kCount - 1)], d, value, diag);
+    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(clean);
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EditInputF10_3(benchmark::State& state) {
+  realInput(state, fixedFields(), 3);
+}
+
+void BM_EditInputF10_5Filled(benchmark::State& state) {
+  realInput(state, filledFields(), 5);
+}
+
+void BM_EditInputE10_3Wide(benchmark::State& state) {
+  realInput(state, exponentFields(), 3);
 }
 
 void BM_EditInputI4(benchmark::State& state) {
@@ -105,9 +217,12 @@ void BM_EditInputI4(benchmark::State& state) {
     fields.push_back(f);
   }
   std::size_t i = 0;
+  recio::FieldDiagnostics diag;
   for (auto _ : state) {
-    const recio::IntegerInput r = recio::readIntegerField(fields[i++ & (kCount - 1)]);
-    benchmark::DoNotOptimize(r);
+    std::int32_t value;
+    const bool clean = recio::readIntegerField(fields[i++ & (kCount - 1)], value, diag);
+    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(clean);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -118,5 +233,12 @@ BENCHMARK(BM_EditOutputF8_3);
 BENCHMARK(BM_EditOutputF10_3);
 BENCHMARK(BM_EditOutputE10_3);
 BENCHMARK(BM_EditOutputI4);
+BENCHMARK(BM_EditOutputModelF8_3);
+BENCHMARK(BM_EditOutputModelF10_3);
+BENCHMARK(BM_EditOutputModelF10_5);
+BENCHMARK(BM_EditOutputModelE10_3);
+BENCHMARK(BM_EditOutputModelE15_7);
 BENCHMARK(BM_EditInputF10_3);
+BENCHMARK(BM_EditInputF10_5Filled);
+BENCHMARK(BM_EditInputE10_3Wide);
 BENCHMARK(BM_EditInputI4);

@@ -144,6 +144,24 @@ TEST(RecioUnits, WarningsArePrintedFiveTimesAndCountedAll) {
   EXPECT_EQ(withoutPlaces(r.console), expected);
 }
 
+// Only Inf and NaN name those values: "Infinity" is eight bad characters,
+// read as zeros.
+TEST(RecioUnits, InfinityIsBadCharacters) {
+  ScratchDir dir("units-infinity");
+  dir.write("in.txt", "  Infinity       Inf -NaN     \n");
+  auto r = drive(dir, {"open", "1", "in.txt", "old", "readreal", "1", "(3F10.3)", "3", "writereal",
+                       "6", "(3F10.3)"});
+  EXPECT_EQ(r.status, 4);
+  std::string expected;
+  for (char c : {'I', 'n', 'f', 'i', 'n'})
+    expected +=
+        crlf({std::string("zrk0173i-w Invalid decimal character ") + c + " was detected (unit=1).",
+              "@", continuing});
+  expected += crlf({"     0.000Inf       -NaN      "}) +
+              summary({"        0173            w            8"}, 8);
+  EXPECT_EQ(withoutPlaces(r.console), expected);
+}
+
 TEST(RecioUnits, TenthErrorOfOneNumberEndsTheRun) {
   ScratchDir dir("units-tenth");
   std::string lines;

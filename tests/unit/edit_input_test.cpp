@@ -11,8 +11,16 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace recio {
+
+// Paths by name in failure messages.
+void PrintTo(RealPath path, std::ostream* os) {
+  static const char* const names[] = {"settled", "nonFinite", "arithmetic", "general", "exact"};
+  *os << names[static_cast<int>(path)];
+}
+
 namespace {
 
 using namespace std::string_literals;
@@ -156,6 +164,8 @@ TEST(EditInputReal, Table) {
       {"16777217", 0, 16777216.0f, 0, "", false},
       {"16777219", 0, 16777220.0f, 0, "", false},
       {"16777217", 1, 1677721.75f, 0, "", false}, // not via 16777216 / 10
+      // Its nearest double lies halfway between two floats; the value a little above.
+      {"7205759833289524E1", 0, 72057602627862528.0f, 0, "", false},
       {"16777217.000000000000000000000000000000001", 0, 16777218.0f, 0, "", false},
       {"0.1000000000000000000000000000000000000000001", 0, 0.1f, 0, "", false},
       {"3.4028235E38", 3, FLT_MAX, 0, "", false},
@@ -178,11 +188,15 @@ TEST(EditInputReal, Table) {
       // Inf and NaN.
       {"Inf", 3, kInf, 0, "", false},
       {"  -inf  ", 3, -kInf, 0, "", false},
-      {"+INFINITY", 3, kInf, 0, "", false},
+      {"- INF", 3, -kInf, 0, "", false},
       {"NaN", 3, nan, 0, "", false},
       {"-nan", 3, -nan, 0, "", false},
       {"Infx", 3, 0.0f, 4, "Infx", false},
       {"In f", 3, 0.0f, 3, "Inf", false},
+      // "Infinity" is no word of the input: eight bad characters, each a 0.
+      {"Infinity", 3, 0.0f, 8, "Infin", false},
+      {"  -infinity", 3, -0.0f, 8, "infin", false},
+      {"+INFINITY ", 3, 0.0f, 8, "INFIN", false},
       // Bad characters read as 0 where they stand.
       {"1x5", 0, 105.0f, 1, "x", false},
       {"1x5", 1, 10.5f, 1, "x", false},
@@ -306,58 +320,152 @@ TEST(EditInputReal, PlainFieldsAreNearest) {
   }
 }
 
-// The in-place reader of the usual field takes only what it can round as
-// readRealField does, and then gives the same value.
-TEST(EditInputReal, UsualFieldsInPlace) {
+// Which step settles a field. The fields a model run writes (eight or nine
+// digits filled to the width, negative values, E fields with wide
+// exponents) never need the exact path.
+TEST(EditInputReal, StepTakenPerField) {
   struct Case {
     std::string field;
     int d;
-    bool taken;
+    RealPath path;
   };
   const Case cases[] = {
-      {"     0.290", 3, true},
-      {"   -12.345", 3, true},
-      {"+1.5", 1, true},
-      {"    -0.000", 3, true},
-      {"     12345", 3, true},
-      {"  .5", 0, true},
-      {"7.", 0, true},
-      {"16777216", 0, true},
-      {"1.234567891", 0, false},
-      {"16777217", 0, false},
-      {"1.5E+02", 1, false},
-      {"  1.5  ", 1, false},
-      {"1 2.5", 1, false},
-      {"    ", 1, false},
-      {"  -", 0, false},
-      {"  .", 0, false},
-      {"--1", 0, false},
-      {"1.2.3", 0, false},
-      {"1.00000000001", 0, false},
-      {"123", 12, false},
-      {"Inf", 0, false},
+      {"          ", 3, RealPath::settled},
+      {"  -0.000", 3, RealPath::settled},
+      {"1E41", 0, RealPath::settled},
+      {"1E-47", 0, RealPath::general},
+      {"1E-48", 0, RealPath::settled},
+      {"  -Inf", 0, RealPath::nonFinite},
+      {"     0.290", 3, RealPath::arithmetic},
+      {"1375.41134", 5, RealPath::arithmetic},
+      {"-399.39294", 5, RealPath::arithmetic},
+      {"   4.81473", 5, RealPath::arithmetic},
+      {"123456789", 5, RealPath::arithmetic},
+      {"-0.123E-05", 3, RealPath::arithmetic},
+      {" 0.987E+06", 3, RealPath::arithmetic},
+      {"1.5+2", 3, RealPath::arithmetic},
+      {"9007199254740992", 0, RealPath::arithmetic},
+      {"9007199254740993", 0, RealPath::general},
+      {"16777217", 0, RealPath::general}, // halfway between two floats
+      {"3.4028235E38", 3, RealPath::general},
+      {"1.4E-45", 3, RealPath::general},
+      {"1234567890123456789012345", 0, RealPath::general}, // the dropped digits do not matter
+      {"16777217.000000000000000000000000000000001", 0, RealPath::exact},
   };
-  for (const Case& c : cases) {
-    float value = 42.0f;
-    EXPECT_EQ(readUsualReal(c.field, c.d, value), c.taken) << '"' << c.field << '"';
-    if (c.taken) {
-      const RealInput full = readRealField(c.field, c.d);
-      EXPECT_TRUE(sameFloat(value, full.value)) << '"' << c.field << '"';
-      EXPECT_EQ(full.diag.badCount, 0);
-    } else {
-      EXPECT_EQ(value, 42.0f) << '"' << c.field << "\" is left as it was";
-    }
+  for (const Case& c : cases)
+    EXPECT_EQ(realFieldPath(c.field, c.d), c.path) << '"' << c.field << "\" d=" << c.d;
+}
+
+// A real field built from its parts, with the exact decimal it stands for.
+struct BuiltField {
+  std::string field;
+  int d = 0;
+  std::string decimal;      // sign, digits, "e", power: what std::from_chars reads
+  bool modelShaped = false; // as a model run writes it
+};
+
+std::string randomDigits(std::mt19937& rng, std::size_t n) {
+  std::string digits;
+  for (std::size_t k = 0; k < n; ++k)
+    digits += static_cast<char>('0' + rng() % 10);
+  return digits;
+}
+
+// Exactly halfway between two floats, written in full (at most 19 digits):
+// a tie, to the even neighbour.
+BuiltField buildHalfway(std::mt19937& rng) {
+  const int binade = 10 + static_cast<int>(rng() % 31);
+  const float low = std::ldexp(1.0f + static_cast<float>(rng() & 0x7FFFFF) * 0x1p-23f, binade);
+  const double halfway = (static_cast<double>(low) + std::nextafter(low, kInf)) / 2;
+  char text[64];
+  std::string fixed(
+      text, std::to_chars(text, text + sizeof text, halfway, std::chars_format::fixed, 20).ptr);
+  fixed.erase(fixed.find_last_not_of('0') + 1); // keeps the point
+  const bool negative = rng() % 2 != 0;
+  BuiltField b;
+  b.field = (negative ? "-" : "") + fixed;
+  b.d = static_cast<int>(rng() % 10);
+  b.decimal = b.field;
+  return b;
+}
+
+BuiltField buildField(std::mt19937& rng) {
+  BuiltField b;
+  const unsigned shape = rng() % 9;
+  if (shape == 8) return buildHalfway(rng);
+  std::size_t significant = 1 + rng() % 9;
+  if (shape == 6) significant = 19 + rng() % 30; // more than the general method holds
+  std::string digits(rng() % 3 == 0 ? rng() % 3 : 0, '0');
+  digits += static_cast<char>('1' + rng() % 9);
+  digits += randomDigits(rng, significant - 1);
+  const bool negative = rng() % 2 != 0;
+  b.d = static_cast<int>(rng() % 10);
+  // Decimals: the point's place, or d implied.
+  int decimals = b.d;
+  std::string mantissa = digits;
+  if (rng() % 4 != 0) {
+    const std::size_t point = rng() % (digits.size() + 1);
+    mantissa.insert(point, 1, '.');
+    decimals = static_cast<int>(digits.size() - point);
   }
-  std::mt19937 rng(29);
-  const std::string likely = " +-.0123456789";
-  for (int i = 0; i < 50000; ++i) {
-    std::string field(1 + rng() % 16, ' ');
-    for (char& c : field)
-      c = likely[rng() % likely.size()];
-    const int d = static_cast<int>(rng() % 12);
-    float value = 0;
-    if (readUsualReal(field, d, value)) {
-      ASSERT_TRUE(sameFloat(value, readRealField(field, d).value)) << '"' << field << '"';
+  int exponent = 0;
+  std::string exponentText;
+  if (shape == 3 || shape == 4) { // E fields: 0.ddd and a two-digit exponent
+    exponent = static_cast<int>(rng() % 12) - 5;
+    static const char* const letters[] = {"E", "e", "D", "d", "Q", "q", ""};
+    const char* letter = letters[rng() % 7];
+    exponentText = letter;
+    exponentText += exponent < 0 ? '-' : (*letter == '\0' || rng() % 2 != 0) ? '+' : '\0';
+    if (exponentText.back() == '\0') exponentText.pop_back();
+    exponentText += (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent));
+  } else if (shape == 5) { // far out: subnormals, the largest floats, overflow
+    exponent = static_cast<int>(rng() % 100) - 60;
+    exponentText = "E" + std::to_string(exponent);
+  }
+  b.decimal = (negative ? "-" : "") + digits + "e" + std::to_string(exponent - decimals);
+  std::string text = (negative ? "-" : "") + mantissa + exponentText;
+  if (shape == 7) { // blanks among the characters
+    for (int k = static_cast<int>(rng() % 3); k >= 0; --k)
+      text.insert(rng() % (text.size() + 1), 1, ' ');
+  }
+  // Filled to the width (touching its neighbours) or padded.
+  if (rng() % 2 != 0) text.insert(0, rng() % 4, ' ');
+  if (rng() % 4 == 0) text.append(rng() % 4, ' ');
+  b.field = text;
+  b.modelShaped = shape <= 4 && significant <= 9;
+  return b;
+}
+
+// The nearest float to a decimal, saturated beyond the range of float.
+std::pair<float, bool> referenceValue(const std::string& decimal) {
+  const char* first = decimal.data();
+  const char* last = first + decimal.size();
+  float value = 0.0f;
+  const auto r = std::from_chars(first, last, value);
+  if (r.ec == std::errc::result_out_of_range) {
+    double magnitude = 0.0;
+    std::from_chars(first, last, magnitude);
+    if (std::fabs(magnitude) > 1.0) return {std::copysign(FLT_MAX, magnitude), true};
+    return {std::copysign(0.0f, magnitude), false};
+  }
+  if (std::isinf(value)) return {std::copysign(FLT_MAX, value), true};
+  return {value, false};
+}
+
+// Random fields of every shape against the nearest float by the standard
+// library; the model-shaped ones stay off the exact path.
+TEST(EditInputReal, RandomFieldsReadAsTheNearestFloat) {
+  std::mt19937 rng(17);
+  for (int i = 0; i < 200000; ++i) {
+    const BuiltField b = buildField(rng);
+    const auto [expected, outOfRange] = referenceValue(b.decimal);
+    const RealInput r = readRealField(b.field, b.d);
+    ASSERT_TRUE(sameFloat(r.value, expected))
+        << '"' << b.field << "\" d=" << b.d << " " << b.decimal;
+    ASSERT_EQ(r.diag.outOfRange, outOfRange) << '"' << b.field << '"';
+    ASSERT_EQ(r.diag.badCount, 0) << '"' << b.field << '"';
+    if (b.modelShaped) {
+      ASSERT_NE(realFieldPath(b.field, b.d), RealPath::exact) << b.field;
     }
   }
 }
@@ -371,7 +479,8 @@ TEST(EditInput, AnyBytes) {
     std::string field(rng() % 64, ' ');
     for (char& c : field)
       c = (rng() % 4 == 0) ? static_cast<char>(rng()) : likely[rng() % likely.size()];
-    const RealInput real = readRealField(field, static_cast<int>(rng() % 10));
+    const int d = static_cast<int>(rng() % 10);
+    const RealInput real = readRealField(field, d);
     const IntegerInput integer = readIntegerField(field);
     const auto odd = static_cast<int>(std::count_if(
         field.begin(), field.end(), [&](char c) { return likely.find(c) == std::string::npos; }));
@@ -380,6 +489,23 @@ TEST(EditInput, AnyBytes) {
     ASSERT_GE(integer.diag.badCount, odd);
     ASSERT_LE(integer.diag.badCount, static_cast<int>(field.size()));
     ASSERT_FALSE(std::isinf(real.value));
+
+    // The value-only form: clean exactly when there is nothing to report,
+    // and then the diagnostics are left alone.
+    FieldDiagnostics untouched;
+    untouched.badCount = -1;
+    FieldDiagnostics diag = untouched;
+    float value = 42.0f;
+    const bool clean = readRealField(field, d, value, diag);
+    ASSERT_TRUE(sameFloat(value, real.value));
+    ASSERT_EQ(clean, real.diag.badCount == 0 && !real.diag.outOfRange);
+    ASSERT_EQ(diag.badCount, clean ? -1 : real.diag.badCount);
+    diag = untouched;
+    std::int32_t number = 42;
+    const bool cleanInteger = readIntegerField(field, number, diag);
+    ASSERT_EQ(number, integer.value);
+    ASSERT_EQ(cleanInteger, integer.diag.badCount == 0 && !integer.diag.outOfRange);
+    ASSERT_EQ(diag.badCount, cleanInteger ? -1 : integer.diag.badCount);
   }
 }
 

@@ -348,6 +348,23 @@ TEST(EditOutputExponent, AgreesWithDecimalModel) {
   }
 }
 
+// Fields as narrow as the text or a little wider, and the usual widths:
+// every sign, leading-zero and asterisk case of the short fields.
+TEST(EditOutput, NarrowFieldsAgreeWithDecimalModel) {
+  const std::vector<float> values = sampleValues();
+  for (std::size_t i = 0; i < values.size(); i += 3) {
+    const float v = values[i];
+    for (int d = 0; d <= 8; ++d)
+      for (const int w : {d + 1, d + 2, d + 3, 8, 10, 16, 17})
+        ASSERT_EQ(F(w, d, v), modelFixed(w, d, v))
+            << "F" << w << "." << d << " of " << std::bit_cast<std::uint32_t>(v);
+    for (int d = 1; d <= 8; ++d)
+      for (const int w : {d + 5, d + 6, 20, 21})
+        ASSERT_EQ(E(w, d, v), modelExponent(w, d, v))
+            << "E" << w << "." << d << " of " << std::bit_cast<std::uint32_t>(v);
+  }
+}
+
 // Any width and decimal count, any value: exactly w bytes, and either all
 // asterisks or the shape of the edit.
 TEST(EditOutput, AnyWidthAndDecimals) {

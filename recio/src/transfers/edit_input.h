@@ -1,6 +1,12 @@
 // Input editing: the characters of one field into a value. Pure functions:
 // no allocation, no locale, no iostreams. Diagnostics are returned, not
 // reported: the caller turns them into run-time error reports.
+//
+// A numeric field is scanned into its sign, digits and decimal exponent, and
+// the value is rounded once from those. The usual field (blanks, a sign,
+// digits with a point, perhaps an exponent) is read here, inline, and
+// rounded by one floating-point operation where that is exact; every other
+// field, and every other rounding, is done in edit_input.cpp.
 #pragma once
 
 #include <bit>
@@ -9,6 +15,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__GNUC__)
+#define RECIO_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define RECIO_ALWAYS_INLINE inline
+#endif
 
 namespace recio {
 
@@ -35,79 +47,231 @@ struct RealInput {
   FieldDiagnostics diag;
 };
 
-// Iw rules on exactly the given characters: blanks ignored wherever they
-// stand, an optional sign then digits; all blank or only a sign gives 0.
-IntegerInput readIntegerField(std::string_view field);
+// The step that settles a real field's value.
+enum class RealPath : unsigned char {
+  settled,    // no significant digit, or beyond the range of float by its magnitude alone
+  nonFinite,  // Inf or NaN
+  arithmetic, // one correctly rounded floating-point operation
+  general,    // the general decimal-to-binary method on the first 19 digits
+  exact,      // every digit read exactly
+};
 
 namespace detail {
-// Powers of ten exact in float.
-inline constexpr float usualPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-} // namespace detail
 
-// The usual real field, read in place: blanks, an optional sign, one to nine
-// digits with at most one "." among them, up to the last column; a value of
-// at most 24 bits and ten decimals, which one float division rounds exactly
-// to what readRealField gives. Returns false, deciding nothing, for any other
-// field: readRealField reads it then.
-inline bool readUsualReal(std::string_view field, int d, float& value) {
-#if FLT_EVAL_METHOD == 0
-  const char* p = field.data();
-  const char* const end = p + field.size();
-  // The leading blanks, eight columns at a time where the field has them.
-  while (end - p >= 8) {
-    std::uint64_t columns;
-    std::memcpy(&columns, p, 8);
-    columns ^= 0x2020202020202020;
-    if (columns == 0) {
+// The leading blanks, eight columns at a time where the field has them.
+RECIO_ALWAYS_INLINE const char* skipBlanks(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      std::uint64_t columns;
+      std::memcpy(&columns, p, 8);
+      columns ^= 0x2020202020202020;
+      if (columns != 0) return p + std::countr_zero(columns) / 8;
       p += 8;
-      continue;
     }
-    if constexpr (std::endian::native == std::endian::little) p += std::countr_zero(columns) / 8;
-    break;
   }
   while (p != end && *p == ' ')
     ++p;
-  if (p == end) return false;
-  const bool neg = *p == '-';
-  if (neg || *p == '+') ++p;
+  return p;
+}
+
+inline unsigned digitValue(char c) {
+  return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+}
+
+// A real field's number: digits * 10^power, and its sign.
+struct DecimalNumber {
+  std::uint64_t digits = 0;
+  std::int64_t power = 0;
+  bool negative = false;
+};
+
+// The usual real field in one pass: blanks, an optional sign, one to 19
+// digits with at most one point among them, optionally an exponent (E, D or
+// Q in either case and an optional sign, or a bare sign, then one to four
+// digits), up to the last column; or a field of blanks only. Returns false,
+// deciding nothing, for any other field: a blank among the digits, a
+// character the field does not accept, more digits, Inf or NaN.
+RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNumber& number) {
+  const char* const end = field.data() + field.size();
+  const char* p = skipBlanks(field.data(), end);
+  if (p == end) {
+    number = {};
+    return true;
+  }
+  const bool negative = *p == '-';
+  if (negative || *p == '+') ++p;
   const char* const first = p;
-  std::uint32_t mantissa = 0; // wraps only past nine digits, refused below
+  std::uint64_t digits = 0; // wraps only past 19 digits, refused below
   unsigned digit = 0;
-  while (p != end && (digit = static_cast<unsigned char>(*p) - 48u) < 10) {
-    mantissa = mantissa * 10 + digit;
+  while (p != end && (digit = digitValue(*p)) < 10) {
+    digits = digits * 10 + digit;
     ++p;
   }
-  int decimals = d;
+  std::int64_t power = 0;
   std::ptrdiff_t count = p - first;
-  if (p != end) {
-    if (*p != '.') return false;
+  if (p != end && *p == '.') {
     const char* const fraction = ++p;
-    while (p != end && (digit = static_cast<unsigned char>(*p) - 48u) < 10) {
-      mantissa = mantissa * 10 + digit;
+    while (p != end && (digit = digitValue(*p)) < 10) {
+      digits = digits * 10 + digit;
       ++p;
     }
-    if (p != end) return false;
-    decimals = static_cast<int>(p - fraction);
-    count += decimals;
+    power = fraction - p;
+    count += p - fraction;
+  } else {
+    power = d > 0 ? -d : 0;
   }
-  if (count == 0 || count > 9 || mantissa > (std::uint32_t{1} << 24) || decimals > 10) return false;
-  value = static_cast<float>(mantissa) / detail::usualPow10[decimals];
-  if (neg) value = -value;
+  if (static_cast<std::size_t>(count) - 1 >= 19) return false; // none, or more than 19
+  if (p != end) {
+    std::int64_t exponent = 0;
+    bool exponentNegative = false;
+    if (end - p == 4 && (p[0] | 0x20) == 'e' && (p[1] == '+' || p[1] == '-') &&
+        digitValue(p[2]) < 10 && digitValue(p[3]) < 10) {
+      // the usual exponent: a letter, a sign and two digits
+      exponentNegative = p[1] == '-';
+      exponent = digitValue(p[2]) * 10 + digitValue(p[3]);
+    } else {
+      bool signRequired = true;
+      const char letter = static_cast<char>(*p | 0x20);
+      if (letter == 'e' || letter == 'd' || letter == 'q') {
+        signRequired = false;
+        ++p;
+      }
+      exponentNegative = p != end && *p == '-';
+      if (exponentNegative || (p != end && *p == '+'))
+        ++p;
+      else if (signRequired)
+        return false;
+      const char* const exponentDigits = p;
+      while (p != end && (digit = digitValue(*p)) < 10 && p - exponentDigits < 4) {
+        exponent = exponent * 10 + digit;
+        ++p;
+      }
+      if (p != end || p == exponentDigits) return false;
+    }
+    power += exponentNegative ? -exponent : exponent;
+  }
+  number = {digits, power, negative};
+  return true;
+}
+
+// Powers of ten exact in double; up to 10^10 exact in float as well.
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The nearest float to digits * 10^power by one correctly rounded
+// floating-point operation, where the digits and the power of ten are both
+// exact: in float (up to 24 bits and 10^10), else in double (up to 53 bits
+// and 10^22). Rounding the double to float is right unless it lies exactly
+// halfway between two floats: the exact value and the double cannot lie on
+// two sides of a halfway point (that point, a double itself, would be
+// nearer). Every value taken lies well inside the normal range of float.
+// Returns false, deciding nothing, otherwise.
+RECIO_ALWAYS_INLINE bool arithmeticValue(std::uint64_t digits, std::int64_t power, float& value) {
+#if FLT_EVAL_METHOD == 0
+  if (digits <= (std::uint64_t{1} << 24) && power >= -10 && power <= 0) {
+    value = static_cast<float>(static_cast<std::uint32_t>(digits)) /
+            static_cast<float>(kExactPow10[-power]);
+    return true;
+  }
+  if (digits > (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
+  const auto exact = static_cast<double>(digits);
+  const double rounded = power < 0 ? exact / kExactPow10[-power] : exact * kExactPow10[power];
+  // The 29 bits of a double's significand below those of a float.
+  constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;
+  constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28;
+  if ((std::bit_cast<std::uint64_t>(rounded) & kBelowFloat) == kHalfway) return false;
+  value = static_cast<float>(rounded);
   return true;
 #else
-  (void)field;
-  (void)d;
+  (void)digits;
+  (void)power;
   (void)value;
   return false;
 #endif
+}
+
+// Any real field, column by column, and any rounding (edit_input.cpp).
+RealInput readRealColumns(std::string_view field, int d);
+
+// The usual integer field: blanks, an optional sign, one to nine digits up
+// to the last column. Returns false, deciding nothing, otherwise.
+RECIO_ALWAYS_INLINE bool readUsualInteger(std::string_view field, std::int32_t& value) {
+  const char* const end = field.data() + field.size();
+  const char* p = skipBlanks(field.data(), end);
+  if (p == end) return false;
+  const bool negative = *p == '-';
+  if (negative || *p == '+') ++p;
+  if (p == end || end - p > 9) return false;
+  std::uint32_t magnitude = 0;
+  for (; p != end; ++p) {
+    const unsigned digit = digitValue(*p);
+    if (digit >= 10) return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  value = static_cast<std::int32_t>(negative ? 0U - magnitude : magnitude);
+  return true;
+}
+
+// Any integer field, column by column (edit_input.cpp).
+IntegerInput readIntegerColumns(std::string_view field);
+
+} // namespace detail
+
+// Iw rules on exactly the given characters: blanks ignored wherever they
+// stand, an optional sign then digits; all blank or only a sign gives 0.
+// The value goes to `value`; returns false when the field held something to
+// report, and `diag` says what (it is left alone otherwise).
+RECIO_ALWAYS_INLINE bool readIntegerField(std::string_view field, std::int32_t& value,
+                                          FieldDiagnostics& diag) {
+  if (detail::readUsualInteger(field, value)) return true;
+  const IntegerInput in = detail::readIntegerColumns(field);
+  value = in.value;
+  if (in.diag.badCount == 0 && !in.diag.outOfRange) return true;
+  diag = in.diag;
+  return false;
+}
+
+// The same, value and diagnostics together.
+inline IntegerInput readIntegerField(std::string_view field) {
+  IntegerInput r;
+  readIntegerField(field, r.value, r.diag);
+  return r;
 }
 
 // Fw.d / Ew.d rules: blanks ignored, optional sign, digits with an optional
 // ".", an optional exponent (E, D or Q in either case with an optionally
 // signed integer, or a bare sign after the digits); without a "." the last d
 // digits are decimals. The result is the nearest 32-bit real to the exact
-// decimal value. "Inf"/"NaN" (either case, optionally signed) read as such.
-RealInput readRealField(std::string_view field, int d);
+// decimal value. "Inf" and "NaN" (either case, optionally signed, followed
+// by nothing but blanks) read as such. The value goes to `value`; returns
+// false when the field held something to report, and `diag` says what (it
+// is left alone otherwise). A caller that stores the value at once takes
+// this form: a RealInput it kept would make its way through memory.
+RECIO_ALWAYS_INLINE bool readRealField(std::string_view field, int d, float& value,
+                                       FieldDiagnostics& diag) {
+  detail::DecimalNumber number;
+  if (detail::scanUsualReal(field, d, number) &&
+      detail::arithmeticValue(number.digits, number.power, value)) {
+    if (number.negative) value = -value;
+    return true;
+  }
+  const RealInput in = detail::readRealColumns(field, d);
+  value = in.value;
+  if (in.diag.badCount == 0 && !in.diag.outOfRange) return true;
+  diag = in.diag;
+  return false;
+}
+
+// The same, value and diagnostics together.
+inline RealInput readRealField(std::string_view field, int d) {
+  RealInput r;
+  readRealField(field, d, r.value, r.diag);
+  return r;
+}
+
+// The step that readRealField takes for this field (for tests and
+// benchmarks).
+RealPath realFieldPath(std::string_view field, int d);
 
 } // namespace recio

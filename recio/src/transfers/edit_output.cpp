@@ -1,20 +1,20 @@
 // Output editing. Every real is rounded once, from its exact binary value, at
 // the position the edit asks for: the last decimal (F) or the last significant
-// digit (E), but never beyond the ninth significant digit. The common cases are
-// done exactly in double (F with few decimals) or in 64-bit integers; values
-// out of their reach go through std::to_chars on the float widened to double,
-// which rounds exactly, half to even.
+// digit (E), but never beyond the ninth significant digit. One digit producer
+// serves both edits: the value m * 2^e2 scaled by a power of ten in 64-bit
+// integers where they reach, in 128-bit integers beyond, exactly and with
+// halves to even. One routine then lays the digits into the field.
 #include "transfers/edit_output.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace recio {
 namespace {
+
+__extension__ using Uint128 = unsigned __int128;
 
 // Digits kept from a real value; further positions are written as 0.
 constexpr int kMaxSignificant = 9;
@@ -26,6 +26,36 @@ constexpr auto kPow10 = [] {
   for (std::uint64_t& entry : table) {
     entry = p;
     p *= 10;
+  }
+  return table;
+}();
+
+// 5^0 .. 5^55, the largest power of five below 2^128.
+constexpr auto kPow5 = [] {
+  std::array<Uint128, 56> table{};
+  Uint128 p = 1;
+  for (Uint128& entry : table) {
+    entry = p;
+    p *= 5;
+  }
+  return table;
+}();
+
+// Division by 5^p, 1 <= p <= kMaxInversePower, as a multiplication: inverse
+// is floor(2^(64 + shift) / 5^p) with 2^63 <= inverse < 2^64, so that for
+// x < 2^63 the upper word of x * inverse, shifted right by `shift`, falls
+// short of x / 5^p by less than one.
+constexpr int kMaxInversePower = 27; // 5^27 < 2^63
+struct Inverse {
+  std::uint64_t inverse;
+  int shift;
+};
+constexpr auto kInversePow5 = [] {
+  std::array<Inverse, kMaxInversePower + 1> table{};
+  for (int p = 1; p <= kMaxInversePower; ++p) {
+    const auto divisor = static_cast<std::uint64_t>(kPow5[p]);
+    const int shift = std::bit_width(divisor) - 1;
+    table[p] = {static_cast<std::uint64_t>((Uint128{1} << (64 + shift)) / divisor), shift};
   }
   return table;
 }();
@@ -78,40 +108,53 @@ void fillAsterisks(char* out, int w) {
   std::memset(out, '*', static_cast<std::size_t>(w));
 }
 
-// Decimal digits of v, at least one, ending just before `end`; returns the
-// count.
-int writeDigitsBackward(std::uint64_t v, char* end) {
+// Decimal digits of v, at least one, ending just before `end`.
+void writeDigitsBackward(std::uint32_t v, char* end) {
   char* p = end;
   while (v >= 100) {
-    const auto pair = static_cast<unsigned>(v % 100) * 2;
+    const auto pair = (v % 100) * 2;
     v /= 100;
     *--p = kDigitPairs[pair + 1];
     *--p = kDigitPairs[pair];
   }
   if (v >= 10) {
-    const auto pair = static_cast<unsigned>(v) * 2;
+    const auto pair = v * 2;
     *--p = kDigitPairs[pair + 1];
     *--p = kDigitPairs[pair];
   } else {
     *--p = static_cast<char>('0' + v);
   }
-  return static_cast<int>(end - p);
+}
+
+// The n lowest decimal digits of v, zero-padded on the left, ending just
+// before `end`; returns v / 10^n.
+std::uint32_t writeLowDigits(std::uint32_t v, int n, char* end) {
+  for (; n >= 2; n -= 2) {
+    const auto pair = (v % 100) * 2;
+    v /= 100;
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+  }
+  if (n != 0) {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return v;
 }
 
 // Number of decimal digits of v, at least one.
 int digitCount(std::uint32_t v) {
-  int n = 1;
-  while (n < 10 && v >= kPow10[n])
-    ++n;
-  return n;
+  v |= 1;
+  const int guess = (std::bit_width(v) * 1233) >> 12; // floor(bits * log10(2))
+  return guess + (v >= kPow10[guess] ? 1 : 0);
 }
 
 // Inf and NaN: the text starts in the first column, blanks follow. Returns
 // false for a finite value.
-bool writeNonFinite(char* out, int w, float value) {
-  if (std::isfinite(value)) return false;
-  const bool neg = std::signbit(value);
-  const char* word = std::isnan(value) ? "NaN" : "Inf";
+bool writeNonFinite(char* out, int w, std::uint32_t bits) {
+  if ((bits & 0x7F800000) != 0x7F800000) return false;
+  const bool neg = (bits >> 31) != 0;
+  const char* word = (bits & 0x7FFFFF) != 0 ? "NaN" : "Inf";
   const int len = 3 + (neg ? 1 : 0);
   if (len > w) {
     fillAsterisks(out, w);
@@ -124,196 +167,341 @@ bool writeNonFinite(char* out, int w, float value) {
   return true;
 }
 
-// A positive finite float as m * 2^e2.
+// The magnitude of a finite float as m * 2^e2, m < 2^24; m == 0 for zero.
 struct Binary {
   std::uint32_t m;
   int e2;
 };
 
-Binary decompose(float a) {
-  const auto bits = std::bit_cast<std::uint32_t>(a);
+Binary decompose(std::uint32_t bits) {
   const auto biased = static_cast<int>((bits >> 23) & 0xFF);
   const std::uint32_t fraction = bits & 0x7FFFFF;
   if (biased == 0) return {fraction, -149};
   return {fraction | 0x800000, biased - 150};
 }
 
-// floor(log10(a)) for a positive finite float.
-int decimalExponent(float a, Binary b) {
+// floor(log10(a)) for a = b.m * 2^b.e2 > 0.
+int decimalExponent(Binary b) {
   const int log2 = b.e2 + 31 - std::countl_zero(b.m);
-  int e = (log2 * 78913) >> 18; // floor(log2 * log10(2)), off by at most one
-  const double x = a;
-  while (x < kPow10Double[e - kPow10DoubleMin])
-    --e;
-  while (x >= kPow10Double[e + 1 - kPow10DoubleMin])
-    ++e;
-  return e;
+  const int guess = (log2 * 315653) >> 20; // floor(log2 * log10(2)): e or e - 1
+  const double a = b.m * std::bit_cast<double>(static_cast<std::uint64_t>(b.e2 + 1023) << 52);
+  return guess + (a >= kPow10Double[guess + 1 - kPow10DoubleMin] ? 1 : 0);
 }
 
-// q = a / 10^pos rounded to the nearest integer, exact halves to even, where
-// a = b.m * 2^b.e2. Returns false when 64-bit integers cannot do it exactly.
-bool roundScaled(Binary b, int pos, std::uint64_t& q) {
-  std::uint64_t num;
-  std::uint64_t den;
+// A result beyond 64 bits.
+constexpr std::uint64_t kTooLarge = ~std::uint64_t{0};
+
+// (x + f) / 2^r rounded to the nearest integer, exact halves to even, where
+// 0 <= f < 1 stands for the bits below x, nonzero when `sticky`. r >= 1.
+template <class U> std::uint64_t roundRight(U x, int r, bool sticky) {
+  constexpr int kBits = sizeof(U) * 8;
+  if (r >= kBits) {
+    // Below one: it rounds to 1 only above one half.
+    const U half = U{1} << (kBits - 1);
+    return r == kBits && (x > half || (x == half && sticky)) ? 1 : 0;
+  }
+  const U q = x >> r;
+  const U rest = x & ((U{1} << r) - 1);
+  const U half = U{1} << (r - 1);
+  const bool up = rest > half || (rest == half && (sticky || (q & 1) != 0));
+  return static_cast<std::uint64_t>(q) + (up ? 1 : 0);
+}
+
+// a * 10^k = m * 5^k * 2^s rounded, for 18 <= k <= 53 and s < 0: the
+// smallest values with many decimals. Out of line: rare.
+[[gnu::noinline]] std::uint64_t roundScaledUpLong(Binary b, int k, int s) {
+  if (k <= 44) return roundRight(b.m * kPow5[k], -s, false); // m * 5^k < 2^128
+  // m * 5^k needs up to 152 bits: its upper 128 bits and whether the 64 below
+  // them hold anything. Only the smallest floats come here, where -s >= 89.
+  const Uint128 low = b.m * static_cast<Uint128>(static_cast<std::uint64_t>(kPow5[k]));
+  const Uint128 high =
+      b.m * static_cast<Uint128>(static_cast<std::uint64_t>(kPow5[k] >> 64)) + (low >> 64);
+  return roundRight(high, -s - 64, static_cast<std::uint64_t>(low) != 0);
+}
+
+// m * 2^t / 5^pos rounded, for the largest values: m * 2^t is a whole number
+// below 2^128. Out of line: rare.
+[[gnu::noinline]] std::uint64_t roundScaledDownLong(Binary b, int pos, int t) {
+  const Uint128 x = static_cast<Uint128>(b.m) << t;
+  const Uint128 divisor = kPow5[pos];
+  const auto q = static_cast<std::uint64_t>(x / divisor);
+  const Uint128 rest = x % divisor;
+  const Uint128 other = divisor - rest;
+  return q + (rest > other || (rest == other && (q & 1) != 0) ? 1 : 0);
+}
+
+// The digit producer: a / 10^pos rounded to the nearest integer, exact halves
+// to even, for a = b.m * 2^b.e2 > 0 and -53 <= pos <= 38 (the positions that
+// keep the result below about 10^9 for some float). Asked for a result of
+// more than 64 bits, at a position -17 <= pos <= 0, it returns kTooLarge.
+inline std::uint64_t roundScaled(Binary b, int pos) {
   if (pos <= 0) {
-    if (-pos > 12) return false;
-    num = b.m * kPow10[-pos]; // < 2^24 * 10^12 < 2^64
-    if (b.e2 >= 0) {
-      if (b.e2 >= std::countl_zero(num)) return false;
-      q = num << b.e2;
-      return true;
+    // a * 10^k = m * 5^k * 2^s
+    const int k = -pos;
+    const int s = b.e2 + k;
+    if (k <= 17) {
+      const std::uint64_t x = b.m * static_cast<std::uint64_t>(kPow5[k]); // < 1.3 * 10^19
+      if (s >= 0) return s < std::countl_zero(x) ? x << s : kTooLarge;
+      const int r = -s;
+      if (r >= 64) return r == 64 && x > std::uint64_t{1} << 63 ? 1 : 0;
+      // Adding half the unit less one, and one more when q is odd, carries
+      // into q exactly when it rounds up. No overflow: x + 2^62 < 2^64.
+      return (x + (std::uint64_t{1} << (r - 1)) - 1 + ((x >> r) & 1)) >> r;
     }
-    const int shift = -b.e2;
-    if (shift >= 64) {
-      // num / 2^shift < 1: it rounds to 1 only above one half.
-      q = (shift == 64 && num > (std::uint64_t{1} << 63)) ? 1 : 0;
-      return true;
-    }
-    q = num >> shift;
-    const std::uint64_t rem = num & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rem > half || (rem == half && (q & 1) != 0)) ++q;
-    return true;
+    // a * 10^k >= 5^18 when s >= 0: no position asked for a float
+    return s >= 0 ? kTooLarge : roundScaledUpLong(b, k, s);
   }
-  if (pos > 19) return false;
-  if (b.e2 >= 0) {
-    if (b.e2 > 40) return false;
-    num = std::uint64_t{b.m} << b.e2;
-    den = kPow10[pos];
-  } else {
-    const int shift = -b.e2;
-    if (shift > 63 || kPow10[pos] > (std::numeric_limits<std::uint64_t>::max() >> shift))
-      return false;
-    num = b.m;
-    den = kPow10[pos] << shift;
+  // a / 10^pos = m * 2^t / 5^pos
+  const int t = b.e2 - pos;
+  if (pos > kMaxInversePower || t >= 39) return roundScaledDownLong(b, pos, t);
+  // x = m * 2^39 = q * 5^pos + rest, then q * 2^(t - 39) rounded, the rest
+  // telling whether anything lies below q.
+  const std::uint64_t x = std::uint64_t{b.m} << 39;
+  const Inverse& inv = kInversePow5[pos];
+  const auto divisor = static_cast<std::uint64_t>(kPow5[pos]);
+  std::uint64_t q =
+      static_cast<std::uint64_t>((static_cast<Uint128>(x) * inv.inverse) >> 64) >> inv.shift;
+  std::uint64_t rest = x - q * divisor;
+  if (rest >= divisor) {
+    ++q;
+    rest -= divisor;
   }
-  q = num / den;
-  const std::uint64_t rem = num % den;
-  if (rem > den - rem || (rem == den - rem && (q & 1) != 0)) ++q;
-  return true;
+  return roundRight(q, 39 - t, rest != 0);
 }
 
-// Significant digits of a rounded value: value = digits * 10^pos, with no
-// leading zero; count == 0 for zero.
-struct Decimal {
-  char digits[24];
-  int count;
-  int pos;
+// The digits of q < 10^9: q / 10^8, and q % 10^8 as eight digits of text,
+// the first in the lowest byte (on a little-endian machine). A fixed-point fraction q / 10^8 yields
+// two digits more at each multiplication by 100; the constant, ceil(2^57 / 10^8), and the 1 added
+// give the right digits for every q < 10^9 (checked for all).
+struct NineDigits {
+  std::uint32_t top;
+  std::uint64_t low;
+};
+NineDigits nineDigits(std::uint32_t q) {
+  std::uint64_t f = ((q * std::uint64_t{1441151881}) >> 25) + 1;
+  NineDigits r{static_cast<std::uint32_t>(f >> 32), 0};
+  for (int i = 0; i < 4; ++i) {
+    f = (f & 0xFFFFFFFF) * 100;
+    std::uint16_t pair;
+    std::memcpy(&pair, kDigitPairs + (f >> 32) * 2, 2);
+    r.low |= std::uint64_t{pair} << (16 * i);
+  }
+  return r;
+}
+
+// The first k bytes of a word's text, 0 <= k <= 8 (its lowest bytes).
+constexpr std::uint64_t firstBytes(int k) {
+  return k == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * k)) - 1;
+}
+
+// A text of sixteen columns in two words, the first column in the lowest
+// byte of `first`.
+struct Columns {
+  std::uint64_t first;
+  std::uint64_t last;
 };
 
-void fromInteger(std::uint64_t q, int pos, Decimal& r) {
-  r.pos = pos;
-  if (q == 0) {
-    r.count = 0;
+// For a number's text right-justified in sixteen columns: the columns before
+// it, and what they hold: blanks and, with `sign`, a "-" next to the text.
+// Indexed by [sign][the number of blank columns].
+struct Lead {
+  Columns mask;
+  Columns fill;
+};
+constexpr auto kLeads = [] {
+  std::array<std::array<Lead, 16>, 2> table{};
+  for (int sign = 0; sign < 2; ++sign) {
+    for (int blanks = 0; blanks < 16 - sign; ++blanks) {
+      std::uint64_t mask[2] = {};
+      std::uint64_t fill[2] = {};
+      for (int c = 0; c < blanks + sign; ++c) {
+        const std::uint64_t text = c < blanks ? ' ' : '-';
+        mask[c / 8] |= std::uint64_t{0xFF} << (8 * (c % 8));
+        fill[c / 8] |= text << (8 * (c % 8));
+      }
+      table[sign][blanks] = {{mask[0], mask[1]}, {fill[0], fill[1]}};
+    }
+  }
+  return table;
+}();
+
+// For d decimals, 0 <= d <= 7: where the point goes in the last word.
+struct Point {
+  std::uint64_t before; // the digits that move down one column
+  std::uint64_t after;  // the decimals, in place
+  std::uint64_t point;
+};
+constexpr auto kPoints = [] {
+  std::array<Point, 8> table{};
+  for (int d = 0; d < 8; ++d)
+    table[d] = {firstBytes(7 - d), ~firstBytes(8 - d), std::uint64_t{'.'} << (8 * (7 - d))};
+  return table;
+}();
+
+// The digit top <= 9 after seven zeros, as text, shifted down one column
+// (the first zero dropped).
+constexpr auto kTops = [] {
+  std::array<std::uint64_t, 10> table{};
+  for (std::uint64_t top = 0; top < 10; ++top)
+    table[top] = (0x3030303030303030 | (top << 56)) >> 8;
+  return table;
+}();
+
+// The last n columns of a text into out[0, n), 1 <= n <= 16, in a few
+// fixed-size stores.
+void storeLast(char* out, int n, Columns text) {
+  if (n >= 8) {
+    const int skip = 4 * (16 - n);
+    const std::uint64_t head = (text.first >> skip) >> skip;
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + n - 8, &text.last, 8);
     return;
   }
-  char tmp[20];
-  const int n = writeDigitsBackward(q, tmp + sizeof tmp);
-  std::memcpy(r.digits, tmp + sizeof tmp - n, static_cast<std::size_t>(n));
-  r.count = n;
-}
-
-// `sig` significant digits of a (sig <= 9) by std::to_chars; returns the
-// decimal exponent of the leading digit after rounding.
-int scientificDigits(float a, int sig, Decimal& r) {
-  char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(a),
-                                 std::chars_format::scientific, sig - 1);
-  // d[.ddd]e[+-]xx
-  int n = 0;
-  const char* p = buf;
-  for (; p < res.ptr && *p != 'e'; ++p)
-    if (*p != '.') r.digits[n++] = *p;
-  r.count = n;
-  int exponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
-  r.pos = exponent - (n - 1);
-  return exponent;
-}
-
-// a rounded to d decimals by std::to_chars, where that keeps at most nine
-// significant digits.
-void fixedDigits(float a, int d, Decimal& r) {
-  char buf[160];
-  const auto res =
-      std::to_chars(buf, buf + sizeof buf, static_cast<double>(a), std::chars_format::fixed, d);
-  int n = 0;
-  for (const char* p = buf; p < res.ptr && n < static_cast<int>(sizeof r.digits); ++p) {
-    if (*p == '.' || (*p == '0' && n == 0)) continue;
-    r.digits[n++] = *p;
-  }
-  r.count = n;
-  r.pos = -d;
-}
-
-// Exactly n digits of v (v < 10^n), zero-padded on the left, ending just
-// before `end`.
-void writeDigitsPadded(std::uint32_t v, int n, char* end) {
-  for (; n >= 2; n -= 2) {
-    const auto pair = (v % 100) * 2;
-    v /= 100;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
-  }
-  if (n != 0) *--end = static_cast<char>('0' + v % 10);
-}
-
-// Fw.d when d <= 12 and the rounded value has at most nine digits, so that
-// the ninth significant digit stands at or right of the last decimal. Then
-// a * 10^d is exact in a double (24 bits times 5^d < 2^28). Returns false,
-// writing nothing, in every other case.
-bool writeFixedShort(char* out, int w, int d, bool neg, float a) {
-  if (d > 12) return false;
-  const double x = static_cast<double>(a) * kPow10Double[d - kPow10DoubleMin];
-  if (!(x < 999999999.5)) return false;
-  auto q = static_cast<std::uint32_t>(x);
-  const double below = x - q; // exact
-  if (below > 0.5 || (below == 0.5 && (q & 1) != 0)) ++q;
-
-  // One pass from the last column leftwards: d decimals, the point, the
-  // integer digits, a field too narrow found before its first column.
-  const int signColumns = neg && q != 0 ? 1 : 0;
-  if (d + 1 + signColumns > w) {
-    fillAsterisks(out, w);
-    return true;
-  }
-  char* p = out + w;
-  std::uint32_t v = q;
-  int i = 0;
-  for (; i + 2 <= d; i += 2) {
-    const auto pair = (v % 100) * 2;
-    v /= 100;
-    *--p = kDigitPairs[pair + 1];
-    *--p = kDigitPairs[pair];
-  }
-  if (i < d) {
-    *--p = static_cast<char>('0' + v % 10);
-    v /= 10;
-  }
-  *--p = '.';
-  char* const first = out + signColumns; // leftmost column for a digit
-  if (v == 0) {
-    // A zero integer part is a "0" only when the field has a column to spare.
-    if (p > first) *--p = '0';
+  const std::uint64_t tail = text.last >> (8 * (8 - n));
+  if (n >= 4) {
+    const auto left = static_cast<std::uint32_t>(tail);
+    const auto right = static_cast<std::uint32_t>(tail >> (8 * (n - 4)));
+    std::memcpy(out, &left, 4);
+    std::memcpy(out + n - 4, &right, 4);
   } else {
-    do {
-      if (p == first) {
-        fillAsterisks(out, w);
-        return true;
-      }
-      *--p = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
+    out[0] = static_cast<char>(tail);
+    out[n / 2] = static_cast<char>(tail >> (8 * (n / 2)));
+    out[n - 1] = static_cast<char>(tail >> (8 * (n - 1)));
   }
-  if (signColumns != 0) *--p = '-';
+}
+
+// Lays q * 10^zeros, read with d decimals, into out[0, width): blanks, "-"
+// when neg and q != 0, the integer digits, ".", the d decimals. A zero
+// integer part is a "0" only when there is a column to spare for it. Returns
+// false, writing nothing, when the text is wider than the field. q <= 10^9.
+// Any zeros and decimals, one digit after the other.
+[[gnu::noinline]] bool layDigitsLong(char* out, int width, bool neg, std::uint32_t q, int zeros,
+                                     int d) {
+  const int total = q == 0 ? 0 : digitCount(q) + zeros;
+  const int intDigits = total > d ? total - d : 0;
+  const bool sign = neg && q != 0;
+  const int len = (sign ? 1 : 0) + intDigits + 1 + d;
+  if (len > width) return false;
+
+  // From the last column leftwards: the zeros that end the decimals, the
+  // decimals from q, the point, the zeros that end the integer part, the
+  // integer digits from q.
+  char* p = out + width;
+  const int zeroDecimals = std::min(zeros, d);
+  p -= zeroDecimals;
+  std::memset(p, '0', static_cast<std::size_t>(zeroDecimals));
+  const std::uint32_t integer = writeLowDigits(q, d - zeroDecimals, p);
+  p -= d - zeroDecimals;
+  *--p = '.';
+  if (intDigits == 0) {
+    if (len < width) *--p = '0';
+  } else {
+    const int zeroIntegers = zeros - zeroDecimals;
+    p -= zeroIntegers;
+    std::memset(p, '0', static_cast<std::size_t>(zeroIntegers));
+    writeDigitsBackward(integer, p);
+    p -= intDigits - zeroIntegers;
+  }
+  if (sign) *--p = '-';
   fillBlanks(out, static_cast<std::size_t>(p - out));
   return true;
 }
 
-// The sign and the leading "0" of a zero integer part, as far as wanted.
-void writeSignAndZero(char*& p, bool sign, bool leadingZero) {
-  if (sign) *p++ = '-';
-  if (leadingZero) *p++ = '0';
+// The same for the usual fields, zeros == 0, d <= 7, width <= 16 and
+// q < 10^9: the text is put together in two words, the first column in the
+// lowest byte, and stored whole.
+[[gnu::always_inline]] inline bool layShort(char* out, int width, bool neg, std::uint32_t q,
+                                            int d) {
+  const int count = q == 0 ? 0 : digitCount(q);
+  const int intDigits = count > d ? count - d : 0;
+  const bool sign = neg && q != 0;
+  int len = (sign ? 1 : 0) + intDigits + 1 + d;
+  if (len > width) return false;
+  if (intDigits == 0 && len < width) ++len; // the "0" before the point
+
+  // q as sixteen digits: seven zeros, q / 10^8, q % 10^8 in eight. The
+  // text is the last fifteen with the point before the last d, in front of
+  // them the zeros that a blank, the sign or the "0" before the point replace.
+  const NineDigits digits = nineDigits(q);
+  const Point& at = kPoints[d];
+  const std::uint64_t last = ((digits.low >> 8) & at.before) | (digits.low & at.after) | at.point;
+  const std::uint64_t first = kTops[digits.top] | (digits.low << 56);
+  const Lead& lead = kLeads[sign ? 1 : 0][16 - len];
+  storeLast(
+      out, width,
+      {(first & ~lead.mask.first) | lead.fill.first, (last & ~lead.mask.last) | lead.fill.last});
+  return true;
+}
+
+bool layDigits(char* out, int width, bool neg, std::uint32_t q, int zeros, int d) {
+  if (zeros == 0 && d <= 7 && width <= 16 && q < kPow10[9] &&
+      std::endian::native == std::endian::little)
+    return layShort(out, width, neg, q, d);
+  return layDigitsLong(out, width, neg, q, zeros, d);
+}
+
+// The field of a finite value, written as the edit asks; kept out of line so
+// that the usual fields stay on a short path.
+[[gnu::noinline]] void writeFixedAny(char* out, int w, int d, std::uint32_t bits) {
+  const Binary b = decompose(bits);
+  // value ~ q * 10^pos: rounded at the last decimal, or at the ninth
+  // significant digit when that stands further left.
+  std::uint64_t q = 0;
+  int pos = -d;
+  if (b.m != 0) {
+    q = d <= 17 ? roundScaled(b, -d) : kTooLarge;
+    if (q > kPow10[kMaxSignificant]) {
+      // Ten digits or more before the last decimal: no room below 11 columns.
+      if (w <= 10) {
+        fillAsterisks(out, w);
+        return;
+      }
+      pos = std::max(-d, decimalExponent(b) - (kMaxSignificant - 1));
+      q = roundScaled(b, pos);
+    }
+  }
+  if (!layDigits(out, w, (bits >> 31) != 0, static_cast<std::uint32_t>(q), pos + d, d))
+    fillAsterisks(out, w);
+}
+
+// The exponent of an Ew.d field in its four columns. A float's decimal
+// exponent lies in -44 .. 39: always two digits.
+void writeExponent(char* out, int exponent) {
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  out[0] = 'E';
+  out[1] = exponent < 0 ? '-' : '+';
+  out[2] = kDigitPairs[magnitude * 2];
+  out[3] = kDigitPairs[magnitude * 2 + 1];
+}
+
+[[gnu::noinline]] void writeExponentAny(char* out, int w, int d, std::uint32_t bits) {
+  const Binary b = decompose(bits);
+  // The value is 0.ddd * 10^exponent, q holding the first sig digits.
+  const int sig = std::min(d, kMaxSignificant);
+  std::uint64_t q = 0;
+  int exponent = 0;
+  if (b.m != 0) {
+    int e = decimalExponent(b);
+    q = roundScaled(b, e - (sig - 1));
+    if (q == kPow10[sig]) { // rounded up to the next power of ten
+      q = kPow10[sig - 1];
+      ++e;
+    }
+    exponent = e + 1;
+  }
+  if (layDigits(out, w - 4, (bits >> 31) != 0, static_cast<std::uint32_t>(q), d - sig, d))
+    writeExponent(out + w - 4, exponent);
+  else
+    fillAsterisks(out, w);
+}
+
+// A normal float, neither zero, subnormal, infinite nor NaN.
+bool isNormal(std::uint32_t bits) {
+  return ((bits >> 23) & 0xFF) - 1 < 254;
+}
+
+Binary decomposeNormal(std::uint32_t bits) {
+  return {(bits & 0x7FFFFF) | 0x800000, static_cast<int>((bits >> 23) & 0xFF) - 150};
 }
 
 } // namespace
@@ -336,117 +524,49 @@ void writeIntegerField(char* out, int w, std::int32_t value) {
 }
 
 void writeFixedField(char* out, int w, int d, float value) {
-  if (w <= 0) return;
-  if (writeNonFinite(out, w, value)) return;
-  if (d < 0) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  // The usual field: a normal value with at most seven decimals in at most
+  // sixteen columns, nine digits or fewer before the last decimal.
+  if (isNormal(bits) && static_cast<unsigned>(d) <= 7 && static_cast<unsigned>(w - 1) < 16 &&
+      std::endian::native == std::endian::little) {
+    const std::uint64_t q = roundScaled(decomposeNormal(bits), -d);
+    if (q < kPow10[kMaxSignificant]) {
+      if (!layShort(out, w, (bits >> 31) != 0, static_cast<std::uint32_t>(q), d))
+        fillAsterisks(out, w);
+      return;
+    }
+  }
+  if (w <= 0 || writeNonFinite(out, w, bits)) return;
+  if (d < 0)
     fillAsterisks(out, w);
-    return;
-  }
-  const bool neg = std::signbit(value);
-  const float a = std::fabs(value);
-  if (writeFixedShort(out, w, d, neg, a)) return;
-  Decimal r;
-  if (a == 0) {
-    r.count = 0;
-    r.pos = -d;
-  } else {
-    const Binary b = decompose(a);
-    const int e = decimalExponent(a, b);
-    // Round at the last decimal, or at the ninth significant digit when that
-    // stands further left.
-    const int capPos = e - (kMaxSignificant - 1);
-    const int pos = capPos > -d ? capPos : -d;
-    std::uint64_t q;
-    if (roundScaled(b, pos, q))
-      fromInteger(q, pos, r);
-    else if (pos == capPos)
-      scientificDigits(a, kMaxSignificant, r);
-    else
-      fixedDigits(a, d, r);
-  }
-
-  // Integer digits, ".", d decimals; a zero integer part is a "0" only when
-  // the field has a column to spare for it.
-  const int intDigits = r.count + r.pos > 0 ? r.count + r.pos : 0;
-  const bool sign = neg && r.count > 0;
-  const int len = (sign ? 1 : 0) + intDigits + 1 + d;
-  if (len > w) {
-    fillAsterisks(out, w);
-    return;
-  }
-  const bool leadingZero = intDigits == 0 && len < w;
-  const int start = w - len - (leadingZero ? 1 : 0);
-  std::memset(out, ' ', static_cast<std::size_t>(start));
-  char* p = out + start;
-  writeSignAndZero(p, sign, leadingZero);
-  // k indexes r.digits; positions outside them are zeros.
-  int k = intDigits > 0 ? 0 : r.count + r.pos;
-  for (int i = 0; i < intDigits; ++i, ++k)
-    *p++ = k < r.count ? r.digits[k] : '0';
-  *p++ = '.';
-  for (int i = 0; i < d; ++i, ++k)
-    *p++ = (k >= 0 && k < r.count) ? r.digits[k] : '0';
+  else
+    writeFixedAny(out, w, d, bits);
 }
 
 void writeExponentField(char* out, int w, int d, float value) {
-  if (w <= 0) return;
-  if (d <= 0 || w < 5) {
-    fillAsterisks(out, w);
-    return;
-  }
-  if (writeNonFinite(out, w, value)) return;
-  const bool neg = std::signbit(value);
-  const float a = std::fabs(value);
-  const int sig = d < kMaxSignificant ? d : kMaxSignificant;
-  std::uint64_t q = 0; // the first sig digits of the mantissa, as an integer
-  int exponent = 0;    // of the form 0.ddd * 10^exponent
-  if (a != 0) {
-    const Binary b = decompose(a);
-    int e = decimalExponent(a, b);
-    if (!roundScaled(b, e - (sig - 1), q)) {
-      Decimal r;
-      e = scientificDigits(a, sig, r);
-      q = 0;
-      for (int k = 0; k < r.count; ++k)
-        q = q * 10 + static_cast<unsigned>(r.digits[k] - '0');
-    } else if (q == kPow10[sig]) { // rounded up to the next power of ten
-      q = kPow10[sig - 1];
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  // The usual field: a normal value with one to seven digits, the mantissa
+  // in at most sixteen columns.
+  if (isNormal(bits) && static_cast<unsigned>(d - 1) < 7 && static_cast<unsigned>(w - 5) < 16 &&
+      std::endian::native == std::endian::little) {
+    const Binary b = decomposeNormal(bits);
+    int e = decimalExponent(b);
+    std::uint64_t q = roundScaled(b, e - (d - 1));
+    if (q == kPow10[d]) { // rounded up to the next power of ten
+      q = kPow10[d - 1];
       ++e;
     }
-    exponent = e + 1;
-  }
-
-  const int mantissaWidth = w - 4;
-  const bool sign = neg && q != 0;
-  const int len = (sign ? 1 : 0) + 1 + d;
-  const int absExponent = exponent < 0 ? -exponent : exponent;
-  if (len > mantissaWidth || absExponent > 999) {
-    fillAsterisks(out, w);
+    if (layShort(out, w - 4, (bits >> 31) != 0, static_cast<std::uint32_t>(q), d))
+      writeExponent(out + w - 4, e + 1);
+    else
+      fillAsterisks(out, w);
     return;
   }
-  const bool leadingZero = len < mantissaWidth;
-  const int start = mantissaWidth - len - (leadingZero ? 1 : 0);
-  char* p = out;
-  while (p < out + start)
-    *p++ = ' ';
-  writeSignAndZero(p, sign, leadingZero);
-  *p++ = '.';
-  p += sig;
-  writeDigitsPadded(static_cast<std::uint32_t>(q), sig, p);
-  for (int k = sig; k < d; ++k)
-    *p++ = '0';
-  const char expSign = exponent < 0 ? '-' : '+';
-  if (absExponent <= 99) {
-    *p++ = 'E';
-    *p++ = expSign;
-    *p++ = kDigitPairs[absExponent * 2];
-    *p++ = kDigitPairs[absExponent * 2 + 1];
-  } else {
-    *p++ = expSign;
-    *p++ = static_cast<char>('0' + absExponent / 100);
-    *p++ = kDigitPairs[(absExponent % 100) * 2];
-    *p++ = kDigitPairs[(absExponent % 100) * 2 + 1];
-  }
+  if (w <= 0) return;
+  if (d <= 0 || w < 5)
+    fillAsterisks(out, w);
+  else if (!writeNonFinite(out, w, bits))
+    writeExponentAny(out, w, d, bits);
 }
 
 } // namespace recio

@@ -146,16 +146,6 @@ ItemKind itemKindOf(OpKind op) {
   return wanted[static_cast<int>(op)];
 }
 
-// One real field read into `value`, with its diagnostics reported.
-inline void readRealValue(std::string_view field, int d, float& value, const UnitFile& unit,
-                          const Statement& st) {
-  if (readUsualReal(field, d, value)) return;
-  const RealInput in = readRealField(field, d);
-  value = in.value;
-  if (in.diag.badCount || in.diag.outOfRange)
-    reportFieldDiagnostics(in.diag, false, unit.reportNumber(), field, st);
-}
-
 // Value i of `item` in the field of width w at `out`, through the data item
 // `op`.
 inline void writeField(const FormatOp& op, const WriteItem& item, std::size_t i, char* out,
@@ -209,6 +199,22 @@ void writeFormatted(UnitFile& u, const ParsedLayout& format, WriteList items, bo
   FormatControl<WriteSink> control(format, sink);
   for (const WriteItem& item : items) {
     const std::size_t count = item.count();
+    if (count == 1) { // a row's single values: one field and its trailer
+      const FormatOp* op = control.nextItem();
+      if (op != nullptr && op->repeat == 1 && op->width != 0 &&
+          itemKindOf(op->kind) == item.kind()) {
+        const std::size_t w = op->width;
+        const std::size_t trailer = op->trailerLength;
+        char* out = sink.field(w + trailer);
+        writeField(*op, item, 0, out, w);
+        if (trailer == 1)
+          out[w] = format.trailer(*op)[0];
+        else if (trailer != 0)
+          std::memcpy(out + w, format.trailer(*op).data(), trailer);
+        control.consumed(1);
+        continue;
+      }
+    }
     std::size_t i = 0;
     while (i < count) {
       const FormatOp* op = control.nextItem();
@@ -284,12 +290,11 @@ void readFormatted(UnitFile& u, const ParsedLayout& format, ReadList items, cons
       switch (op->kind) {
       case OpKind::integer: {
         std::int32_t* v = item.integers() + i;
+        FieldDiagnostics diag;
         for (std::size_t k = 0; k < run; ++k) {
           std::string_view f = sink.field(w);
-          IntegerInput in = readIntegerField(f);
-          v[k] = in.value;
-          if (in.diag.badCount || in.diag.outOfRange)
-            reportFieldDiagnostics(in.diag, true, u.reportNumber(), f, st);
+          if (!readIntegerField(f, v[k], diag))
+            reportFieldDiagnostics(diag, true, u.reportNumber(), f, st);
         }
         break;
       }
@@ -297,8 +302,12 @@ void readFormatted(UnitFile& u, const ParsedLayout& format, ReadList items, cons
       case OpKind::exponent: {
         float* v = item.reals() + i;
         const int d = op->decimals;
-        for (std::size_t k = 0; k < run; ++k)
-          readRealValue(sink.field(w), d, v[k], u, st);
+        FieldDiagnostics diag;
+        for (std::size_t k = 0; k < run; ++k) {
+          std::string_view f = sink.field(w);
+          if (!readRealField(f, d, v[k], diag))
+            reportFieldDiagnostics(diag, false, u.reportNumber(), f, st);
+        }
         break;
       }
       default: {
