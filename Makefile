@@ -1,41 +1,74 @@
 # Thin driver over CMake: every target configures and builds what it needs.
 BUILD := build
+WINDOWS := $(BUILD)/windows
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Seconds each fuzz target runs within `make test`.
 FUZZ_SECONDS := 15
 
-<<<<<<< HEAD
-.PHONY: all test test-release test-sanitize test-fuzz demo bench bench-instructions compare clean
-=======
-.PHONY: all test test-release test-sanitize test-fuzz demo bench bench-instructions exhaustive clean
->>>>>>> output
+.PHONY: all setup windows test test-release test-sanitize test-fuzz test-windows demo dist \
+	bench bench-instructions compare exhaustive clean
 
-all:
+# What the build needs, installed when missing (tools/setup.sh holds the list).
+setup:
+	@sh tools/setup.sh
+
+all: setup
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)/release -j $(JOBS)
 
-demo:
+# The Windows programs: 64-bit, cross-compiled with mingw-w64, each .exe
+# standing alone.
+windows: setup
+	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DRECIO_BENCH=OFF
+	cmake --build $(WINDOWS) -j $(JOBS)
+
+demo: setup
 	bash tools/demo.sh $(BUILD)/release $(JOBS)
 
-# Every test three ways: the release build, the whole suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
-# short, bounded time.
-test: test-release test-sanitize test-fuzz
+# Every test four ways: the release build, the whole suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target for a
+# short, bounded time, and the Windows programs under wine.
+test: setup test-release test-sanitize test-fuzz test-windows
 
 test-release: all
-	ctest --test-dir $(BUILD)/release --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD)/release --output-on-failure -j $(JOBS) -LE windows
 
-test-sanitize:
+test-sanitize: setup
 	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DRECIO_SANITIZE=ON -DRECIO_BENCH=OFF
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(BUILD)/sanitize --output-on-failure -j $(JOBS)
 
-test-fuzz:
+test-fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DRECIO_FUZZ=ON -DRECIO_TESTS=OFF -DRECIO_BENCH=OFF -DFUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	ctest --test-dir $(BUILD)/fuzz --output-on-failure -j $(JOBS)
+
+# The library's unit tests built for Windows and run under wine; the
+# end-to-end tests (built in the release tree) on the .exe files; and the
+# cross-check of both builds' outputs. The wine session ends with them.
+test-windows: windows
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release \
+	  -DRECIO_WINDOWS_BUILD=$(abspath $(WINDOWS))
+	cmake --build $(BUILD)/release -j $(JOBS)
+	status=0; \
+	ctest --test-dir $(WINDOWS) --output-on-failure -j $(JOBS) || status=1; \
+	ctest --test-dir $(BUILD)/release --output-on-failure -j $(JOBS) -L windows || status=1; \
+	$(WINDOWS)/wine-run --stop; exit $$status
+
+# The release packages in $(BUILD)/dist: vesk-post-<version>-linux-x64.tar.gz
+# and vesk-post-<version>-windows-x64.zip, checked by running their programs.
+dist: all windows
+	rm -rf $(BUILD)/dist
+	cpack --config $(BUILD)/release/CPackConfig.cmake -B $(BUILD)/dist
+	cpack --config $(WINDOWS)/CPackConfig.cmake -B $(BUILD)/dist
+	rm -rf $(BUILD)/dist/_CPack_Packages
+	status=0; \
+	sh tools/check_packages.sh $(BUILD)/dist $(WINDOWS)/wine-run $(BUILD)/release/tools/rungen \
+	  || status=1; \
+	$(WINDOWS)/wine-run --stop; exit $$status
 
 # The end-to-end benchmark (never part of the tests): wall time against an
 # I/O floor, and instructions per row under callgrind, on the default and the
@@ -43,10 +76,10 @@ test-fuzz:
 # build tree of this repo (an older build, say) as it stands.
 BENCH_BUILD := $(BUILD)/release
 
-bench:
+bench: setup
 	BENCH_TOOLS=$(BUILD)/release bash bench/run_bench.sh $(BENCH_BUILD) $(JOBS)
 
-bench-instructions:
+bench-instructions: setup
 	BENCH_TOOLS=$(BUILD)/release bash bench/run_bench.sh --instructions $(BENCH_BUILD) $(JOBS)
 
 # Runs the four programs of two builds on generated runs and failure

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "model/vesk_model.h"
 #include "recio/arithmetic.h"
 #include "recio/record_format.h"
 #include "recio/run_control.h"
@@ -18,41 +19,40 @@ namespace {
 using namespace recio;
 
 // The season: calendar days 152 to 273, twelve steps a day.
-constexpr int firstDay = 152;
-constexpr int lastDay = 273;
-constexpr int stepsPerDay = 12;
+constexpr int firstDay = vesk::seasonFirstDay;
+constexpr int lastDay = vesk::seasonLastDay;
+constexpr int stepsPerDay = vesk::stepsPerDay;
 
-constexpr int runControlUnit = 10;
 constexpr int runInputUnit = 5;
 constexpr int ecologyUnit = 11;
 constexpr int csvUnit = 85;
 
-constexpr std::string_view ecologyFileName = "ecol97c.csv";
+constexpr std::string_view ecologyFileName = vesk::ecology::fileName;
 constexpr std::string_view csvSuffix = "e.csv";
 
 // Line 2 of the run input file: the reach count in columns 39-41.
-const RecordFormat runCountsLayout("(38X, I3)");
+const RecordFormat runCountsLayout(vesk::run_input::reaches);
 // One record of "ecol97c.csv": reach, day, time and 32 values, 338 columns.
-const RecordFormat recordLayout("(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)");
-const RecordFormat headerLayout("(A190)");
+const RecordFormat recordLayout(vesk::ecology::record);
+const RecordFormat headerLayout(vesk::ecology_table::headerLayout);
 // One CSV row: run code, day, time, date, reach and the 32 values, 388 columns.
-const RecordFormat rowLayout("(A4, ',', I4, ',', 2(F10.3, ','), I4, ',', 3(F10.1, ','), "
-                             "24(F10.3, ','), 4(E10.3, ','), E10.3)");
+const RecordFormat rowLayout(vesk::ecology_table::row);
+// One dot on the console per day, the line left open.
 const RecordFormat dotLayout("('.', $)");
 
-constexpr std::string_view headerLine = "RUN,DAY,TIME,DATE,REACH,eCLAD,ePOT,eEPI,o2last,pard,"
-                                        "pinp,fpin,ctfp,ptfp,etfp,ctfr,ptfr,etfr,radc,radp,"
-                                        "rade,cladp,potp,epip,cladw,potw,epiw,wati,depth,ke,kw,"
-                                        "eTEMP,psuply,totp,nsuply,totn,pfac";
+// The CSV header line: the names of the 37 columns of a row, 190 characters.
+constexpr std::string_view headerLine = vesk::ecology_table::header;
 static_assert(headerLine.size() == 190);
 
 const Text<190> header(headerLine);
 const Text<20> openingInput("Opening INPUT files:");
 const Text<21> openingOutput("Opening OUTPUT files:");
 
-constexpr int valueCount = 32;
+// The values of a record: three in F10.1, 24 in F10.5, five in E10.3.
+constexpr int valueCount = vesk::ecology::valueCount;
 
-// One record of "ecol97c.csv".
+// One record of "ecol97c.csv": the reach, the day, the step (a real, 1.000 to
+// 12.000) and the values.
 struct EcologyRecord {
   std::int32_t reach = 0;
   std::int32_t day = 0;
@@ -64,7 +64,7 @@ struct EcologyRecord {
 
 void run() {
   RunControl runControl = readRunControl(LineThreeLayout::numberThenName);
-  TextUnit::close(runControlUnit);
+  closeRunControl();
   readRunCounts(runControl, runInputUnit, RunInputOpen::mustExist, runCountsLayout,
                 {&RunControl::reachCount});
 
@@ -86,7 +86,7 @@ void run() {
     for (int step = 1; step <= stepsPerDay; ++step) {
       for (int reach = 1; reach <= runControl.reachCount; ++reach) {
         ecology.readFormatted(recordLayout, {record.reach, record.day, record.time, values});
-        const float date = storeReal(wide(record.day) + wide(record.time) / 12.0f);
+        const float date = storeReal(wide(record.day) + wide(record.time) / stepsPerDay);
         csv.writeFormatted(
             rowLayout, {runControl.runCode, record.day, record.time, date, record.reach, values});
       }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/vesk_model.h"
 #include "recio/arithmetic.h"
 #include "recio/error_report.h"
 #include "recio/io_item.h"
@@ -23,35 +24,34 @@ namespace {
 using namespace recio;
 
 // Units and files.
-constexpr int runControlUnit = 10;
 constexpr int runInputUnit = 11;
 constexpr int csvUnit = 36;
-constexpr std::string_view hydraulicUnitDigits = "16";
+constexpr std::string_view hydraulicUnitDigits = vesk::hydraulics::digits;
 constexpr std::string_view csvSuffix = "_hyd.csv";
 
 // Record layouts.
-const RecordFormat runCountsLayout("(23X, I3, 3X, I3, 6X, I3)");
-const RecordFormat dayHeaderLayout("(I4, I4)");
-const RecordFormat reachLayout("(I3, F10.3, 2F9.3, 5X, 12F8.3)");
-const RecordFormat headerLayout("(A50)");
-const RecordFormat rowLayout("(2(I4, ','), F8.3, ',', I4, ',', 3(F8.3, ','))");
+const RecordFormat runCountsLayout(vesk::run_input::monthsFirstDayReaches);
+const RecordFormat dayHeaderLayout(vesk::hydraulics::dayHeader);
+const RecordFormat reachLayout(vesk::hydraulics::reach);
+const RecordFormat headerLayout(vesk::flow_table::headerLayout);
+const RecordFormat rowLayout(vesk::flow_table::row);
 const RecordFormat dotLayout("('.', $)");
 
 // Console lines and the CSV header line.
 const Text<20> openingInput("Opening INPUT files:");
 const Text<21> openingOutput("Opening OUTPUT files:");
-const Text<50> csvHeader("Day,Time,Date,Reach,Flow,Depth,Vel");
+const Text<50> csvHeader(vesk::flow_table::header);
 
 // The calendar: a 365-day year, January is month 1.
-constexpr int monthsInYear = 12;
-constexpr std::array<std::int32_t, monthsInYear> monthStartDay = {1,   32,  60,  91,  121, 152,
-                                                                  182, 213, 244, 274, 305, 335};
-constexpr std::array<std::int32_t, monthsInYear> monthLength = {31, 28, 31, 30, 31, 30,
-                                                                31, 31, 30, 31, 30, 31};
+constexpr int monthsInYear = vesk::monthsInYear;
+
+// The day each month begins on, and its length in days.
+constexpr std::array<std::int32_t, monthsInYear> monthStartDay = vesk::monthStartDay;
+constexpr std::array<std::int32_t, monthsInYear> monthLength = vesk::monthLength;
 
 // Twelve time steps a day; the divisor of the step's day fraction is a real.
-constexpr std::int32_t stepsPerDay = 12;
-constexpr float stepsPerDayReal = 12.0f;
+constexpr std::int32_t stepsPerDay = vesk::stepsPerDay;
+constexpr float stepsPerDayReal = vesk::stepsPerDay;
 
 // Feet to metres, held as a 32-bit real.
 constexpr float metresPerFoot = 0.3048f;
@@ -95,7 +95,7 @@ void run() {
   RunControl run = readRunControl(LineThreeLayout::skipColumns);
   readRunCounts(run, runInputUnit, RunInputOpen::mustExist, runCountsLayout,
                 {&RunControl::monthCount, &RunControl::firstDay, &RunControl::reachCount});
-  TextUnit::close(runControlUnit);
+  closeRunControl();
 
   const std::int32_t dayCount = dayCountOf(run);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/vesk_model.h"
 #include "recio/error_report.h"
 #include "recio/io_item.h"
 #include "recio/record_format.h"
@@ -35,21 +36,20 @@ constexpr std::string_view nameQuestion =
     "Enter the file names (first file must contain       Julian day and solar radiation):";
 
 // Files and units: input file k is read on unit k.
-constexpr int maxFiles = 5;
+constexpr int maxFiles = vesk::meteorology::maxFiles;
 constexpr int outputUnit = 20;
 constexpr std::string_view outputName = "temp.met";
-constexpr int mergedLineCount = 1465;
-
+constexpr int mergedLineCount = vesk::meteorology::dataLines;
 // Values per merged line; the first file gives 23 of them, every other 24.
-constexpr std::size_t rowSize = 100;
-constexpr std::size_t firstFileValues = 23;
-constexpr std::size_t otherFileValues = 24;
+constexpr std::size_t rowSize = vesk::merged_met::values;
+constexpr std::size_t firstFileValues = vesk::meteorology::firstFileValues;
+constexpr std::size_t otherFileValues = vesk::meteorology::otherFileValues;
 
 // Line layouts.
-const RecordFormat headerText("(A240)");
-const RecordFormat firstFileLine("(I3, 1X, I3, I3, 23F10.3)");
-const RecordFormat otherFileLine("(24F10.3)");
-const RecordFormat mergedLine("(I3, 1X, I3, I3, 100F10.3)");
+const RecordFormat headerText(vesk::meteorology::header);
+const RecordFormat firstFileLine(vesk::meteorology::firstFileLine);
+const RecordFormat otherFileLine(vesk::meteorology::otherFileLine);
+const RecordFormat mergedLine(vesk::merged_met::line);
 
 // One merged data line: the first file's three leading integers, then the
 // values of every file side by side. Never cleared: a position that no file

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/vesk_model.h"
 #include "recio/arithmetic.h"
 #include "recio/error_report.h"
 #include "recio/io_item.h"
@@ -27,45 +28,44 @@ namespace {
 using namespace recio;
 
 // The season: calendar days 152 to 273, twelve steps a day.
-constexpr std::int32_t firstDay = 152;
-constexpr std::int32_t lastDay = 273;
-constexpr std::int32_t stepsPerDay = 12;
+constexpr std::int32_t firstDay = vesk::seasonFirstDay;
+constexpr std::int32_t lastDay = vesk::seasonLastDay;
+constexpr std::int32_t stepsPerDay = vesk::stepsPerDay;
 
 // Entries of each per-variable table: the most reaches a run can have.
-constexpr std::int32_t maxReaches = 100;
+constexpr std::int32_t maxReaches = vesk::maxReaches;
 
 // Units.
-constexpr int runControlUnit = 10;
 constexpr int runInputUnit = 5;
 constexpr int qualityUnit = 85;
 constexpr int biologyUnit = 65;
 
 // The model block files, in the order they are opened and shown: the two
 // digits of the extension, which are also the unit number.
-constexpr std::string_view blockFileDigits[] = {"25", "50", "54", "55"};
-constexpr int oxygenBlocks = 25;     // DO, Temp
-constexpr int waterBlocks = 50;      // BOD, NOD, NIT, SS, TP, UIA
-constexpr int planktonBlocks = 54;   // CLAD, POT, MIL, DO2UP, DO2P, PINP
-constexpr int productionBlocks = 55; // O2UP, O2P, TRES, TPROD
+constexpr auto& blockFileDigits = vesk::blocks::fileDigits;
+constexpr int oxygenBlocks = vesk::blocks::oxygenUnit;         // DO, Temp
+constexpr int waterBlocks = vesk::blocks::waterUnit;           // BOD, NOD, NIT, SS, TP, UIA
+constexpr int planktonBlocks = vesk::blocks::planktonUnit;     // CLAD, POT, MIL, DO2UP, DO2P, PINP
+constexpr int productionBlocks = vesk::blocks::productionUnit; // O2UP, O2P, TRES, TPROD
 
 // Layouts.
-const RecordFormat reachCountLayout("(41X, I3)");
-const RecordFormat blockHeaderLayout("(8X, I3, 7X, I3, 7X, I3)");
-const RecordFormat variableLayout("(6X, 100F10.3, /)");
-const RecordFormat csvHeaderLayout("(A100)");
-const RecordFormat
-    qualityRowLayout("(A4, ',', 2(I4, ','), F10.3, ',', I4, ',', 7(F10.3, ','), F10.3)");
-const RecordFormat
-    biologyRowLayout("(A4, ',', 2(I4, ','), F10.3, ',', I4, ',', 9(F10.3, ','), F10.3)");
+const RecordFormat reachCountLayout(vesk::run_input::qualityReaches);
+const RecordFormat blockHeaderLayout(vesk::blocks::header);
+const RecordFormat variableLayout(vesk::blocks::variable);
+const RecordFormat csvHeaderLayout(vesk::quality_table::headerLayout);
+// A water-quality row: BOD, NOD, NIT, SS, TP, UIA, DO and Temp of a reach.
+const RecordFormat qualityRowLayout(vesk::quality_table::row);
+// A biology row: CLAD, POT, MIL, PINP, DO2UP, DO2P, O2UP, O2P, TRES, TPROD.
+const RecordFormat biologyRowLayout(vesk::biology_table::row);
 const RecordFormat dayDotLayout("('.', $)");
 const RecordFormat maxCladLayout("(2X, 'Max. CLAD ', F10.1)");
 const RecordFormat maxPotLayout("(2X, 'Max. POT  ', F10.1)");
 const RecordFormat maxEpiLayout("(2X, 'Max. EPI  ', F10.1)");
 
-// CSV header lines, blank-padded to 100 characters.
-const Text<100> qualityHeader("Run,Day,Time,Date,Reach,BOD,NOD,NIT,SS,TP,UIA,DO,Temp");
-const Text<100>
-    biologyHeader("Run,Day,Time,Date,Reach,CLAD,POT,MIL,PINP,DO2UP,DO2P,    O2UP,O2P,TRES,TPROD");
+// The header lines of the two CSV tables, each blank-padded to 100
+// characters.
+const Text<100> qualityHeader(vesk::quality_table::header);
+const Text<100> biologyHeader(vesk::biology_table::header);
 
 // Console texts.
 constexpr std::string_view openingInput = "Opening INPUT files:";
@@ -102,7 +102,7 @@ void run() {
 
   // The run name and the run input file name; "Filename.dat" is done with.
   RunControl runControl = readRunControl(LineThreeLayout::numberThenName);
-  TextUnit::close(runControlUnit);
+  closeRunControl();
 
   // The model block files, opened whether they exist or not.
   console.writeFree({message(openingInput)});
@@ -153,7 +153,7 @@ void run() {
     for (std::int32_t step = 1; step <= stepsPerDay; ++step) {
       readStepBlock(oxygenBlocks, header, {dissolvedOxygen, temperature}, reaches);
       readStepBlock(waterBlocks, header, {bod, nod, nit, ss, tp, uia}, reaches);
-      const float stepDate = storeReal(wide(step) / 12.0 + day);
+      const float stepDate = storeReal(wide(step) / stepsPerDay + day);
       readStepBlock(productionBlocks, header, {o2up, o2p, tres, tprod}, reaches);
       readStepBlock(planktonBlocks, header, {clad, pot, mil, do2up, do2p, pinp}, reaches);
 

@@ -20,6 +20,9 @@
 // roots only and written from integers, so a seed gives the same bytes on
 // every platform. A reach's values do not depend on how many reaches the run
 // has.
+//
+// Every record is written through the layout of its file in
+// model/vesk_model.h, the layout the tools read it with.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -30,20 +33,24 @@
 #include <string_view>
 #include <vector>
 
+#include "model/vesk_model.h"
+#include "recio/io_item.h"
+#include "recio/record_format.h"
+#include "transfers/edit_output.h"
+#include "transfers/format_control.h"
+
 namespace {
 
-// ---------------------------------------------------------------- calendar
+// ---------------------------------------------------------------- the model
 
-constexpr int monthStartDay[12] = {1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
-constexpr int monthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-// The season of the model block files and of the ecology file.
-constexpr int seasonFirstDay = 152;
-constexpr int seasonDays = 122;
-constexpr int stepsPerDay = 12;
-constexpr int metDataLines = 1465;
-constexpr int maxReaches = 100;
-constexpr int maxPrnFiles = 5;
+using vesk::maxReaches;
+using vesk::monthLength;
+using vesk::monthStartDay;
+using vesk::seasonDays;
+using vesk::seasonFirstDay;
+using vesk::stepsPerDay;
+constexpr int metDataLines = vesk::meteorology::dataLines;
+constexpr int maxPrnFiles = vesk::meteorology::maxFiles;
 
 // ---------------------------------------------------------------- options
 
@@ -493,19 +500,15 @@ public:
     buffer_.append(s);
     return *this;
   }
-  // s left-justified in `width` columns (cut when longer).
-  OutFile& text(std::string_view s, std::size_t width) {
-    const std::size_t n = s.size() < width ? s.size() : width;
-    buffer_.append(s.data(), n);
-    buffer_.append(width - n, ' ');
+  OutFile& blanks(std::size_t n) {
+    buffer_.append(n, ' ');
     return *this;
   }
-  OutFile& blanks(int n) {
-    buffer_.append(static_cast<std::size_t>(n), ' ');
-    return *this;
+  // Room for a field of `width` columns at the end of the line.
+  char* field(std::size_t width) {
+    buffer_.append(width, ' ');
+    return buffer_.data() + (buffer_.size() - width);
   }
-  // An integer right-justified in `width` columns.
-  OutFile& integer(long long v, int width) { return fixedScaled(v, width, 0); }
   // A value with `decimals` decimals right-justified in `width` columns; a
   // value that would not fit is held at the largest one that does.
   OutFile& fixed(double v, int width, int decimals) {
@@ -536,7 +539,7 @@ public:
     if (random_ == nullptr) return fixed(v, width, decimals);
     const std::int64_t field = ++fields_;
     auto draw = [&](int i) { return random_->unit(Stream::realLooking, fileKey_, field, i); };
-    if (draw(0) < blankShare) return blanks(width);
+    if (draw(0) < blankShare) return blanks(static_cast<std::size_t>(width));
     const bool negative = draw(1) < negativeShare;
     // Significant digits: all that fit or, for the other fields, 1 to all.
     const int room = width - (decimals > 0 ? 1 : 0) - (negative ? 1 : 0);
@@ -667,6 +670,123 @@ private:
   std::string buffer_;
 };
 
+// ---------------------------------------------------------------- records
+
+// One record written through a layout: each value takes the layout's next
+// data item, and the literals and skips on the way come out as the library's
+// formatted write carries them out (format control is the library's own).
+// Integer fields go through the library's editing; a real field is edited
+// here in double precision, since a 32-bit real cannot carry the nine
+// significant digits of a full field, and drawn in the real-looking form when
+// the file asks for it. A value that does not match its data item, a layout
+// without one, or a record never ended is an internal error.
+//
+//   Record(f, hydraulicsDayEnd).integer(day).end();
+class Record {
+public:
+  Record(OutFile& file, const recio::RecordFormat& layout)
+      : sink_{file}, layout_(layout), control_(layout.parsed(), sink_) {}
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+  ~Record() {
+    if (!ended_) fail("internal: a record of " + layout_.text() + " is not ended");
+  }
+
+  // Iw.
+  Record& integer(std::int32_t value) {
+    const recio::FormatOp& op = next(recio::OpKind::integer);
+    char* out = sink_.file.field(op.width);
+    recio::writeIntegerField(out, static_cast<int>(op.width), value);
+    if (*out == '*') fail("internal: " + std::to_string(value) + " does not fit " + layout_.text());
+    return done(op);
+  }
+  // Fw.d or E10.3: `value` as OutFile::real and OutFile::realExponent write
+  // it, drawn in the real-looking form within [least, most].
+  Record& real(double value, double most = HUGE_VAL, double least = -HUGE_VAL) {
+    const recio::FormatOp& op = next(recio::OpKind::fixed);
+    if (op.kind == recio::OpKind::exponent) {
+      if (op.width != 10 || op.decimals != 3) fail("internal: an E field other than E10.3");
+      sink_.file.realExponent(value);
+    } else {
+      sink_.file.real(value, static_cast<int>(op.width), op.decimals, most, least);
+    }
+    return done(op);
+  }
+  // Fw.d: `value` as it is, never drawn.
+  Record& exact(double value) {
+    const recio::FormatOp& op = next(recio::OpKind::fixed);
+    if (op.kind != recio::OpKind::fixed) fail("internal: an exact value in " + layout_.text());
+    sink_.file.fixed(value, static_cast<int>(op.width), op.decimals);
+    return done(op);
+  }
+  // Aw: the text right-justified in w columns, or its first w characters; A:
+  // the text as it is.
+  Record& text(std::string_view value) {
+    const recio::FormatOp& op = next(recio::OpKind::text);
+    const std::size_t w = op.width != 0 ? op.width : value.size();
+    if (w > value.size()) sink_.file.blanks(w - value.size());
+    sink_.file.text(value.substr(0, w));
+    return done(op);
+  }
+  // Ends the line, unless the layout ends with $.
+  void end() {
+    if (!sink_.lineLeftOpen) sink_.file.endLine();
+    ended_ = true;
+  }
+
+private:
+  // Where format control carries out what stands between the values.
+  struct Sink {
+    OutFile& file;
+    bool lineLeftOpen = false;
+    void literal(std::string_view text) { file.text(text); }
+    void skip(std::uint32_t n) { file.blanks(n); }
+    void recordEnd() {
+      file.endLine();
+      lineLeftOpen = false;
+    }
+    void noLineEnd() { lineLeftOpen = true; }
+    void reversion() { recordEnd(); }
+  };
+
+  // The data item for the next value: of `kind`, or of either real kind.
+  const recio::FormatOp& next(recio::OpKind kind) {
+    const recio::FormatOp* op = control_.nextItem();
+    if (op == nullptr) fail("internal: no data item in " + layout_.text());
+    const bool real = op->kind == recio::OpKind::fixed || op->kind == recio::OpKind::exponent;
+    if (kind == recio::OpKind::fixed ? !real : op->kind != kind)
+      fail("internal: a value does not match its field in " + layout_.text());
+    return *op;
+  }
+  // After the item's last repetition, the literal that follows it.
+  Record& done(const recio::FormatOp& op) {
+    if (control_.repeatsLeft() == 1) sink_.file.text(layout_.parsed().trailer(op));
+    control_.consumed(1);
+    return *this;
+  }
+
+  Sink sink_;
+  const recio::RecordFormat& layout_;
+  recio::FormatControl<Sink> control_;
+  bool ended_ = false;
+};
+
+// The layouts of the files, as the model writes them.
+const recio::RecordFormat controlLineOne(vesk::run_control::lineOne);
+const recio::RecordFormat controlLineThree(vesk::run_control::lineThree);
+const recio::RecordFormat runInputCounts(vesk::run_input::countsLine);
+const recio::RecordFormat hydraulicsDayHeader(vesk::hydraulics::dayHeaderLine);
+const recio::RecordFormat hydraulicsReach(vesk::hydraulics::reach);
+const recio::RecordFormat hydraulicsStage(vesk::hydraulics::stageLine);
+const recio::RecordFormat hydraulicsDayEnd(vesk::hydraulics::dayEndLine);
+const recio::RecordFormat blockHeader(vesk::blocks::headerLine);
+const recio::RecordFormat blockVariable(vesk::blocks::variableLine);
+const recio::RecordFormat blockStepEnd(vesk::blocks::stepEndLine);
+const recio::RecordFormat ecologyRecord(vesk::ecology::record);
+const recio::RecordFormat prnHeader(vesk::meteorology::headerLine);
+const recio::RecordFormat prnFirstFileLine(vesk::meteorology::firstFileLine);
+const recio::RecordFormat prnOtherFileLine(vesk::meteorology::otherFileLine);
+
 // ---------------------------------------------------------------- the files
 
 struct Run {
@@ -700,88 +820,86 @@ void writeRunControl(const Run& run) {
   const Options& o = run.options;
   {
     OutFile f(run.dir / "Filename.dat");
-    f.text(o.prefix).text(" ").text(o.runCode).endLine();
+    Record(f, controlLineOne).text(o.prefix).text(o.runCode).end();
     f.text("Sample run, seed " + std::to_string(o.seed) + ", " + std::to_string(o.reaches) +
            " reaches")
         .endLine();
-    // Columns 1-8: the model year; 18-57: the run input file.
-    f.integer(1997, 8).blanks(9).text(run.runInputName).endLine();
+    // The model year and the run input file.
+    Record(f, controlLineThree).integer(1997).text(run.runInputName).end();
   }
   OutFile f(run.dir / run.runInputName);
   f.text("Run " + o.runCode + " input: " + std::to_string(o.months) + " months from day " +
          std::to_string(o.firstDay) + ", " + std::to_string(o.reaches) + " reaches")
       .endLine();
-  // Line 2: year, steps a day, hours a step (columns 1-15), the months
-  // (24-26), the first day (30-32), the reaches (39-41) and the reaches of the
-  // quality model (42-44), then the flow and quality switches.
-  f.integer(1997, 5)
-      .integer(stepsPerDay, 5)
-      .integer(2, 5)
-      .blanks(8)
-      .integer(o.months, 3)
-      .blanks(3)
-      .integer(o.firstDay, 3)
-      .blanks(6)
-      .integer(o.reaches, 3)
-      .integer(run.qualityReaches, 3)
-      .integer(1, 5)
-      .integer(1, 5)
-      .endLine();
+  // Line 2: year, steps a day, hours a step, the months, the first day, the
+  // reaches and the reaches of the quality model, the flow and quality
+  // switches.
+  Record(f, runInputCounts)
+      .integer(1997)
+      .integer(stepsPerDay)
+      .integer(2)
+      .integer(o.months)
+      .integer(o.firstDay)
+      .integer(o.reaches)
+      .integer(run.qualityReaches)
+      .integer(1)
+      .integer(1)
+      .end();
   f.text("Lines after the second are not read by the post-processing tools.").endLine();
 }
 
-// RUNcc.16: per day a header (I4, I4), then per reach a record
-// (I3, F10.3, 2F9.3, 5X, 12F8.3) and a record of water surface elevations,
-// then a closing record.
+// RUNcc.16: per day a header, then per reach a reach record and a record of
+// water surface elevations, then a closing record.
 void writeHydraulics(const Run& run) {
-  OutFile f(run.dir / run.modelFile("16"));
+  OutFile f(run.dir / run.modelFile(vesk::hydraulics::digits));
   f.drawRealFields(run.realFields());
   const int firstDay = run.options.firstDay;
   for (int i = 0; i < run.dayCount; ++i) {
     const int day = firstDay + i;
-    f.integer(i + 1, 4).integer(day, 4).text("   DAY OF RUN / JULIAN DAY").endLine();
+    Record(f, hydraulicsDayHeader).integer(i + 1).integer(day).end();
     for (int r = 1; r <= run.options.reaches; ++r) {
       const Hydraulics h = run.river.hydraulics(day, r);
       // flowcsv writes flow in m3/s and depth in metres in F8.3 columns.
-      f.integer(r, 3).real(h.flow, 10, 3, 353000.0, -35000.0).real(h.depth, 9, 3, 32800.0, -3280.0);
-      f.real(h.width, 9, 3).blanks(5);
+      Record reach(f, hydraulicsReach);
+      reach.integer(r).real(h.flow, 353000.0, -35000.0).real(h.depth, 32800.0, -3280.0);
+      reach.real(h.width);
       for (double v : h.velocity)
-        f.real(v, 8, 3);
-      f.endLine();
-      f.text(" WS ").blanks(32);
+        reach.real(v);
+      reach.end();
+      Record stage(f, hydraulicsStage);
       for (double z : h.stage)
-        f.real(z, 8, 3);
-      f.endLine();
+        stage.real(z);
+      stage.end();
     }
-    f.text(" END OF DAY").integer(day, 5).endLine();
+    Record(f, hydraulicsDayEnd).integer(day).end();
   }
 }
 
 // The four model block files and the ecology file, over the season.
 void writeSeason(const Run& run) {
-  OutFile f25(run.dir / run.modelFile("25"));
-  OutFile f50(run.dir / run.modelFile("50"));
-  OutFile f54(run.dir / run.modelFile("54"));
-  OutFile f55(run.dir / run.modelFile("55"));
-  OutFile eco(run.dir / "ecol97c.csv");
+  OutFile f25(run.dir / run.modelFile(vesk::blocks::oxygenDigits));
+  OutFile f50(run.dir / run.modelFile(vesk::blocks::waterDigits));
+  OutFile f54(run.dir / run.modelFile(vesk::blocks::planktonDigits));
+  OutFile f55(run.dir / run.modelFile(vesk::blocks::productionDigits));
+  OutFile eco(run.dir / vesk::ecology::fileName);
   for (OutFile* f : {&f25, &f50, &f54, &f55, &eco})
     f->drawRealFields(run.realFields());
   const int reaches = run.options.reaches;
   std::vector<ReachState> states(static_cast<std::size_t>(reaches) + 1);
 
-  // Step block header (8X, I3, 7X, I3, 7X, I3): variable count, day, step.
+  // Step block header: variable count, day, step.
   auto header = [](OutFile& f, int variables, int day, int step) {
-    f.text("  VARS: ").integer(variables, 3).text("   DAY:").integer(day, 3).text("  STEP:");
-    f.integer(step, 3).endLine();
+    Record(f, blockHeader).integer(variables).integer(day).integer(step).end();
   };
-  // Variable record (6X, nF10.3): a name, then one value per reach.
+  // Variable record: a name, then one value per reach.
   auto variable = [&](OutFile& f, std::string_view name, auto value) {
-    f.text(name, 6);
+    Record record(f, blockVariable);
+    record.text(recio::Text<6>(name).view());
     for (int r = 1; r <= run.qualityReaches; ++r)
-      f.real(value(states[r]), 10, 3);
-    f.endLine();
+      record.real(value(states[r]));
+    record.end();
   };
-  auto closing = [](OutFile& f) { f.text(" END OF STEP").endLine(); };
+  auto closing = [](OutFile& f) { Record(f, blockStepEnd).end(); };
 
   for (int day = seasonFirstDay; day < seasonFirstDay + seasonDays; ++day) {
     for (int step = 1; step <= stepsPerDay; ++step) {
@@ -818,11 +936,12 @@ void writeSeason(const Run& run) {
       variable(f55, "TPROD", [](const ReachState& s) { return s.carbonProduction; });
       closing(f55);
 
-      // Ecology record (2I4, F10.3, 3F10.1, 24F10.5, 5E10.3).
+      // Ecology record: reach, day, step, then 32 values.
       for (int r = 1; r <= reaches; ++r) {
         const ReachState& s = states[r];
-        eco.integer(r, 4).integer(day, 4).fixed(step, 10, 3);
-        eco.real(s.clad, 10, 1).real(s.pot, 10, 1).real(s.epi, 10, 1);
+        Record record(eco, ecologyRecord);
+        record.integer(r).integer(day).exact(step);
+        record.real(s.clad).real(s.pot).real(s.epi);
         const double values[24] = {
             s.oxygenBefore,   s.par,           s.phosphorusUptake, s.phosphorusFactor,
             s.tempFactor[0],  s.tempFactor[1], s.tempFactor[2],    s.respFactor[0],
@@ -831,60 +950,59 @@ void writeSeason(const Run& run) {
             s.loss[0],        s.loss[1],       s.loss[2],          s.lightAtBed,
             s.depthM,         s.extinction,    s.background,       s.temperature};
         for (double v : values)
-          eco.real(v, 10, 5);
-        eco.realExponent(s.pSupply).realExponent(s.phosphorus).realExponent(s.nSupply);
-        eco.realExponent(s.totalN).realExponent(s.phosphorusFactor * s.lightFactor[0]);
-        eco.endLine();
+          record.real(v);
+        record.real(s.pSupply).real(s.phosphorus).real(s.nSupply);
+        record.real(s.totalN).real(s.phosphorusFactor * s.lightFactor[0]);
+        record.end();
       }
     }
   }
 }
 
-// The .prn files: file 1 (I3, 1X, I3, I3, 23F10.3) with day, hour, minute
-// and the station's weather, the others (24F10.3) with the bank shade of 24
-// reaches each; one header line of column names above the columns.
+// The .prn files: file 1 with day, hour, minute and the station's weather,
+// the others with the bank shade of 24 reaches each; one header line of
+// column names above the columns.
 void writeMeteorology(const Run& run) {
   const int files = run.options.prnFiles;
   {
     OutFile answers(run.dir / "met_answers.txt", false);
-    answers.integer(files, 1).endLine();
+    answers.text(std::to_string(files)).endLine();
     for (int k = 1; k <= files; ++k)
       answers.text("met" + std::to_string(k) + ".prn").endLine();
   }
-  constexpr int firstFileShades = 14; // shade columns of file 1 after 9 weather columns
+  // Shade columns of file 1 after its three integers and nine weather columns.
+  constexpr int firstFileShades = vesk::meteorology::firstFileValues - 9;
+  constexpr int otherFileShades = vesk::meteorology::otherFileValues;
   for (int k = 1; k <= files; ++k) {
     OutFile f(run.dir / ("met" + std::to_string(k) + ".prn"));
     f.drawRealFields(run.realFields());
-    const int firstReach = k == 1 ? 1 : firstFileShades + 1 + 24 * (k - 2);
-    const int shades = k == 1 ? firstFileShades : 24;
-    auto shadeName = [](int reach) {
-      char name[16];
-      std::snprintf(name, sizeof name, "%10s", ("SHADE" + std::to_string(reach)).c_str());
-      return std::string(name);
-    };
+    const int firstReach = k == 1 ? 1 : firstFileShades + 1 + otherFileShades * (k - 2);
+    const int shades = k == 1 ? firstFileShades : otherFileShades;
+    Record header(f, prnHeader);
     if (k == 1) {
-      f.text("JDY  HR MN");
+      header.text("JDY  HR MN");
       for (std::string_view name : {"SOLAR", "AIRTEMP", "DEWPOINT", "WINDSPD", "WINDDIR", "CLOUD",
                                     "PRESSURE", "RELHUM", "RAIN"})
-        f.blanks(10 - static_cast<int>(name.size())).text(name);
+        header.text(name);
     }
     for (int i = 0; i < shades; ++i)
-      f.text(shadeName(firstReach + i));
-    f.endLine();
+      header.text("SHADE" + std::to_string(firstReach + i));
+    header.end();
     for (int line = 0; line < metDataLines; ++line) {
       const int day = seasonFirstDay + line / stepsPerDay;
       const int hourStep = line % stepsPerDay;
       const double hour = 2.0 * hourStep;
+      Record record(f, k == 1 ? prnFirstFileLine : prnOtherFileLine);
       if (k == 1) {
         const River::Weather w = run.river.weather(day, hourStep);
-        f.integer(day, 3).blanks(1).integer(2 * hourStep, 3).integer(0, 3);
+        record.integer(day).integer(2 * hourStep).integer(0);
         for (double v : {w.solar, w.air, w.dewPoint, w.windSpeed, w.windDirection, w.cloudCover,
                          w.pressure, w.humidity, w.rain})
-          f.real(v, 10, 3);
+          record.real(v);
       }
       for (int i = 0; i < shades; ++i)
-        f.real(run.river.shade(firstReach + i, day, hour), 10, 3);
-      f.endLine();
+        record.real(run.river.shade(firstReach + i, day, hour));
+      record.end();
     }
   }
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "model/vesk_model.h"
 #include "process_runner.h"
 
 namespace {
@@ -26,10 +27,10 @@ using e2e::crlf;
 using e2e::RunResult;
 using e2e::ScratchDir;
 
-constexpr int seasonDays = 122;
-constexpr int stepsPerDay = 12;
-constexpr int firstSeasonDay = 152;
-constexpr int valueCount = 32;
+constexpr int seasonDays = vesk::seasonDays;
+constexpr int stepsPerDay = vesk::stepsPerDay;
+constexpr int firstSeasonDay = vesk::seasonFirstDay;
+constexpr int valueCount = vesk::ecology::valueCount;
 
 const std::string csvName = "ABCD_07e.csv";
 const std::string header = "RUN,DAY,TIME,DATE,REACH,eCLAD,ePOT,eEPI,o2last,pard,"

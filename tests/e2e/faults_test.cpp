@@ -1,6 +1,6 @@
 // Faults from outside the programs: files the system refuses, a full disk,
 // closed or exhausted standard input, very long lines, NUL bytes, lines ended
-// by CR alone, bytes above 127, a directory where a file should be. Each
+// by CR alone or CR CR LF, bytes above 127, a directory where a file should be. Each
 // ends in a clear report with the documented exit status and keeps what was
 // already written.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@ using e2e::crlf;
 using e2e::runProgram;
 using e2e::ScratchDir;
 using e2e::Stdin;
+using e2e::systemWords;
 
 namespace {
 
@@ -64,8 +65,8 @@ TEST(Faults, OutputThatCannotBeCreated) {
     std::filesystem::create_directory(dir / "ABCD_07_hyd.csv");
     auto r = runProgram(flowcsv, dir.path());
     EXPECT_EQ(r.status, 12);
-    EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open ABCD_07_hyd.csv: Is a directory "
-                                    "(unit=36)."))
+    EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open ABCD_07_hyd.csv: " +
+                                        systemWords("is-directory") + " (unit=36)."))
         << r.console;
   }
   {
@@ -73,8 +74,8 @@ TEST(Faults, OutputThatCannotBeCreated) {
     writeFlowRun(dir, "\r\n", "", "   100.000", "AB/D 07");
     auto r = runProgram(flowcsv, dir.path());
     EXPECT_EQ(r.status, 12);
-    EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open AB/D_07_hyd.csv: No such file or "
-                                    "directory (unit=36)."))
+    EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open AB/D_07_hyd.csv: " +
+                                        systemWords("path-not-found") + " (unit=36)."))
         << r.console;
   }
   if (geteuid() != 0) { // permissions do not bind the superuser
@@ -84,7 +85,8 @@ TEST(Faults, OutputThatCannotBeCreated) {
     auto r = runProgram(flowcsv, dir.path());
     chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(r.status, 12);
-    EXPECT_TRUE(contains(r.console, "Cannot open ABCD_07_hyd.csv: Permission denied (unit=36)."))
+    EXPECT_TRUE(contains(r.console, "Cannot open ABCD_07_hyd.csv: " + systemWords("access-denied") +
+                                        " (unit=36)."))
         << r.console;
   }
 }
@@ -95,8 +97,8 @@ TEST(Faults, DiskFullWhileWriting) {
   std::filesystem::create_symlink("/dev/full", dir / "ABCD_07_hyd.csv");
   auto r = runProgram(flowcsv, dir.path());
   EXPECT_EQ(r.status, 12);
-  EXPECT_TRUE(contains(r.console, "zrk0091i-s Cannot write ABCD_07_hyd.csv: No space left on "
-                                  "device (unit=36)."))
+  EXPECT_TRUE(contains(r.console, "zrk0091i-s Cannot write ABCD_07_hyd.csv: " +
+                                      systemWords("disk-full") + " (unit=36)."))
       << r.console;
   EXPECT_TRUE(contains(r.console, "total error count = 1")) << r.console;
 }
@@ -121,7 +123,6 @@ TEST(Faults, OddLinesGiveTheSameRows) {
     std::string lineEnd;
     std::string reachTail;
   } cases[] = {
-      {"cr-alone", "\r", ""},
       {"lf-alone", "\n", ""},
       {"megabyte-lines", "\r\n", std::string(1 << 20, 'x')},
       {"high-bytes", "\r\n", "\xc3\xa9\xff\x80"},
@@ -135,34 +136,91 @@ TEST(Faults, OddLinesGiveTheSameRows) {
   }
 }
 
-TEST(Faults, NulAndHighBytesInNumericFieldsAreWarnings) {
-  ScratchDir dir("faults-nul");
-  writeFlowRun(dir, "\r\n", "", std::string("   10\0.000", 10));
-  auto r = runProgram(flowcsv, dir.path());
-  EXPECT_EQ(r.status, 4);
-  EXPECT_TRUE(contains(r.console, "zrk0173i-w Invalid decimal character X'00' was detected "
-                                  "(unit=16)."))
-      << r.console;
-  EXPECT_TRUE(contains(r.console, "        0173            w           28")) << r.console;
+// Started with standard input, output and error all closed: the console
+// text goes nowhere and never into a file the program opens.
+TEST(Faults, NoStandardStreamsAtAll) {
+  const std::string expected = normalFlowCsv();
+  ScratchDir dir("faults-no-streams");
+  writeFlowRun(dir);
+  const std::string control = dir.read("Filename.dat");
+  auto r = runProgram(flowcsv, dir.path(), "", Stdin::noStreams);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.read("ABCD_07_hyd.csv"), expected);
+  EXPECT_EQ(dir.read("Filename.dat"), control);
 
-  ScratchDir high("faults-high-field");
-  writeFlowRun(high, "\r\n", "", "   10\xe9.000");
-  r = runProgram(flowcsv, high.path());
-  EXPECT_EQ(r.status, 4);
-  EXPECT_TRUE(contains(r.console, "Invalid decimal character X'E9' was detected")) << r.console;
+  // met meets the end of its input at the first question.
+  ScratchDir met("faults-no-streams-met");
+  r = runProgram(MET_EXE, met.path(), "", Stdin::noStreams);
+  EXPECT_EQ(r.status, 12);
+  EXPECT_TRUE(std::filesystem::is_empty(met.path()));
+}
+
+// A file converted twice ends its lines in CR CR LF: the first CR belongs to
+// the record and lies past the columns read, so the rows are those of its
+// CR LF twin.
+TEST(Faults, CrCrLfLinesGiveTheRowsOfTheirCrLfTwin) {
+  const std::string expected = normalFlowCsv();
+  ScratchDir dir("faults-cr-cr-lf");
+  writeFlowRun(dir);
+  std::string model = dir.read("RUN07.16"), twice;
+  for (char c : model)
+    twice += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  dir.write("RUN07.16", twice);
+  auto r = runProgram(flowcsv, dir.path());
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("ABCD_07_hyd.csv"), expected);
+}
+
+// A CR alone ends no line: a file of such lines is one line, and the run
+// ends at the next read with the end-of-file report, never quietly.
+TEST(Faults, LinesEndedByCrAloneAreOneLine) {
+  ScratchDir dir("faults-cr-alone");
+  writeFlowRun(dir, "\r");
+  auto r = runProgram(flowcsv, dir.path());
+  EXPECT_EQ(r.status, 12);
+  EXPECT_TRUE(contains(r.console, "zrk0021i-s An endfile record was detected in a READ "
+                                  "statement (unit=10)."))
+      << r.console;
+  EXPECT_FALSE(dir.exists("ABCD_07_hyd.csv"));
+}
+
+TEST(Faults, StrayBytesInNumericFieldsAreWarnings) {
+  struct Case {
+    std::string field;
+    const char* shown;
+  } cases[] = {
+      {std::string("   10\0.000", 10), "X'00'"},
+      {"   10\xe9.000", "X'E9'"},
+      {"   10\r.000", "X'0D'"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir("faults-field");
+    writeFlowRun(dir, "\r\n", "", c.field);
+    auto r = runProgram(flowcsv, dir.path());
+    EXPECT_EQ(r.status, 4) << c.shown;
+    EXPECT_TRUE(contains(r.console, std::string("zrk0173i-w Invalid decimal character ") + c.shown +
+                                        " was detected (unit=16)."))
+        << r.console;
+    EXPECT_TRUE(contains(r.console, "        0173            w           28")) << r.console;
+  }
 }
 
 TEST(Faults, HighBytesInNamesAreKept) {
   ScratchDir dir("faults-high-name");
-  writeFlowRun(dir, "\r\n", "", "   100.000",
-               "\xc3\xa9"
-               "CD 07");
+  const std::string prefix = "\xc3\xa9"
+                             "CD";
+  writeFlowRun(dir, "\r\n", "", "   100.000", prefix + " 07");
   auto r = runProgram(flowcsv, dir.path());
   EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_TRUE(dir.exists("\xc3\xa9"
-                         "CD_07_hyd.csv"));
-  EXPECT_TRUE(contains(r.console, " \xc3\xa9"
-                                  "CD_07_hyd.csv\r\n"));
+  const std::string csv = prefix + "_07_hyd.csv";
+  EXPECT_TRUE(contains(r.console, " " + csv + "\r\n"));
+  // The system names the file from these bytes (Windows through its code
+  // page), and the same bytes, typed for a blank name, open it again.
+  auto again = runProgram(
+      RECIO_DRIVER, dir.path(), csv + "\n", Stdin::text,
+      {"open", "1", " ", "old", "readtext", "1", "(A11)", "1", "11", "writetext", "6", "(A11)"});
+  EXPECT_EQ(again.status, 0) << again.console;
+  EXPECT_TRUE(again.console.ends_with(" UNIT 1:\r\nDay,Time,Da\r\n")) << again.console;
 }
 
 TEST(Faults, DirectoryWhereAnInputFileShouldBe) {
@@ -171,8 +229,8 @@ TEST(Faults, DirectoryWhereAnInputFileShouldBe) {
     std::filesystem::create_directory(dir / "Filename.dat");
     auto r = runProgram(flowcsv, dir.path());
     EXPECT_EQ(r.status, 12);
-    EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open Filename.dat: Is a directory "
-                                    "(unit=10)."))
+    EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open Filename.dat: " +
+                                        systemWords("is-directory") + " (unit=10)."))
         << r.console;
   }
   {
@@ -182,7 +240,8 @@ TEST(Faults, DirectoryWhereAnInputFileShouldBe) {
     std::filesystem::create_directory(dir / "RUN07.16");
     auto r = runProgram(flowcsv, dir.path());
     EXPECT_EQ(r.status, 12);
-    EXPECT_TRUE(contains(r.console, "Cannot open RUN07.16: Is a directory (unit=16)."))
+    EXPECT_TRUE(
+        contains(r.console, "Cannot open RUN07.16: " + systemWords("is-directory") + " (unit=16)."))
         << r.console;
     EXPECT_FALSE(dir.exists("ABCD_07_hyd.csv"));
   }
@@ -194,16 +253,15 @@ TEST(Faults, AFullDiskLosesNothingOfTheOtherFiles) {
   std::filesystem::create_symlink("/dev/full", dir / "full.csv");
   // The failing file is connected first, so it is written out first at the
   // end of the run: the other file must still get its lines.
-  std::string script = std::string("#!/bin/sh\nexec ") + RECIO_DRIVER +
-                       " open 1 in.txt old readtext 1 '(A5)' 1 5 open 37 full.csv unknown"
-                       " open 36 kept.csv unknown writetext 36 '(A5)' writetext 37 '(A5)'"
-                       " writetext 36 '(A5)' stop\n";
-  dir.write("run.sh", script);
-  chmod((dir / "run.sh").c_str(), 0755);
-  auto r = runProgram((dir / "run.sh").string(), dir.path());
+  auto r =
+      runProgram(RECIO_DRIVER, dir.path(), "", Stdin::text,
+                 {"open", "1",        "in.txt",    "old",       "readtext", "1",       "(A5)",
+                  "1",    "5",        "open",      "37",        "full.csv", "unknown", "open",
+                  "36",   "kept.csv", "unknown",   "writetext", "36",       "(A5)",    "writetext",
+                  "37",   "(A5)",     "writetext", "36",        "(A5)",     "stop"});
   EXPECT_EQ(r.status, 12);
-  EXPECT_TRUE(contains(r.console, "zrk0091i-s Cannot write full.csv: No space left on device "
-                                  "(unit=37)."))
+  EXPECT_TRUE(contains(r.console, "zrk0091i-s Cannot write full.csv: " + systemWords("disk-full") +
+                                      " (unit=37)."))
       << r.console;
   EXPECT_EQ(dir.read("kept.csv"), "hello\r\nhello\r\n");
 }

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/vesk_model.h"
 #include "process_runner.h"
 
 namespace {
@@ -51,7 +53,7 @@ struct Prn {
   std::string name;
   int id;
   std::string header = "";
-  int dataLines = 1465;
+  int dataLines = vesk::meteorology::dataLines;
   std::string tail = ""; // written after column 240 of every data line
 };
 
@@ -123,7 +125,8 @@ std::string expectedDataLine(const std::vector<Prn>& files, int line) {
   return text + "\r\n";
 }
 
-std::string expectedMerge(const std::vector<Prn>& files, int dataLines = 1465) {
+std::string expectedMerge(const std::vector<Prn>& files,
+                          int dataLines = vesk::meteorology::dataLines) {
   std::string text = expectedHeaderLine(files);
   for (int line = 0; line < dataLines; ++line)
     text += expectedDataLine(files, line);
@@ -344,6 +347,11 @@ public:
     std::string slaveName = ptsname(master_);
     int pipeFds[2] = {-1, -1};
     if (!stdinIsTerminal && pipe(pipeFds) != 0) return;
+    std::vector<std::string> command = e2e::commandLine(metExe);
+    std::vector<char*> argv;
+    for (std::string& word : command)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       setsid();
@@ -354,7 +362,7 @@ public:
       dup2(slave, 2);
       close(master_);
       if (!stdinIsTerminal) close(pipeFds[1]);
-      execl(metExe.c_str(), metExe.c_str(), static_cast<char*>(nullptr));
+      execv(argv[0], argv.data());
       _exit(127);
     }
     if (!stdinIsTerminal) {
@@ -377,6 +385,15 @@ public:
   bool terminalAvailable() const { return master_ >= 0; }
   bool started() const { return pid_ > 0; }
   void type(const std::string& text) {
+    // A console program under a launcher (wine) reads the terminal through a
+    // console that leaves line mode when the program first reads; keys typed
+    // before would still pass through line mode.
+    if (input_ == master_ && e2e::runsUnderLauncher()) {
+      auto deadline = Clock::now() + std::chrono::seconds(30);
+      termios mode{};
+      while (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) && Clock::now() < deadline)
+        readSome(Clock::now() + std::chrono::milliseconds(20));
+    }
     ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
   // Collects the terminal's output until it holds `text` or the time is up.
@@ -434,11 +451,16 @@ TEST(MetPrompt, WaitsForEnterOnATerminal) {
   TerminalRun run(dir.path(), true);
   if (!run.terminalAvailable()) GTEST_SKIP() << "no pseudo-terminal on this system";
   ASSERT_TRUE(run.started());
-  run.type("1\nmet1.prn\n");
+  // Answers are typed when asked, each ended by the Enter key, which sends
+  // CR (a terminal in line mode hands it on as LF).
+  ASSERT_TRUE(run.waitForOutput("(up to 5)?", std::chrono::seconds(30))) << run.output();
+  run.type("1\r");
+  ASSERT_TRUE(run.waitForOutput("Enter the file names", std::chrono::seconds(30))) << run.output();
+  run.type("met1.prn\r");
   ASSERT_TRUE(run.waitForOutput("Press Enter to Continue.", std::chrono::seconds(30)))
       << run.output();
   EXPECT_FALSE(run.exitsWithin(std::chrono::seconds(1))) << "met did not wait for Enter";
-  run.type("\n");
+  run.type("\r");
   ASSERT_TRUE(run.exitsWithin(std::chrono::seconds(10))) << "met still waits after Enter";
   EXPECT_EQ(run.status(), 0);
   EXPECT_EQ(dir.read("temp.met"), expectedMerge({prn(1)}));

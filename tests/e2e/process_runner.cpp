@@ -6,18 +6,75 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 namespace e2e {
 
+namespace {
+
+// With E2E_PROGRAMS=windows in the environment the tests run the Windows
+// build's programs in place of this build's (the run generator excepted).
+struct ProgramTable {
+  bool windows = false;
+  std::string launcher;
+  std::vector<std::pair<std::string, std::string>> windowsPrograms; // this build's, Windows'
+
+  ProgramTable() {
+    const char* chosen = std::getenv("E2E_PROGRAMS");
+    windows = chosen != nullptr && std::string_view(chosen) == "windows";
+#ifdef WINDOWS_LAUNCHER
+    launcher = WINDOWS_LAUNCHER;
+    windowsPrograms = {{RECIO_DRIVER, WINDOWS_RECIO_DRIVER},
+                       {FLOWCSV_EXE, WINDOWS_FLOWCSV_EXE},
+                       {QUALCSV_EXE, WINDOWS_QUALCSV_EXE},
+                       {ECOCSV_EXE, WINDOWS_ECOCSV_EXE},
+                       {MET_EXE, WINDOWS_MET_EXE}};
+#endif
+    if (windows && launcher.empty())
+      throw std::runtime_error("E2E_PROGRAMS=windows, but the tests know no Windows build");
+  }
+  static const ProgramTable& instance() {
+    static const ProgramTable table;
+    return table;
+  }
+};
+
+} // namespace
+
+bool runsUnderLauncher() {
+  return ProgramTable::instance().windows;
+}
+
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  const ProgramTable& table = ProgramTable::instance();
+  std::vector<std::string> command{program};
+  if (table.windows) {
+    command = {table.launcher, program};
+    for (const auto& [native, windows] : table.windowsPrograms)
+      if (program == native) command[1] = windows;
+  }
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
 RunResult runProgram(const std::string& program, const std::filesystem::path& dir,
-                     const std::string& input, Stdin mode, const std::string& argument) {
+                     const std::string& input, Stdin mode,
+                     const std::vector<std::string>& arguments) {
   // A program that ends before reading all its input must not take the test
   // with it.
   signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> command = commandLine(program, arguments);
+  std::vector<char*> argv;
+  for (std::string& word : command)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
   int inPipe[2], outPipe[2];
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
@@ -25,20 +82,25 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& di
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
     alarm(600); // a program that hangs is ended rather than the test suite
-    if (mode == Stdin::closed) {
-      close(inPipe[0]);
-      close(0);
-    } else {
+    if (mode == Stdin::text) {
       dup2(inPipe[0], 0);
+      dup2(outPipe[1], 1);
+      dup2(outPipe[1], 2);
+    } else {
+      close(0);
+      if (mode == Stdin::noStreams) {
+        close(1);
+        close(2);
+      } else {
+        dup2(outPipe[1], 1);
+        dup2(outPipe[1], 2);
+      }
     }
-    dup2(outPipe[1], 1);
-    dup2(outPipe[1], 2);
+    close(inPipe[0]);
     close(inPipe[1]);
     close(outPipe[0]);
-    if (argument.empty())
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    else
-      execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+    close(outPipe[1]);
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(inPipe[0]);
@@ -67,6 +129,18 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& di
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+std::string systemWords(const std::string& failure) {
+  ScratchDir dir("system-words");
+  RunResult r = runProgram(RECIO_DRIVER, dir.path(), "", Stdin::text, {"syswords", failure});
+  EXPECT_EQ(r.status, 0) << r.console;
+  // The driver writes them as a free-form line: a blank first, CR LF last.
+  std::string words = r.console;
+  if (words.size() >= 3 && words.front() == ' ' && words.ends_with("\r\n"))
+    words = words.substr(1, words.size() - 3);
+  EXPECT_FALSE(words.empty()) << failure;
+  return words;
 }
 
 ScratchDir::ScratchDir(const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -13,13 +14,31 @@ struct RunResult {
   std::string console; // everything written to standard output and standard error
 };
 
-enum class Stdin { text, closed };
+// What the program's standard streams are: `input` on a pipe with output
+// and error captured, standard input closed, or all three closed (nothing is
+// captured then).
+enum class Stdin { text, closed, noStreams };
 
-// Runs `program` with the working directory `dir`; `input` is piped to its
-// standard input (or standard input is closed).
+// Runs `program` (as commandLine says) with the working directory `dir`;
+// `input` is piped to its standard input (or standard input is closed).
 RunResult runProgram(const std::string& program, const std::filesystem::path& dir,
                      const std::string& input = "", Stdin mode = Stdin::text,
-                     const std::string& argument = "");
+                     const std::vector<std::string>& arguments = {});
+
+// The command line that starts `program`. With E2E_PROGRAMS=windows in the
+// environment, that is the Windows build's program of the same name (the
+// run generator excepted) under the Windows build's wine launcher.
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments = {});
+
+// Whether the programs run under a launcher (the Windows build's, under
+// wine).
+bool runsUnderLauncher();
+
+// The system's own words, as the programs' platform reports them, for a
+// failure: "file-not-found", "path-not-found", "is-directory",
+// "access-denied" or "disk-full".
+std::string systemWords(const std::string& failure);
 
 // A fresh directory under the build tree's scratch area, removed at the end
 // of the test unless the test failed (kept for inspection).

@@ -23,7 +23,7 @@ TEST(ProgramInfo, HelpAndVersionTouchNoFile) {
     ScratchDir dir(std::string("info-") + p.name);
     dir.write("temp.met", "kept\r\n");
     for (const char* arg : {"--help", "--version"}) {
-      auto r = runProgram(p.path, dir.path(), "", e2e::Stdin::text, arg);
+      auto r = runProgram(p.path, dir.path(), "", e2e::Stdin::text, {arg});
       EXPECT_EQ(r.status, 0) << p.name << " " << arg;
       EXPECT_EQ(r.console.rfind(std::string(p.name) + " ", 0), 0u) << r.console;
       if (std::string(arg) == "--help")
@@ -37,7 +37,7 @@ TEST(ProgramInfo, HelpAndVersionTouchNoFile) {
       EXPECT_EQ(dir.read("temp.met"), "kept\r\n");
     }
     // Any other argument is ignored: the program runs as usual.
-    auto r = runProgram(p.path, dir.path(), "", e2e::Stdin::text, "--frobnicate");
+    auto r = runProgram(p.path, dir.path(), "", e2e::Stdin::text, {"--frobnicate"});
     EXPECT_NE(r.status, 0) << p.name;
     EXPECT_NE(r.console.find("zrk0"), std::string::npos) << p.name;
   }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/vesk_model.h"
 #include "process_runner.h"
 
 namespace {
@@ -23,7 +24,7 @@ using e2e::crlf;
 using e2e::runProgram;
 using e2e::ScratchDir;
 
-constexpr int stepCount = 1464; // 122 days of 12 steps
+constexpr int stepCount = vesk::seasonSteps;
 
 // The variables in the order of their records, file by file (.25, .50, .54,
 // .55); a variable's number is its place in this list.
@@ -66,10 +67,10 @@ std::string format(const char* pattern, int a, int b = 0, int c = 0) {
 }
 
 int calendarDay(int step) {
-  return 152 + (step - 1) / 12;
+  return vesk::seasonFirstDay + (step - 1) / vesk::stepsPerDay;
 }
 int stepOfDay(int step) {
-  return (step - 1) % 12 + 1;
+  return (step - 1) % vesk::stepsPerDay + 1;
 }
 
 // The value of a variable at a step (1-1464) and reach, as the 10 columns of
@@ -255,7 +256,7 @@ TEST(QualcsvRun, CopiesEveryStepAndReachIntoBothTables) {
 
   EXPECT_EQ(run.status, 0);
   // CLAD, POT and MIL peak at reach 3 of step 999.
-  EXPECT_EQ(run.console, openingLines + dots(122) + " \r\n" +
+  EXPECT_EQ(run.console, openingLines + dots(vesk::seasonDays) + " \r\n" +
                              maximumLines("     404.0", "     454.0", "     504.0"));
   std::string quality = dir.read("ABCD_07w.csv");
   std::string biology = dir.read("ABCD_07b.csv");
@@ -288,7 +289,7 @@ TEST(QualcsvRun, ReadsTheLineAfterEachVariableRecordAtExactlyHundredReaches) {
   e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console, openingLines + dots(122) + " \r\n" +
+  EXPECT_EQ(run.console, openingLines + dots(vesk::seasonDays) + " \r\n" +
                              maximumLines("     501.0", "     551.0", "     601.0"));
   EXPECT_TRUE(sameText(dir.read("ABCD_07w.csv"),
                        expectedTable(m, qualityHeader, qualityColumns, stepCount)));
@@ -306,8 +307,9 @@ TEST(QualcsvRun, AsksForABlankRunInputNameOnTheConsole) {
   e2e::RunResult run = runQualcsv(dir, "runinput.txt\n");
 
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console, openingLines + "Please enter file name\r\n UNIT 5:\r\n" + dots(122) +
-                             " \r\n" + maximumLines("     402.0", "     452.0", "     502.0"));
+  EXPECT_EQ(run.console, openingLines + "Please enter file name\r\n UNIT 5:\r\n" +
+                             dots(vesk::seasonDays) + " \r\n" +
+                             maximumLines("     402.0", "     452.0", "     502.0"));
   EXPECT_TRUE(sameText(dir.read("ABCD_07w.csv"),
                        expectedTable(m, qualityHeader, qualityColumns, stepCount)));
 }
@@ -352,7 +354,7 @@ TEST(QualcsvMaxima, StrictlyGreaterValuesOfCladPotAndMilOnly) {
     e2e::RunResult run = runQualcsv(dir);
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, openingLines + dots(122) + " \r\n" + c.expected);
+    EXPECT_EQ(run.console, openingLines + dots(vesk::seasonDays) + " \r\n" + c.expected);
   }
 }
 
@@ -373,7 +375,7 @@ TEST(QualcsvReachCount, ZeroOrLessReadsEveryBlockAndWritesNoRows) {
     e2e::RunResult run = runQualcsv(dir);
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, openingLines + dots(122) + " \r\n" +
+    EXPECT_EQ(run.console, openingLines + dots(vesk::seasonDays) + " \r\n" +
                                maximumLines("       0.0", "       0.0", "       0.0"));
     EXPECT_EQ(dir.read("ABCD_07w.csv"), qualityHeader + "\r\n");
     EXPECT_EQ(dir.read("ABCD_07b.csv"), biologyHeader + "\r\n");
@@ -390,8 +392,8 @@ TEST(QualcsvReachCount, ZeroStillNeedsEveryStepBlock) {
   e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 12);
-  EXPECT_EQ(run.console,
-            openingLines + dots(122) + "\r\n" + endOfFile(25, "readStepBlock(oxygenBlocks"));
+  EXPECT_EQ(run.console, openingLines + dots(vesk::seasonDays) + "\r\n" +
+                             endOfFile(25, "readStepBlock(oxygenBlocks"));
 }
 
 TEST(QualcsvReachCount, AboveHundredIsRefusedBeforeAnyStep) {

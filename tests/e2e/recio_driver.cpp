@@ -11,22 +11,47 @@
 //   empty U                  (empty free-form write)
 //   dot                      (('.', $) to the console)
 //   refuse TEXT              stop    stopprompt
+//   syswords FAILURE         (the system's words for a failure, on the console:
+//                            file-not-found, path-not-found, is-directory,
+//                            access-denied or disk-full)
 //
 // Values read stay in the driver's registers (integers, reals, texts) and
 // are what the write commands write.
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "recio/error_report.h"
 #include "recio/record_format.h"
 #include "recio/text_unit.h"
+#include "units/platform.h"
 
 using namespace recio;
 
 namespace {
 int unitOf(const char* s) {
   return std::atoi(s);
+}
+
+// The error number this system gives for a failure.
+int errorNumber(std::string_view failure) {
+#ifdef _WIN32
+  if (failure == "file-not-found") return ERROR_FILE_NOT_FOUND;
+  if (failure == "path-not-found") return ERROR_PATH_NOT_FOUND;
+  if (failure == "access-denied") return ERROR_ACCESS_DENIED;
+  if (failure == "disk-full") return ERROR_DISK_FULL;
+#else
+  if (failure == "file-not-found" || failure == "path-not-found") return ENOENT;
+  if (failure == "access-denied") return EACCES;
+  if (failure == "disk-full") return ENOSPC;
+#endif
+  if (failure == "is-directory") return platform::directoryError();
+  return 0;
 }
 } // namespace
 
@@ -101,6 +126,10 @@ int main(int argc, char** argv) {
       TextUnit::console().writeFormatted(dot, {});
     } else if (op == "refuse") {
       reportRefusal(arg(1));
+      i += 1;
+    } else if (op == "syswords") {
+      std::string s = platform::errorText(errorNumber(arg(1)));
+      TextUnit::console().writeFree({WriteItem::text(s)});
       i += 1;
     } else if (op == "stop") {
       stopRun();

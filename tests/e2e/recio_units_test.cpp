@@ -1,7 +1,6 @@
 // Units, files, free form, the error report and the end of a run, seen from
 // outside: the library driver runs as a real process in a scratch directory.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <regex>
 #include <string>
@@ -18,20 +17,7 @@ namespace {
 // Runs the driver with the given operations.
 e2e::RunResult drive(const ScratchDir& dir, std::vector<std::string> ops,
                      const std::string& input = "") {
-  std::string script;
-  // The driver takes its operations as arguments; a shell-free exec needs
-  // them one by one, so they go through a tiny wrapper file.
-  std::string wrapper = "#!/bin/sh\nexec " + std::string(RECIO_DRIVER);
-  for (const std::string& op : ops) {
-    std::string quoted = "'";
-    for (char c : op)
-      quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    wrapper += " " + quoted + "'";
-  }
-  wrapper += "\n";
-  dir.write("run.sh", wrapper);
-  chmod((dir / "run.sh").c_str(), 0755);
-  return runProgram((dir / "run.sh").string(), dir.path(), input);
+  return runProgram(RECIO_DRIVER, dir.path(), input, e2e::Stdin::text, ops);
 }
 
 // The place line names the driver's source line; tests compare the rest.

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/vesk_model.h"
 #include "process_runner.h"
 
 namespace {
@@ -42,8 +43,8 @@ const char* const metExe = MET_EXE;
 const char* const metExe = nullptr;
 #endif
 
-constexpr int seasonSteps = 122 * 12;
-constexpr int metDataLines = 1465;
+constexpr std::size_t seasonSteps = vesk::seasonSteps;
+constexpr std::size_t metDataLines = vesk::meteorology::dataLines;
 
 // Runs rungen on `dir` with the given options; its exit status.
 int generate(const ScratchDir& dir, const std::string& options) {
@@ -113,8 +114,9 @@ TEST(RungenSampleRun, EveryProgramReadsTheGeneratedRun) {
     ScratchDir dir("rungen-run");
     ASSERT_EQ(generate(dir, shape.options), 0) << dir.read("rungen.out");
     const std::size_t steps = seasonSteps * shape.qualityReaches;
+    const std::size_t flowRows = shape.days * vesk::stepsPerDay * shape.reaches;
     const ProgramRun programs[] = {
-        {"flowcsv", flowcsvExe, false, {{"DEMO_01_hyd.csv", 1 + shape.days * 12 * shape.reaches}}},
+        {"flowcsv", flowcsvExe, false, {{"DEMO_01_hyd.csv", 1 + flowRows}}},
         {"qualcsv", qualcsvExe, false, {{"DEMO_01w.csv", 1 + steps}, {"DEMO_01b.csv", 1 + steps}}},
         {"ecocsv", ecocsvExe, false, {{"DEMO_01e.csv", 1 + seasonSteps * shape.reaches}}},
         {"met", metExe, true, {{"temp.met", 1 + metDataLines}}},
@@ -208,7 +210,7 @@ TEST(RungenRealLooking, RealFieldsFillTheirColumnsAndStayInside) {
       previousFull = isFull;
     }
   }
-  EXPECT_EQ(records, 122u * 12 * 3);
+  EXPECT_EQ(records, seasonSteps * 3);
   // About 2 % blank, 20 % negative, half full width, a quarter touching
   // their left neighbour.
   EXPECT_GT(blank * 100, fields);

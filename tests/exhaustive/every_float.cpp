@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <random>
 #include <string>
@@ -114,11 +113,14 @@ void work(Run& run) {
   std::vector<Counts> counts(run.formats.size());
   std::vector<Mismatch> found;
   const std::uint64_t total = run.size();
-  // Fields with guard bytes behind them, compared whole: a byte written
-  // past the field shows as a mismatch.
-  constexpr std::size_t kRoom = 72;
-  char got[kRoom];
-  char expected[kRoom];
+  // Fields with guard bytes on both sides, compared whole: a byte written
+  // beside the field shows as a mismatch.
+  constexpr std::size_t kRoom = 80;
+  constexpr std::size_t kGuard = 8;
+  char gotRoom[kRoom];
+  char expectedRoom[kRoom];
+  char* const got = gotRoom + kGuard;
+  char* const expected = expectedRoom + kGuard;
   // The last field read back per edit: neighbouring floats often write the
   // same text, which need not be read again.
   std::vector<std::array<char, kRoom>> lastRead(run.formats.size());
@@ -133,8 +135,8 @@ void work(Run& run) {
         const Format& f = run.formats[k];
         Counts& c = counts[k];
         ++c.values;
-        std::memset(got, '#', kRoom);
-        std::memset(expected, '#', kRoom);
+        std::memset(gotRoom, '#', kRoom);
+        std::memset(expectedRoom, '#', kRoom);
         if (f.kind == 'F') {
           recio::writeFixedField(got, f.w, f.d, value);
           reference::writeFixed(expected, f.w, f.d, value);
@@ -143,11 +145,12 @@ void work(Run& run) {
           reference::writeExponent(expected, f.w, f.d, value);
         }
         const std::string_view field(got, static_cast<std::size_t>(f.w));
-        if (std::memcmp(got, expected, kRoom) != 0) {
+        if (std::memcmp(gotRoom, expectedRoom, kRoom) != 0) {
           ++c.mismatches;
+          // Shown with a guard byte on either side.
           if (found.size() < kShownMismatches)
-            found.push_back({bits, k, std::string(got, field.size() + 1),
-                             std::string(expected, field.size() + 1),
+            found.push_back({bits, k, std::string(got - 1, field.size() + 2),
+                             std::string(expected - 1, field.size() + 2),
                              "differs from the reference"});
           continue;
         }
@@ -156,8 +159,8 @@ void work(Run& run) {
           continue;
         }
         ++c.readBack;
-        if (std::memcmp(got, lastRead[k].data(), kRoom) == 0) continue;
-        std::memcpy(lastRead[k].data(), got, kRoom);
+        if (std::memcmp(gotRoom, lastRead[k].data(), kRoom) == 0) continue;
+        std::memcpy(lastRead[k].data(), gotRoom, kRoom);
         const recio::RealInput in = recio::readRealField(field, f.d);
         float nearest = 0;
         const bool parsed = nearestFloat(field, nearest);

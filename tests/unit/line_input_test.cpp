@@ -35,8 +35,11 @@ protected:
 
 TEST_F(LineInput, EveryLineEnd) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(lines("a\nb\r\nc\rd"), (V{"a", "b", "c", "d"}));
-  EXPECT_EQ(lines("a\r\r\nb\r"), (V{"a", "", "b"}));
+  EXPECT_EQ(lines("a\nb\r\nc"), (V{"a", "b", "c"}));
+  // A CR that is not followed by LF is a character of the record.
+  EXPECT_EQ(lines("a\r\r\nb\r\r\n"), (V{"a\r", "b\r"}));
+  EXPECT_EQ(lines("a\rb\rc\r"), (V{"a\rb\rc\r"}));
+  EXPECT_EQ(lines("\r\n\r\r\n\r"), (V{"", "\r", "\r"}));
   EXPECT_EQ(lines("\n\n"), (V{"", ""}));
   EXPECT_EQ(lines(""), V{});
   EXPECT_EQ(lines(std::string("x\0y\n", 4)), (V{std::string("x\0y", 3)}));
@@ -46,10 +49,11 @@ TEST_F(LineInput, LongLinesAndEndsOnTheBufferEdge) {
   const std::size_t buffer = 128 * 1024;
   for (std::size_t at : {buffer - 2, buffer - 1, buffer, buffer + 1}) {
     std::string first(at, 'a');
-    auto got = lines(first + "\r\nsecond\r\n");
-    ASSERT_EQ(got.size(), 2u) << at;
+    auto got = lines(first + "\r\nsecond\r\r\nthird\r\n");
+    ASSERT_EQ(got.size(), 3u) << at;
     EXPECT_EQ(got[0], first);
-    EXPECT_EQ(got[1], "second");
+    EXPECT_EQ(got[1], "second\r");
+    EXPECT_EQ(got[2], "third");
   }
   std::string huge(3 * 1024 * 1024 + 7, 'z');
   auto got = lines("short\n" + huge + "\nend");

@@ -33,7 +33,9 @@ TEST_F(RunControlTest, ReadsPrefixRunCodeAndNamesFilesFromThem) {
     write("Filename.dat", std::string(c.lineOne) + "\r\nrun title\r\n" +
                               lineThree("", "river.inp") + "\r\nmore\r\n");
     RunControl run = readRunControl(LineThreeLayout::skipColumns);
-    TextUnit::close(10);
+    EXPECT_TRUE(TextUnit::unit(10).isConnected());
+    closeRunControl();
+    EXPECT_FALSE(TextUnit::unit(10).isConnected());
     EXPECT_EQ(run.prefix.view(), c.prefix);
     EXPECT_EQ(run.runCode.view(), c.runCode);
     EXPECT_EQ(run.runInputName.view(), "river.inp" + std::string(31, ' '));
@@ -52,7 +54,7 @@ TEST_F(RunControlTest, LineThreeNameIsColumns18To57) {
   write("Filename.dat", "ABCD 07\n\n" + lineThree("", longName) + "\n");
   RunControl run = readRunControl(LineThreeLayout::skipColumns);
   EXPECT_EQ(run.runInputName.view(), "  " + std::string(38, 'n'));
-  TextUnit::close(10);
+  closeRunControl();
   write("Filename.dat", "ABCD 07\n\nshort\n");
   EXPECT_EQ(readRunControl(LineThreeLayout::skipColumns).runInputName.view(), std::string(40, ' '));
 }
@@ -60,7 +62,7 @@ TEST_F(RunControlTest, LineThreeNameIsColumns18To57) {
 TEST_F(RunControlTest, LettersInColumnsOneToEightWarnOnlyWhenRead) {
   write("Filename.dat", "ABCD 07\n\n" + lineThree("12ab", "river.inp") + "\n");
   RunControl skip = readRunControl(LineThreeLayout::skipColumns);
-  TextUnit::close(10);
+  closeRunControl();
   EXPECT_EQ(exitStatus(), 0);
   RunControl number = readRunControl(LineThreeLayout::numberThenName);
   EXPECT_EQ(number.lineThreeNumber, 1200);

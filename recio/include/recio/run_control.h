@@ -29,8 +29,12 @@ struct RunControl {
 enum class LineThreeLayout { skipColumns, numberThenName };
 
 // Opens "Filename.dat" on unit 10 (status old), reads line 1 with (80A1),
-// skips line 2, reads line 3; leaves unit 10 open for the caller to close.
+// skips line 2, reads line 3; leaves the file open until closeRunControl.
 RunControl readRunControl(LineThreeLayout lineThree, SourcePlace where = SourcePlace::current());
+
+// Closes "Filename.dat" (unit 10). Closing it when it is not open does
+// nothing.
+void closeRunControl(SourcePlace where = SourcePlace::current());
 
 // How the run input file is opened: status old, or status unknown.
 enum class RunInputOpen { mustExist, whetherItExists };

@@ -28,6 +28,10 @@ RunControl readRunControl(LineThreeLayout lineThree, SourcePlace where) {
   return run;
 }
 
+void closeRunControl(SourcePlace where) {
+  TextUnit::close(runControlUnit, where);
+}
+
 void readRunCounts(RunControl& run, int unit, RunInputOpen open, const RecordFormat& layout,
                    std::initializer_list<RunCount> counts, SourcePlace where) {
   std::int32_t values[8] = {};

@@ -107,8 +107,8 @@ RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNum
     digits = digits * 10 + digit;
     ++p;
   }
+  const char* const whole = p;
   std::int64_t power = 0;
-  std::ptrdiff_t count = p - first;
   if (p != end && *p == '.') {
     const char* const fraction = ++p;
     while (p != end && (digit = digitValue(*p)) < 10) {
@@ -116,10 +116,10 @@ RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNum
       ++p;
     }
     power = fraction - p;
-    count += p - fraction;
   } else {
     power = d > 0 ? -d : 0;
   }
+  const std::ptrdiff_t count = (p - first) - (p != whole);     // the point is no digit
   if (static_cast<std::size_t>(count) - 1 >= 19) return false; // none, or more than 19
   if (p != end) {
     std::int64_t exponent = 0;
@@ -251,9 +251,10 @@ inline IntegerInput readIntegerField(std::string_view field) {
 RECIO_ALWAYS_INLINE bool readRealField(std::string_view field, int d, float& value,
                                        FieldDiagnostics& diag) {
   detail::DecimalNumber number;
+  float magnitude;
   if (detail::scanUsualReal(field, d, number) &&
-      detail::arithmeticValue(number.digits, number.power, value)) {
-    if (number.negative) value = -value;
+      detail::arithmeticValue(number.digits, number.power, magnitude)) {
+    value = number.negative ? -magnitude : magnitude;
     return true;
   }
   const RealInput in = detail::readRealColumns(field, d);

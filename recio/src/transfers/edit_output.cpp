@@ -269,112 +269,50 @@ inline std::uint64_t roundScaled(Binary b, int pos) {
   return roundRight(q, 39 - t, rest != 0);
 }
 
-// The digits of q < 10^9: q / 10^8, and q % 10^8 as eight digits of text,
-// the first in the lowest byte (on a little-endian machine). A fixed-point fraction q / 10^8 yields
-// two digits more at each multiplication by 100; the constant, ceil(2^57 / 10^8), and the 1 added
-// give the right digits for every q < 10^9 (checked for all).
-struct NineDigits {
-  std::uint32_t top;
-  std::uint64_t low;
-};
-NineDigits nineDigits(std::uint32_t q) {
-  std::uint64_t f = ((q * std::uint64_t{1441151881}) >> 25) + 1;
-  NineDigits r{static_cast<std::uint32_t>(f >> 32), 0};
-  for (int i = 0; i < 4; ++i) {
-    f = (f & 0xFFFFFFFF) * 100;
-    std::uint16_t pair;
-    std::memcpy(&pair, kDigitPairs + (f >> 32) * 2, 2);
-    r.low |= std::uint64_t{pair} << (16 * i);
-  }
-  return r;
-}
-
-// The first k bytes of a word's text, 0 <= k <= 8 (its lowest bytes).
-constexpr std::uint64_t firstBytes(int k) {
-  return k == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * k)) - 1;
-}
-
-// A text of sixteen columns in two words, the first column in the lowest
-// byte of `first`.
-struct Columns {
-  std::uint64_t first;
-  std::uint64_t last;
-};
-
-// For a number's text right-justified in sixteen columns: the columns before
-// it, and what they hold: blanks and, with `sign`, a "-" next to the text.
-// Indexed by [sign][the number of blank columns].
-struct Lead {
-  Columns mask;
-  Columns fill;
-};
-constexpr auto kLeads = [] {
-  std::array<std::array<Lead, 16>, 2> table{};
-  for (int sign = 0; sign < 2; ++sign) {
-    for (int blanks = 0; blanks < 16 - sign; ++blanks) {
-      std::uint64_t mask[2] = {};
-      std::uint64_t fill[2] = {};
-      for (int c = 0; c < blanks + sign; ++c) {
-        const std::uint64_t text = c < blanks ? ' ' : '-';
-        mask[c / 8] |= std::uint64_t{0xFF} << (8 * (c % 8));
-        fill[c / 8] |= text << (8 * (c % 8));
-      }
-      table[sign][blanks] = {{mask[0], mask[1]}, {fill[0], fill[1]}};
-    }
-  }
-  return table;
-}();
-
-// For d decimals, 0 <= d <= 7: where the point goes in the last word.
-struct Point {
-  std::uint64_t before; // the digits that move down one column
-  std::uint64_t after;  // the decimals, in place
-  std::uint64_t point;
-};
-constexpr auto kPoints = [] {
-  std::array<Point, 8> table{};
-  for (int d = 0; d < 8; ++d)
-    table[d] = {firstBytes(7 - d), ~firstBytes(8 - d), std::uint64_t{'.'} << (8 * (7 - d))};
-  return table;
-}();
-
-// The digit top <= 9 after seven zeros, as text, shifted down one column
-// (the first zero dropped).
-constexpr auto kTops = [] {
-  std::array<std::uint64_t, 10> table{};
-  for (std::uint64_t top = 0; top < 10; ++top)
-    table[top] = (0x3030303030303030 | (top << 56)) >> 8;
-  return table;
-}();
-
-// The last n columns of a text into out[0, n), 1 <= n <= 16, in a few
-// fixed-size stores.
-void storeLast(char* out, int n, Columns text) {
-  if (n >= 8) {
-    const int skip = 4 * (16 - n);
-    const std::uint64_t head = (text.first >> skip) >> skip;
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + n - 8, &text.last, 8);
-    return;
-  }
-  const std::uint64_t tail = text.last >> (8 * (8 - n));
-  if (n >= 4) {
-    const auto left = static_cast<std::uint32_t>(tail);
-    const auto right = static_cast<std::uint32_t>(tail >> (8 * (n - 4)));
-    std::memcpy(out, &left, 4);
-    std::memcpy(out + n - 4, &right, 4);
-  } else {
-    out[0] = static_cast<char>(tail);
-    out[n / 2] = static_cast<char>(tail >> (8 * (n / 2)));
-    out[n - 1] = static_cast<char>(tail >> (8 * (n - 1)));
-  }
-}
-
 // Lays q * 10^zeros, read with d decimals, into out[0, width): blanks, "-"
 // when neg and q != 0, the integer digits, ".", the d decimals. A zero
 // integer part is a "0" only when there is a column to spare for it. Returns
-// false, writing nothing, when the text is wider than the field. q <= 10^9.
-// Any zeros and decimals, one digit after the other.
+// false when the text is wider than the field, which may then hold part of
+// it. q <= 10^9.
+//
+// The usual fields have no zeros after q's digits: one pass from the last
+// column leftwards, decimals two at a time, the integer digits one at a time
+// until they end or reach the first column.
+[[gnu::always_inline]] inline bool layDigitsShort(char* out, int width, bool neg, std::uint32_t q,
+                                                  int d) {
+  const int signColumns = neg && q != 0 ? 1 : 0;
+  if (d + 1 + signColumns > width) return false;
+  char* p = out + width;
+  std::uint32_t integer = q;
+  int i = 0;
+  for (; i + 2 <= d; i += 2) {
+    const auto pair = (integer % 100) * 2;
+    integer /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (i < d) {
+    *--p = static_cast<char>('0' + integer % 10);
+    integer /= 10;
+  }
+  *--p = '.';
+  char* const first = out + signColumns; // the leftmost column for a digit
+  if (integer == 0) {
+    if (p > first) *--p = '0';
+  } else {
+    do {
+      if (p == first) return false;
+      *--p = static_cast<char>('0' + integer % 10);
+      integer /= 10;
+    } while (integer != 0);
+  }
+  if (signColumns != 0) *--p = '-';
+  fillBlanks(out, static_cast<std::size_t>(p - out));
+  return true;
+}
+
+// Any zeros after q's digits (more than nine digits before the last decimal,
+// or fewer than d significant digits in Ew.d).
 [[gnu::noinline]] bool layDigitsLong(char* out, int width, bool neg, std::uint32_t q, int zeros,
                                      int d) {
   const int total = q == 0 ? 0 : digitCount(q) + zeros;
@@ -407,37 +345,9 @@ void storeLast(char* out, int n, Columns text) {
   return true;
 }
 
-// The same for the usual fields, zeros == 0, d <= 7, width <= 16 and
-// q < 10^9: the text is put together in two words, the first column in the
-// lowest byte, and stored whole.
-[[gnu::always_inline]] inline bool layShort(char* out, int width, bool neg, std::uint32_t q,
-                                            int d) {
-  const int count = q == 0 ? 0 : digitCount(q);
-  const int intDigits = count > d ? count - d : 0;
-  const bool sign = neg && q != 0;
-  int len = (sign ? 1 : 0) + intDigits + 1 + d;
-  if (len > width) return false;
-  if (intDigits == 0 && len < width) ++len; // the "0" before the point
-
-  // q as sixteen digits: seven zeros, q / 10^8, q % 10^8 in eight. The
-  // text is the last fifteen with the point before the last d, in front of
-  // them the zeros that a blank, the sign or the "0" before the point replace.
-  const NineDigits digits = nineDigits(q);
-  const Point& at = kPoints[d];
-  const std::uint64_t last = ((digits.low >> 8) & at.before) | (digits.low & at.after) | at.point;
-  const std::uint64_t first = kTops[digits.top] | (digits.low << 56);
-  const Lead& lead = kLeads[sign ? 1 : 0][16 - len];
-  storeLast(
-      out, width,
-      {(first & ~lead.mask.first) | lead.fill.first, (last & ~lead.mask.last) | lead.fill.last});
-  return true;
-}
-
 bool layDigits(char* out, int width, bool neg, std::uint32_t q, int zeros, int d) {
-  if (zeros == 0 && d <= 7 && width <= 16 && q < kPow10[9] &&
-      std::endian::native == std::endian::little)
-    return layShort(out, width, neg, q, d);
-  return layDigitsLong(out, width, neg, q, zeros, d);
+  return zeros == 0 ? layDigitsShort(out, width, neg, q, d)
+                    : layDigitsLong(out, width, neg, q, zeros, d);
 }
 
 // The field of a finite value, written as the edit asks; kept out of line so
@@ -525,13 +435,12 @@ void writeIntegerField(char* out, int w, std::int32_t value) {
 
 void writeFixedField(char* out, int w, int d, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  // The usual field: a normal value with at most seven decimals in at most
-  // sixteen columns, nine digits or fewer before the last decimal.
-  if (isNormal(bits) && static_cast<unsigned>(d) <= 7 && static_cast<unsigned>(w - 1) < 16 &&
-      std::endian::native == std::endian::little) {
+  // The usual field: a normal value with at most seven decimals, rounded at
+  // the last of them to nine digits or fewer (or to 10^9).
+  if (isNormal(bits) && static_cast<unsigned>(d) <= 7 && w > 0) {
     const std::uint64_t q = roundScaled(decomposeNormal(bits), -d);
-    if (q < kPow10[kMaxSignificant]) {
-      if (!layShort(out, w, (bits >> 31) != 0, static_cast<std::uint32_t>(q), d))
+    if (q <= kPow10[kMaxSignificant]) {
+      if (!layDigitsShort(out, w, (bits >> 31) != 0, static_cast<std::uint32_t>(q), d))
         fillAsterisks(out, w);
       return;
     }
@@ -545,10 +454,8 @@ void writeFixedField(char* out, int w, int d, float value) {
 
 void writeExponentField(char* out, int w, int d, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  // The usual field: a normal value with one to seven digits, the mantissa
-  // in at most sixteen columns.
-  if (isNormal(bits) && static_cast<unsigned>(d - 1) < 7 && static_cast<unsigned>(w - 5) < 16 &&
-      std::endian::native == std::endian::little) {
+  // The usual field: a normal value with one to seven digits.
+  if (isNormal(bits) && static_cast<unsigned>(d - 1) < 7 && w >= 5) {
     const Binary b = decomposeNormal(bits);
     int e = decimalExponent(b);
     std::uint64_t q = roundScaled(b, e - (d - 1));
@@ -556,7 +463,7 @@ void writeExponentField(char* out, int w, int d, float value) {
       q = kPow10[d - 1];
       ++e;
     }
-    if (layShort(out, w - 4, (bits >> 31) != 0, static_cast<std::uint32_t>(q), d))
+    if (layDigitsShort(out, w - 4, (bits >> 31) != 0, static_cast<std::uint32_t>(q), d))
       writeExponent(out + w - 4, e + 1);
     else
       fillAsterisks(out, w);

@@ -1,4 +1,8 @@
-// The few operating-system calls the library makes, in one place.
+// The few operating-system calls the library makes, behind one interface:
+// platform_posix.cpp and platform_windows.cpp implement it. Files are bytes
+// (no text-mode translation anywhere); a standard stream missing at start-up
+// reads as an empty input and takes output that goes nowhere, and is never
+// handed to the first file opened.
 #pragma once
 
 #include <cstddef>
@@ -22,10 +26,16 @@ long readSome(int fd, char* buffer, std::size_t size);
 bool writeAll(int fd, const char* data, std::size_t size);
 void closeFile(int fd);
 
+// Whether the stream is an interactive terminal (a console window).
 bool isTerminal(int fd);
+// The reason of the last failed call.
 int lastError();
-// The system's own description of an error number.
+// The system's own description of an error number, without a final period.
 const char* errorText(int error);
+// The error numbers the library gives for what it refuses to open itself: a
+// name holding a NUL character, and a directory where a file is wanted.
+int badNameError();
+int directoryError();
 
 constexpr int standardInput = 0;
 constexpr int standardOutput = 1;

@@ -3,7 +3,6 @@
 #include "units/unit_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -48,7 +47,8 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
     return;
   }
   if (fileName.find('\0') != std::string::npos) {
-    st.raise(ErrorNumber::cannotOpen, number_, fileName + ": " + platform::errorText(EINVAL));
+    st.raise(ErrorNumber::cannotOpen, number_,
+             fileName + ": " + platform::errorText(platform::badNameError()));
     return;
   }
   platform::FileKind kind = platform::fileKind(fileName.c_str());
@@ -58,7 +58,8 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
     return;
   }
   if (kind == platform::FileKind::directory) {
-    st.raise(ErrorNumber::cannotOpen, number_, fileName + ": " + platform::errorText(EISDIR));
+    st.raise(ErrorNumber::cannotOpen, number_,
+             fileName + ": " + platform::errorText(platform::directoryError()));
     return;
   }
   if (connected_) disconnect(st);
@@ -127,11 +128,12 @@ void UnitFile::connectToDefaultFile(const Statement& st) {
   std::string name = "dflt." + std::to_string(number_);
   platform::FileKind kind = platform::fileKind(name.c_str());
   int fd = kind == platform::FileKind::missing     ? platform::createExclusive(name.c_str())
-           : kind == platform::FileKind::directory ? (errno = EISDIR, -1)
+           : kind == platform::FileKind::directory ? -1
                                                    : platform::openForReading(name.c_str());
   if (fd < 0) {
-    st.raise(ErrorNumber::cannotOpen, number_,
-             name + ": " + platform::errorText(platform::lastError()));
+    int error =
+        kind == platform::FileKind::directory ? platform::directoryError() : platform::lastError();
+    st.raise(ErrorNumber::cannotOpen, number_, name + ": " + platform::errorText(error));
     // Serious: the run has ended. Only an in-process run end returns here.
     return;
   }
@@ -180,27 +182,20 @@ std::string_view UnitFile::nextLine(const Statement& st) {
   for (;;) {
     if (inScanned_ < inBegin_) inScanned_ = inBegin_;
     const char* base = in_ ? in_.get() : nullptr;
-    // A line ends at LF, at CR LF, or at a CR alone (text from old editors).
+    // A line ends at LF or at CR LF; a CR anywhere else is a character of
+    // the record (a file converted twice ends its lines in CR CR LF: the
+    // first CR stays, past the columns a layout reads).
     const char* lf =
         inScanned_ < inEnd_
             ? static_cast<const char*>(std::memchr(base + inScanned_, '\n', inEnd_ - inScanned_))
             : nullptr;
-    std::size_t searched = lf ? static_cast<std::size_t>(lf - base) : inEnd_;
-    const char* cr =
-        inBegin_ < searched
-            ? static_cast<const char*>(std::memchr(base + inBegin_, '\r', searched - inBegin_))
-            : nullptr;
     std::size_t lineEnd = 0, next = 0;
-    if (cr != nullptr && (cr + 1 < base + inEnd_ || atEnd_)) {
-      lineEnd = static_cast<std::size_t>(cr - base);
-      next = (cr + 1 < base + inEnd_ && cr[1] == '\n') ? lineEnd + 2 : lineEnd + 1;
-    } else if (lf != nullptr && cr == nullptr) {
+    if (lf != nullptr) {
       lineEnd = static_cast<std::size_t>(lf - base);
       next = lineEnd + 1;
+      if (lineEnd > inBegin_ && base[lineEnd - 1] == '\r') --lineEnd;
     } else {
-      // No line end yet, or a CR at the end of the buffer whose next byte
-      // decides: read more.
-      inScanned_ = cr != nullptr ? static_cast<std::size_t>(cr - base) : inEnd_;
+      inScanned_ = inEnd_; // no line end yet: read more
       if (!atEnd_) {
         fillBuffer(st);
         continue;

@@ -1,4 +1,4 @@
-// POSIX implementation of the platform calls.
+// The platform calls on POSIX systems.
 #include "units/platform.h"
 
 #include <cerrno>
@@ -94,6 +94,12 @@ int lastError() {
 }
 const char* errorText(int error) {
   return std::strerror(error);
+}
+int badNameError() {
+  return EINVAL;
+}
+int directoryError() {
+  return EISDIR;
 }
 
 } // namespace recio::platform

@@ -1,0 +1,40 @@
+#!/bin/sh
+# Checks the release packages that make dist leaves in DIST: each holds what
+# it should, and its programs run (the Windows ones under wine) and write
+# the same files on a generated run.
+#   tools/check_packages.sh DIST WINE_RUN RUNGEN
+set -eu
+dist=$(readlink -f "$1") wine_run=$(readlink -f "$2") rungen=$(readlink -f "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+linux=$(ls "$dist"/vesk-post-*-linux-x64.tar.gz)
+windows=$(ls "$dist"/vesk-post-*-windows-x64.zip)
+(cd "$work" && cmake -E tar xf "$linux" && cmake -E tar xf "$windows")
+linux_dir=$work/$(basename "$linux" .tar.gz)
+windows_dir=$work/$(basename "$windows" .zip)
+
+fail() { echo "check_packages: $*" >&2; exit 1; }
+contents() { (cd "$1" && find . -type f | sort | tr '\n' ' '); }
+[ "$(contents "$linux_dir")" = "./bin/ecocsv ./bin/flowcsv ./bin/met ./bin/qualcsv " ] ||
+  fail "$(basename "$linux") holds: $(contents "$linux_dir")"
+[ "$(contents "$windows_dir")" = "./README.txt ./bin/ecocsv.exe ./bin/flowcsv.exe ./bin/met.exe ./bin/qualcsv.exe " ] ||
+  fail "$(basename "$windows") holds: $(contents "$windows_dir")"
+grep -q "$(printf 'met.exe.*\r$')" "$windows_dir/README.txt" || fail "README.txt: lines must end in CR LF"
+
+# A generated run in two copies, one for each package's programs.
+"$rungen" --dir "$work/run-linux" --reaches 3 --months 1 --first-day 182 --prn-files 2 >/dev/null
+cp -r "$work/run-linux" "$work/run-windows"
+for program in flowcsv qualcsv ecocsv met; do
+  version=$("$linux_dir/bin/$program" --version)
+  [ "$("$wine_run" "$windows_dir/bin/$program.exe" --version)" = "$version" ] ||
+    fail "$program.exe --version differs from $program's: $version"
+  (cd "$work/run-linux" && "$linux_dir/bin/$program" <met_answers.txt >"../$program-linux.out") ||
+    fail "$program from $(basename "$linux") ended with status $?"
+  (cd "$work/run-windows" && "$wine_run" "$windows_dir/bin/$program.exe" <met_answers.txt \
+    >"../$program-windows.out") || fail "$program.exe from $(basename "$windows") ended with status $?"
+  cmp -s "$work/$program-linux.out" "$work/$program-windows.out" ||
+    fail "$program: the console differs between the packages"
+done
+diff -r "$work/run-linux" "$work/run-windows" >/dev/null || fail "the packages' programs wrote different files"
+echo "check_packages: $(basename "$linux") and $(basename "$windows") hold their programs, which run alike"

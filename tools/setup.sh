@@ -1,0 +1,39 @@
+#!/bin/sh
+# What building and testing need on Debian or Ubuntu, in one list. Checks
+# each package and installs the missing ones when run as root where apt-get
+# exists; otherwise prints the apt-get line and fails.
+set -u
+
+# cmake, make, g++: the build; clang and its runtime libraries: the fuzz
+# targets (libFuzzer, sanitizers); googletest (the sources, for the Windows
+# build), libgtest-dev, libgmock-dev: the tests; libbenchmark-dev: the
+# micro-benchmarks; libfast-float-dev: number reading; mingw-w64 and wine:
+# the Windows programs and their tests; valgrind: make bench-instructions.
+PACKAGES="cmake make g++ clang libclang-rt-dev googletest libgtest-dev libgmock-dev
+libbenchmark-dev libfast-float-dev g++-mingw-w64-x86-64-posix wine wine64 valgrind"
+PACKAGES=$(echo $PACKAGES)
+LINE="apt-get update && apt-get install -y --no-install-recommends $PACKAGES"
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "setup: not a Debian or Ubuntu system; the build needs the equivalents of: $PACKAGES" >&2
+  exit 0
+fi
+
+missing=
+for package in $PACKAGES; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)
+  [ "$status" = "install ok installed" ] || missing="$missing $package"
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+  echo "setup: installing$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update && apt-get install -y --no-install-recommends $missing && exit 0
+  echo "setup: the installation failed" >&2
+  exit 1
+fi
+echo "setup: missing:$missing" >&2
+echo "Install what the build needs, as root:" >&2
+echo "  $LINE" >&2
+exit 1
