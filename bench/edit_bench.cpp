@@ -1,6 +1,6 @@
 // Field editing, one field per iteration, over a spread of typical values.
-#include "recio/edit_input.h"
-#include "recio/edit_output.h"
+#include "transfers/edit_input.h"
+#include "transfers/edit_output.h"
 
 #include <benchmark/benchmark.h>
 

@@ -34,10 +34,10 @@
 #include <vector>
 
 #include "model/vesk_model.h"
-#include "recio/edit_output.h"
-#include "recio/format_control.h"
 #include "recio/io_item.h"
 #include "recio/record_format.h"
+#include "transfers/edit_output.h"
+#include "transfers/format_control.h"
 
 namespace {
 
@@ -685,7 +685,7 @@ private:
 class Record {
 public:
   Record(OutFile& file, const recio::RecordFormat& layout)
-      : sink_{file}, layout_(layout), control_(layout, sink_) {}
+      : sink_{file}, layout_(layout), control_(layout.parsed(), sink_) {}
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
   ~Record() {
@@ -760,7 +760,7 @@ private:
   }
   // After the item's last repetition, the literal that follows it.
   Record& done(const recio::FormatOp& op) {
-    if (control_.repeatsLeft() == 1) sink_.file.text(layout_.trailer(op));
+    if (control_.repeatsLeft() == 1) sink_.file.text(layout_.parsed().trailer(op));
     control_.consumed(1);
     return *this;
   }

@@ -27,9 +27,9 @@
 #endif
 
 #include "recio/error_report.h"
-#include "recio/platform.h"
 #include "recio/record_format.h"
 #include "recio/text_unit.h"
+#include "units/platform.h"
 
 using namespace recio;
 

@@ -9,8 +9,8 @@
 //   every_float --every N              a slice: one run of 65536 patterns in N
 //   options: --formats F8.3,E10.3,...  (default F8.3,F10.5,E10.3,E15.7)
 //            --threads N               (default: every core)
-#include "recio/edit_input.h"
-#include "recio/edit_output.h"
+#include "transfers/edit_input.h"
+#include "transfers/edit_output.h"
 
 #include "reference_edits.h"
 

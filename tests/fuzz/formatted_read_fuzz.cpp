@@ -1,6 +1,7 @@
 // A formatted read of arbitrary lines through the layouts the programs use
 // and a few others, into each kind of item, until the end of the file.
 #include <cstdint>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "recio/record_format.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "recio/error_report.h"
+#include "run/run.h"
 
 namespace fuzz {
 
@@ -32,7 +32,7 @@ inline void enterScratch() {
     std::filesystem::current_path(dir);
     int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) dup2(devnull, 1);
-    recio::setRunEndHandler(throwOnRunEnd);
+    recio::Run::current().setEndHandler(throwOnRunEnd);
     return true;
   }();
   (void)done;
@@ -89,12 +89,12 @@ inline bool leavesScratch(std::string_view part) {
 
 // Runs `body` as one run of the library, from a fresh state.
 template <class Body> void oneRun(Body body) {
-  recio::resetRun();
+  recio::Run::current().reset();
   try {
     body();
   } catch (const RunEnded&) {
   }
-  recio::resetRun();
+  recio::Run::current().reset();
 }
 
 } // namespace fuzz

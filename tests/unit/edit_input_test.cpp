@@ -1,4 +1,4 @@
-#include "recio/edit_input.h"
+#include "transfers/edit_input.h"
 
 #include <gtest/gtest.h>
 

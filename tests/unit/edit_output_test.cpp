@@ -1,4 +1,4 @@
-#include "recio/edit_output.h"
+#include "transfers/edit_output.h"
 
 #include <gtest/gtest.h>
 

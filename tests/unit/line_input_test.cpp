@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "unit_fixture.h"
+#include "units/unit_file.h"
 
 using namespace recio;
 using unittest::LibraryTest;
@@ -16,15 +17,16 @@ protected:
   // All lines of `bytes` as the library reads them.
   std::vector<std::string> lines(const std::string& bytes) {
     write("in.txt", bytes);
-    TextUnit& u = TextUnit::open(12, "in.txt", "old");
+    UnitFile& u = UnitFile::of(TextUnit::open(12, "in.txt", "old"));
+    const Statement st = Run::current().statement(SourcePlace::current());
     std::vector<std::string> out;
     try {
       for (;;)
-        out.emplace_back(u.target().nextLine());
+        out.emplace_back(u.nextLine(st));
     } catch (const RunEnded& e) {
       EXPECT_EQ(e.status, 12);
     }
-    resetRun();
+    Run::current().reset();
     return out;
   }
 };

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "model/vesk_model.h"
-#include "recio/format_control.h"
 #include "recio/record_format.h"
+#include "transfers/format_control.h"
 
 namespace {
 
@@ -46,13 +46,13 @@ std::vector<Field> fieldsOf(std::string_view text) {
   recio::FormatError error;
   EXPECT_TRUE(RecordFormat::parse(text, layout, error)) << text << ": " << error.message;
   ColumnSink sink;
-  recio::FormatControl<ColumnSink> control(layout, sink);
+  recio::FormatControl<ColumnSink> control(layout.parsed(), sink);
   std::vector<Field> fields;
   for (const FormatOp* op = control.nextItem(); op != nullptr && !sink.recordEnded;
        op = control.nextItem()) {
     fields.push_back({sink.column, op->width, op->kind, op->decimals});
     sink.column += op->width;
-    if (control.repeatsLeft() == 1) sink.column += layout.trailer(*op).size();
+    if (control.repeatsLeft() == 1) sink.column += layout.parsed().trailer(*op).size();
     control.consumed(1);
   }
   return fields;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "recio/platform.h"
 #include "unit_fixture.h"
+#include "units/platform.h"
 
 using namespace recio;
 

@@ -67,7 +67,7 @@ TEST_F(RunControlTest, LettersInColumnsOneToEightWarnOnlyWhenRead) {
   RunControl number = readRunControl(LineThreeLayout::numberThenName);
   EXPECT_EQ(number.lineThreeNumber, 1200);
   EXPECT_EQ(number.runInputName.view(), skip.runInputName.view());
-  EXPECT_EQ(errorCount(errBadCharacter), 2);
+  EXPECT_EQ(errorCount(ErrorNumber::badCharacter), 2);
   EXPECT_EQ(exitStatus(), 4);
 }
 
@@ -94,8 +94,8 @@ TEST_F(RunControlTest, MissingFilesEndTheRunAtTheFirstRead) {
   } catch (const RunEnded& e) {
     EXPECT_EQ(e.status, 12);
   }
-  EXPECT_EQ(errorCount(errStatusMismatch), 1);
-  EXPECT_EQ(errorCount(errEndOfFile), 1);
+  EXPECT_EQ(errorCount(ErrorNumber::statusMismatch), 1);
+  EXPECT_EQ(errorCount(ErrorNumber::endOfFile), 1);
   EXPECT_EQ(read("dflt.10"), "");
 
   struct Case {
@@ -105,7 +105,7 @@ TEST_F(RunControlTest, MissingFilesEndTheRunAtTheFirstRead) {
   } cases[] = {{11, RunInputOpen::mustExist, "dflt.11"},
                {5, RunInputOpen::whetherItExists, "river.inp"}};
   for (const Case& c : cases) {
-    resetRun();
+    Run::current().reset();
     RunControl run;
     run.runInputName.assign("river.inp");
     std::filesystem::remove("river.inp");

@@ -1,5 +1,6 @@
 // In-process tests of the library: each test runs in a fresh scratch
-// directory, with a run end that throws instead of leaving the process.
+// directory, with a run end that throws instead of leaving the process and
+// the console captured in console_.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "recio/error_report.h"
 #include "recio/text_unit.h"
+#include "run/run.h"
 
 namespace unittest {
 
@@ -26,8 +28,10 @@ inline void throwOnRunEnd(int status) {
 class LibraryTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    recio::setRunEndHandler(throwOnRunEnd);
-    recio::resetRun();
+    recio::Run& run = recio::Run::current();
+    run.setEndHandler(throwOnRunEnd);
+    run.reset();
+    run.captureConsole(&console_);
     original_ = std::filesystem::current_path();
     dir_ = std::filesystem::temp_directory_path() /
            ("recio-unit-" + std::to_string(getpid()) + "-" +
@@ -37,7 +41,8 @@ protected:
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {
-    recio::resetRun();
+    recio::Run::current().reset();
+    recio::Run::current().captureConsole(nullptr);
     std::filesystem::current_path(original_);
     std::filesystem::remove_all(dir_);
   }
@@ -59,7 +64,13 @@ protected:
     return read("w.txt");
   }
 
+  static int exitStatus() { return recio::Run::current().errors().exitStatus(); }
+  static int errorCount(recio::ErrorNumber number) {
+    return recio::Run::current().errors().count(number);
+  }
+
   std::filesystem::path original_, dir_;
+  std::string console_;
 };
 
 } // namespace unittest

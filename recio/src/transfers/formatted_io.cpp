@@ -1,12 +1,13 @@
 // Formatted reads and writes: a record layout applied to a list of values.
+#include "transfers/formatted_io.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "recio/edit_input.h"
-#include "recio/edit_output.h"
-#include "recio/error_report.h"
-#include "recio/format_control.h"
-#include "recio/text_unit.h"
+#include "transfers/edit_input.h"
+#include "transfers/edit_output.h"
+#include "transfers/field_report.h"
+#include "transfers/format_control.h"
 
 namespace recio {
 namespace {
@@ -24,7 +25,7 @@ void copyPadded(char* dst, std::string_view line, std::size_t start, std::size_t
 // so a field is a pointer bump.
 class WriteSink {
 public:
-  explicit WriteSink(TextUnit& unit) : unit_(unit) { startRecord(); }
+  WriteSink(UnitFile& unit, const Statement& st) : unit_(unit), st_(st) { startRecord(); }
 
   // Room for w characters at the current column; blanks fill any columns
   // skipped since the last character written.
@@ -48,13 +49,13 @@ public:
   }
   void skip(std::uint32_t n) { gap_ += n; }
   void recordEnd() {
-    unit_.endRecord(offset(), true);
+    unit_.endRecord(offset(), true, st_);
     startRecord();
     noLineEnd_ = false;
   }
   void noLineEnd() { noLineEnd_ = true; }
   void reversion() { recordEnd(); }
-  void finish(bool advance) { unit_.endRecord(offset(), advance && !noLineEnd_); }
+  void finish(bool advance) { unit_.endRecord(offset(), advance && !noLineEnd_, st_); }
 
   // Where the record stands in the unit's buffer, and the same place again
   // after a report that may have written to this unit (the console) and
@@ -77,7 +78,8 @@ private:
     limit_ = p + n + headroom;
   }
 
-  TextUnit& unit_;
+  UnitFile& unit_;
+  const Statement& st_;
   char* buffer_ = nullptr; // the unit's output buffer
   char* end_ = nullptr;    // past the last column written
   char* limit_ = nullptr;  // end of the room asked for
@@ -96,7 +98,7 @@ void writeText(char* out, std::size_t w, const char* value, std::size_t n) {
 
 class ReadSink {
 public:
-  ReadSink(TextUnit& unit) : unit_(unit), line_(unit.nextLine()) {}
+  ReadSink(UnitFile& unit, const Statement& st) : unit_(unit), st_(st), line_(unit.nextLine(st)) {}
 
   // The next w columns of the record, blank beyond the end of the line.
   std::string_view field(std::size_t w) {
@@ -121,14 +123,15 @@ public:
   void literal(std::string_view) {}
   void skip(std::uint32_t n) { column_ += n; }
   void recordEnd() {
-    line_ = unit_.nextLine();
+    line_ = unit_.nextLine(st_);
     column_ = 0;
   }
   void noLineEnd() {}
   void reversion() { recordEnd(); }
 
 private:
-  TextUnit& unit_;
+  UnitFile& unit_;
+  const Statement& st_;
   std::string_view line_;
   std::size_t column_ = 0;
   char scratch_[256];
@@ -189,12 +192,10 @@ void writeFields(const FormatOp& op, const WriteItem& item, std::size_t i, std::
 
 } // namespace
 
-void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, bool advance,
-                              SourcePlace where) {
-  setStatementPlace(where);
-  TextUnit& u = target();
-  u.beginWrite();
-  WriteSink sink(u);
+void writeFormatted(UnitFile& u, const ParsedLayout& format, WriteList items, bool advance,
+                    const Statement& st) {
+  u.beginWrite(st);
+  WriteSink sink(u, st);
   FormatControl<WriteSink> control(format, sink);
   for (const WriteItem& item : items) {
     const std::size_t count = item.count();
@@ -219,7 +220,7 @@ void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, bool 
       const FormatOp* op = control.nextItem();
       if (op == nullptr) {
         const std::size_t at = sink.offset();
-        raiseError(errNoDataItem, u.reportNumber());
+        st.raise(ErrorNumber::noDataItem, u.reportNumber());
         sink.resume(at);
         sink.finish(advance);
         return;
@@ -227,7 +228,7 @@ void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, bool 
       const std::size_t trailer = op->trailerLength;
       if (itemKindOf(op->kind) != item.kind()) {
         const std::size_t at = sink.offset();
-        raiseError(errItemMismatch, u.reportNumber());
+        st.raise(ErrorNumber::itemMismatch, u.reportNumber());
         sink.resume(at);
         char* out = sink.field(op->width + trailer);
         std::memset(out, '*', op->width);
@@ -260,14 +261,12 @@ void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, bool 
   sink.finish(advance);
 }
 
-void TextUnit::readFormatted(const RecordFormat& format, ReadList items, SourcePlace where) {
-  setStatementPlace(where);
-  TextUnit& u = target();
+void readFormatted(UnitFile& u, const ParsedLayout& format, ReadList items, const Statement& st) {
   if (format.hasLiteral()) {
-    raiseError(errLiteralInRead, u.reportNumber());
+    st.raise(ErrorNumber::literalInRead, u.reportNumber());
     return;
   }
-  ReadSink sink(u);
+  ReadSink sink(u, st);
   FormatControl<ReadSink> control(format, sink);
   for (const ReadItem& item : items) {
     const std::size_t count = item.count();
@@ -275,11 +274,11 @@ void TextUnit::readFormatted(const RecordFormat& format, ReadList items, SourceP
     while (i < count) {
       const FormatOp* op = control.nextItem();
       if (op == nullptr) {
-        raiseError(errNoDataItem, u.reportNumber());
+        st.raise(ErrorNumber::noDataItem, u.reportNumber());
         return;
       }
       if (itemKindOf(op->kind) != item.kind()) {
-        raiseError(errItemMismatch, u.reportNumber());
+        st.raise(ErrorNumber::itemMismatch, u.reportNumber());
         sink.skip(op->width);
         control.consumed(1);
         ++i;
@@ -295,7 +294,7 @@ void TextUnit::readFormatted(const RecordFormat& format, ReadList items, SourceP
         for (std::size_t k = 0; k < run; ++k) {
           std::string_view f = sink.field(w);
           if (!readIntegerField(f, v[k], diag))
-            reportFieldDiagnostics(diag, true, u.reportNumber(), f);
+            reportFieldDiagnostics(diag, true, u.reportNumber(), f, st);
         }
         break;
       }
@@ -307,7 +306,7 @@ void TextUnit::readFormatted(const RecordFormat& format, ReadList items, SourceP
         for (std::size_t k = 0; k < run; ++k) {
           std::string_view f = sink.field(w);
           if (!readRealField(f, d, v[k], diag))
-            reportFieldDiagnostics(diag, false, u.reportNumber(), f);
+            reportFieldDiagnostics(diag, false, u.reportNumber(), f, st);
         }
         break;
       }

@@ -7,7 +7,7 @@
 // that decides it: one correctly rounded floating-point operation where the
 // digits and the power of ten are both exact, the general decimal-to-binary
 // method of fast_float, and last every digit of the field read exactly.
-#include "recio/edit_input.h"
+#include "transfers/edit_input.h"
 
 #include <fast_float/fast_float.h>
 

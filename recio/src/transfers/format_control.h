@@ -1,8 +1,8 @@
-// Format control: walks a RecordFormat's program for one statement and hands
+// Format control: walks a parsed layout's program for one statement and hands
 // out the data item for each value, carrying out literals, skips, record ends
 // and $ on the way through the Sink. Reading and writing share the walk.
 //
-// It walks the layout's compiled program (RecordFormat::program): groups
+// It walks the layout's compiled program (ParsedLayout::program): groups
 // repeated out, so a row layout such as "(2(I4, ','), 3(F8.3, ','))" costs
 // no group bookkeeping, and the skip in front of a field carried out on
 // arriving at the field. The literal after a field (its trailer) is the
@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "recio/record_format.h"
+#include "transfers/parsed_layout.h"
 
 namespace recio {
 
@@ -24,7 +24,7 @@ namespace recio {
 //   void reversion();                      // final ")" while values remain
 template <class Sink> class FormatControl {
 public:
-  FormatControl(const RecordFormat& format, Sink& sink)
+  FormatControl(const ParsedLayout& format, Sink& sink)
       : ops_(format.program().data()), op_(ops_), reversion_(ops_ + format.programReversionPoint()),
         hasData_(format.hasDataItem()), literals_(format), sink_(sink) {
     advance();
@@ -118,7 +118,7 @@ private:
   const FormatOp* op_;
   const FormatOp* reversion_;
   bool hasData_;
-  const RecordFormat& literals_;
+  const ParsedLayout& literals_;
   Sink& sink_;
   std::uint32_t left_ = 0;
   int depth_ = 0;

@@ -4,7 +4,7 @@
 // serves both edits: the value m * 2^e2 scaled by a power of ten in 64-bit
 // integers where they reach, in 128-bit integers beyond, exactly and with
 // halves to even. One routine then lays the digits into the field.
-#include "recio/edit_output.h"
+#include "transfers/edit_output.h"
 
 #include <algorithm>
 #include <array>

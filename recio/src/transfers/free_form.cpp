@@ -8,12 +8,13 @@
 // no special meaning, and a value that begins with a quote runs to the
 // matching quote: into a text item it gives the text between the quotes,
 // into a number it is warning 182 and the number keeps its value.
+#include "transfers/free_form.h"
+
 #include <cstring>
 
-#include "recio/edit_input.h"
-#include "recio/edit_output.h"
-#include "recio/error_report.h"
-#include "recio/text_unit.h"
+#include "transfers/edit_input.h"
+#include "transfers/edit_output.h"
+#include "transfers/field_report.h"
 
 namespace recio {
 namespace {
@@ -24,14 +25,14 @@ bool isSeparator(char c) {
 
 class ValueScanner {
 public:
-  explicit ValueScanner(TextUnit& unit) : unit_(unit) {}
+  ValueScanner(UnitFile& unit, const Statement& st) : unit_(unit), st_(st) {}
 
   // The next value; reads further lines while the current one holds none.
   // `quoted` tells that the value was written between quotes.
   std::string_view next(bool& quoted) {
     for (;;) {
       if (!haveLine_) {
-        line_ = unit_.nextLine();
+        line_ = unit_.nextLine(st_);
         pos_ = 0;
         haveLine_ = true;
       }
@@ -57,7 +58,8 @@ public:
   }
 
 private:
-  TextUnit& unit_;
+  UnitFile& unit_;
+  const Statement& st_;
   std::string_view line_;
   std::size_t pos_ = 0;
   bool haveLine_ = false;
@@ -65,22 +67,15 @@ private:
 
 } // namespace
 
-void TextUnit::skipLine(SourcePlace where) {
-  setStatementPlace(where);
-  target().nextLine();
-}
-
-void TextUnit::readFree(ReadList items, SourcePlace where) {
-  setStatementPlace(where);
-  TextUnit& u = target();
+void readFree(UnitFile& u, ReadList items, const Statement& st) {
   std::size_t total = 0;
   for (const ReadItem& item : items)
     total += item.count();
   if (total == 0) {
-    u.nextLine();
+    u.nextLine(st);
     return;
   }
-  ValueScanner scanner(u);
+  ValueScanner scanner(u, st);
   for (const ReadItem& item : items) {
     for (std::size_t i = 0; i < item.count(); ++i) {
       bool quoted = false;
@@ -95,24 +90,24 @@ void TextUnit::readFree(ReadList items, SourcePlace where) {
       }
       case ItemKind::integer: {
         if (quoted) {
-          raiseError(errQuotedNumber, u.reportNumber());
+          st.raise(ErrorNumber::quotedNumber, u.reportNumber());
           break;
         }
         IntegerInput in = readIntegerField(v);
         item.integers()[i] = in.value;
         if (in.diag.badCount || in.diag.outOfRange)
-          reportFieldDiagnostics(in.diag, true, u.reportNumber(), v);
+          reportFieldDiagnostics(in.diag, true, u.reportNumber(), v, st);
         break;
       }
       case ItemKind::real: {
         if (quoted) {
-          raiseError(errQuotedNumber, u.reportNumber());
+          st.raise(ErrorNumber::quotedNumber, u.reportNumber());
           break;
         }
         RealInput in = readRealField(v, 0);
         item.reals()[i] = in.value;
         if (in.diag.badCount || in.diag.outOfRange)
-          reportFieldDiagnostics(in.diag, false, u.reportNumber(), v);
+          reportFieldDiagnostics(in.diag, false, u.reportNumber(), v, st);
         break;
       }
       }
@@ -120,10 +115,8 @@ void TextUnit::readFree(ReadList items, SourcePlace where) {
   }
 }
 
-void TextUnit::writeFree(WriteList items, SourcePlace where) {
-  setStatementPlace(where);
-  TextUnit& u = target();
-  u.beginWrite();
+void writeFree(UnitFile& u, WriteList items, const Statement& st) {
+  u.beginWrite(st);
   // An open line (progress dots, a non-advancing write) is continued: an
   // empty list then ends it with one blank and the line end.
   u.append(" ");
@@ -148,7 +141,7 @@ void TextUnit::writeFree(WriteList items, SourcePlace where) {
       }
     }
   }
-  u.endRecord(u.pending(), true);
+  u.endRecord(u.pending(), true, st);
 }
 
 } // namespace recio

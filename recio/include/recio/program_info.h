@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "recio/source_place.h"
+
 namespace recio {
 
 struct ProgramInfo {
@@ -14,6 +16,7 @@ struct ProgramInfo {
 // When an argument is "--help" or "--version", prints the description or the
 // version on the console and ends the run with exit status 0. Any other
 // argument is ignored.
-void answerInfoRequest(int argc, char** argv, const ProgramInfo& info);
+void answerInfoRequest(int argc, char** argv, const ProgramInfo& info,
+                       SourcePlace where = SourcePlace::current());
 
 } // namespace recio

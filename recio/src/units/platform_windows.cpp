@@ -1,7 +1,7 @@
 // The platform calls on Windows, straight on the system's file handles: no
 // C runtime translation of line ends, and every failure keeps the system's
 // own error code and words.
-#include "recio/platform.h"
+#include "units/platform.h"
 
 #include <cstdint>
 #include <cstdio>

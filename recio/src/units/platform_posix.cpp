@@ -1,5 +1,5 @@
 // The platform calls on POSIX systems.
-#include "recio/platform.h"
+#include "units/platform.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,10 +1,8 @@
 // Parser of the layout notation into a flat program of FormatOps.
-#include "recio/record_format.h"
+#include "transfers/parsed_layout.h"
 
 #include <cstdint>
 #include <string>
-
-#include "recio/error_report.h"
 
 namespace recio {
 namespace {
@@ -334,7 +332,7 @@ std::vector<FormatOp> mergeLiteralRuns(const std::vector<FormatOp>& flat, std::u
 
 } // namespace
 
-void RecordFormat::compile() {
+void ParsedLayout::compile() {
   // ops_ ends in formatEnd, which is copied too.
   programReversion_ = 0;
   std::size_t budget = 16 * maxUnrolledOps;
@@ -371,8 +369,8 @@ void RecordFormat::compile() {
   }
 }
 
-bool RecordFormat::parse(std::string_view text, RecordFormat& out, FormatError& error) {
-  out = RecordFormat();
+bool ParsedLayout::parse(std::string_view text, ParsedLayout& out, FormatError& error) {
+  out = ParsedLayout();
   out.text_.assign(text);
   Parser p(text, out.ops_, out.literals_, error);
   if (!p.run(out.reversion_, out.hasData_, out.hasLiteral_)) {
@@ -384,11 +382,6 @@ bool RecordFormat::parse(std::string_view text, RecordFormat& out, FormatError& 
   }
   out.compile();
   return true;
-}
-
-RecordFormat::RecordFormat(std::string_view text, SourcePlace where) {
-  FormatError error;
-  if (!parse(text, *this, error)) reportBadFormat(text, error, where);
 }
 
 } // namespace recio

@@ -1,32 +1,24 @@
-// The unit table, opening and closing files, line input and buffered output,
-// and the end of a run.
-#include "recio/text_unit.h"
+// A unit's connection: opening and closing files, line input and buffered
+// output.
+#include "units/unit_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "recio/error_report.h"
-#include "recio/platform.h"
-#include "recio/unit_table.h"
+#include "units/platform.h"
 
 namespace recio {
 namespace {
 
 constexpr std::size_t inputBufferSize = 128 * 1024;
 constexpr std::size_t outputBufferSize = 128 * 1024;
-constexpr std::size_t maxPromptAnswer = 255;
-
-std::string_view trimTrailingBlanks(std::string_view s) {
-  while (!s.empty() && s.back() == ' ')
-    s.remove_suffix(1);
-  return s;
-}
 
 enum class Status { old, fresh, unknown, invalid };
 
 Status parseStatus(std::string_view s) {
-  s = trimTrailingBlanks(s);
+  while (!s.empty() && s.back() == ' ')
+    s.remove_suffix(1);
   std::string lower;
   for (char c : s)
     lower.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
@@ -38,134 +30,59 @@ Status parseStatus(std::string_view s) {
 
 } // namespace
 
-// ---------------------------------------------------------------- table ----
+UnitFile::UnitFile(Console)
+    : number_(-1), isConsole_(true), connected_(true), fd_(platform::standardInput),
+      writeFd_(platform::standardOutput) {}
 
-TextUnit& UnitTable::console() {
-  static TextUnit* unit = [] {
-    auto* u = new TextUnit();
-    u->isConsole_ = true;
-    u->connected_ = true;
-    u->number_ = -1;
-    u->fd_ = platform::standardInput;
-    u->writeFd_ = platform::standardOutput;
-    return u;
-  }();
-  return *unit;
-}
-
-TextUnit& UnitTable::find(int number) {
-  for (int i = 0; i < used_; ++i)
-    if (slots_[i]->number_ == number) return *slots_[i];
-  if (used_ == maxUnits) raiseError(errTooManyUnits, number);
-  slots_[used_].reset(new TextUnit());
-  slots_[used_]->number_ = number;
-  return *slots_[used_++];
-}
-
-void UnitTable::closeAll(bool writeOut) {
-  for (int i = 0; i < used_; ++i)
-    slots_[i]->disconnect(writeOut);
-  if (writeOut) console().flush();
-}
-
-void UnitTable::forget() {
-  for (int i = 0; i < used_; ++i) {
-    slots_[i]->disconnect(false);
-    slots_[i].reset();
-  }
-  used_ = 0;
-  TextUnit& con = console();
-  con.outSize_ = 0;
-  con.lineOpen_ = false;
-  con.inBegin_ = con.inEnd_ = con.inScanned_ = 0;
-  con.atEnd_ = false;
-  con.broken_ = false;
-}
-
-UnitTable& UnitTable::instance() {
-  static UnitTable table;
-  return table;
-}
-
-TextUnit& TextUnit::console() {
-  return UnitTable::console();
-}
-TextUnit& TextUnit::unit(int number) {
-  return UnitTable::instance().find(number);
-}
-
-TextUnit::~TextUnit() {
-  disconnect(false);
+UnitFile::~UnitFile() {
+  release();
 }
 
 // --------------------------------------------------------- open, close ----
 
-TextUnit& TextUnit::open(int number, std::string_view name, std::string_view status,
-                         SourcePlace where) {
-  setStatementPlace(where);
-  TextUnit& u = unit(number);
-  std::string fileName(trimTrailingBlanks(name));
-  while (fileName.empty()) {
-    TextUnit& con = console();
-    con.lineEndIfOpen();
-    con.append("Please enter file name\r\n UNIT ");
-    con.append(std::to_string(number));
-    con.append(":");
-    con.lineOpen_ = true;
-    std::string_view answer = con.nextLine();
-    if (answer.size() > maxPromptAnswer) answer = answer.substr(0, maxPromptAnswer);
-    fileName.assign(trimTrailingBlanks(answer));
-  }
-
-  Status st = parseStatus(status);
-  if (st == Status::invalid) {
-    raiseError(errBadStatus, number, status);
-    return u;
+void UnitFile::open(std::string fileName, std::string_view status, const Statement& st) {
+  Status wanted = parseStatus(status);
+  if (wanted == Status::invalid) {
+    st.raise(ErrorNumber::badStatus, number_, status);
+    return;
   }
   if (fileName.find('\0') != std::string::npos) {
-    raiseError(errCannotOpen, number,
-               fileName + ": " + platform::errorText(platform::badNameError()));
-    return u;
+    st.raise(ErrorNumber::cannotOpen, number_,
+             fileName + ": " + platform::errorText(platform::badNameError()));
+    return;
   }
   platform::FileKind kind = platform::fileKind(fileName.c_str());
   bool exists = kind != platform::FileKind::missing;
-  if ((st == Status::old && !exists) || (st == Status::fresh && exists)) {
-    raiseError(errStatusMismatch, number);
-    return u;
+  if ((wanted == Status::old && !exists) || (wanted == Status::fresh && exists)) {
+    st.raise(ErrorNumber::statusMismatch, number_);
+    return;
   }
   if (kind == platform::FileKind::directory) {
-    raiseError(errCannotOpen, number,
-               fileName + ": " + platform::errorText(platform::directoryError()));
-    return u;
+    st.raise(ErrorNumber::cannotOpen, number_,
+             fileName + ": " + platform::errorText(platform::directoryError()));
+    return;
   }
-  if (u.connected_) u.disconnect(true);
+  if (connected_) disconnect(st);
   if (exists) {
     int fd = platform::openForReading(fileName.c_str());
     if (fd < 0) {
-      raiseError(errCannotOpen, number,
-                 fileName + ": " + platform::errorText(platform::lastError()));
-      return u;
+      st.raise(ErrorNumber::cannotOpen, number_,
+               fileName + ": " + platform::errorText(platform::lastError()));
+      return;
     }
-    u.connect(fd, -1, std::move(fileName), true);
+    connect(fd, -1, std::move(fileName), true);
   } else {
     int fd = platform::createExclusive(fileName.c_str());
     if (fd < 0) {
-      raiseError(errCannotOpen, number,
-                 fileName + ": " + platform::errorText(platform::lastError()));
-      return u;
+      st.raise(ErrorNumber::cannotOpen, number_,
+               fileName + ": " + platform::errorText(platform::lastError()));
+      return;
     }
-    u.connect(fd, fd, std::move(fileName), false);
+    connect(fd, fd, std::move(fileName), false);
   }
-  return u;
 }
 
-void TextUnit::close(int number, SourcePlace where) {
-  setStatementPlace(where);
-  TextUnit& u = unit(number);
-  if (u.connected_) u.disconnect(true);
-}
-
-void TextUnit::connect(int readFd, int writeFd, std::string name, bool truncateOnWrite) {
+void UnitFile::connect(int readFd, int writeFd, std::string name, bool truncateOnWrite) {
   connected_ = true;
   fd_ = readFd;
   writeFd_ = writeFd;
@@ -178,11 +95,27 @@ void TextUnit::connect(int readFd, int writeFd, std::string name, bool truncateO
   outSize_ = 0;
 }
 
-void TextUnit::disconnect(bool writeOut) {
-  if (isConsole_) return;
-  if (!connected_) return;
-  if (writeOut) flush();
-  connected_ = false; // before closing: a failed flush must not come back here
+void UnitFile::disconnect(const Statement& st) {
+  if (isConsole_ || !connected_) return;
+  flush(st);
+  release();
+}
+
+void UnitFile::forget() {
+  if (!isConsole_) {
+    release();
+    return;
+  }
+  outSize_ = 0;
+  lineOpen_ = false;
+  inBegin_ = inEnd_ = inScanned_ = 0;
+  atEnd_ = false;
+  broken_ = false;
+}
+
+void UnitFile::release() {
+  if (isConsole_ || !connected_) return;
+  connected_ = false;
   if (writeFd_ >= 0 && writeFd_ != fd_) platform::closeFile(writeFd_);
   platform::closeFile(fd_);
   fd_ = writeFd_ = -1;
@@ -191,9 +124,7 @@ void TextUnit::disconnect(bool writeOut) {
   name_.clear();
 }
 
-TextUnit& TextUnit::connectOnFirstUse() {
-  if (number_ == 5 || number_ == 6) return console();
-  // A unit used without a file connects itself, silently, to "dflt.n".
+void UnitFile::connectToDefaultFile(const Statement& st) {
   std::string name = "dflt." + std::to_string(number_);
   platform::FileKind kind = platform::fileKind(name.c_str());
   int fd = kind == platform::FileKind::missing     ? platform::createExclusive(name.c_str())
@@ -202,18 +133,17 @@ TextUnit& TextUnit::connectOnFirstUse() {
   if (fd < 0) {
     int error =
         kind == platform::FileKind::directory ? platform::directoryError() : platform::lastError();
-    raiseError(errCannotOpen, number_, name + ": " + platform::errorText(error));
+    st.raise(ErrorNumber::cannotOpen, number_, name + ": " + platform::errorText(error));
     // Serious: the run has ended. Only an in-process run end returns here.
-    return *this;
+    return;
   }
   connect(fd, kind == platform::FileKind::missing ? fd : -1, std::move(name),
           kind != platform::FileKind::missing);
-  return *this;
 }
 
 // -------------------------------------------------------------- reading ----
 
-bool TextUnit::fillBuffer() {
+bool UnitFile::fillBuffer(const Statement& st) {
   if (!in_) {
     inCapacity_ = inputBufferSize;
     in_.reset(new char[inCapacity_]);
@@ -234,9 +164,9 @@ bool TextUnit::fillBuffer() {
   if (n < 0) {
     int err = platform::lastError();
     atEnd_ = true;
-    raiseError(errCannotRead, reportNumber(),
-               (isConsole_ ? std::string("standard input") : name_) + ": " +
-                   platform::errorText(err));
+    st.raise(ErrorNumber::cannotRead, reportNumber(),
+             (isConsole_ ? std::string("standard input") : name_) + ": " +
+                 platform::errorText(err));
     return false;
   }
   if (n == 0) {
@@ -247,8 +177,8 @@ bool TextUnit::fillBuffer() {
   return true;
 }
 
-std::string_view TextUnit::nextLine() {
-  if (isConsole_) flush(); // a question is on the screen before the answer is awaited
+std::string_view UnitFile::nextLine(const Statement& st) {
+  if (isConsole_) writeOut(); // a question is on the screen before the answer is awaited
   for (;;) {
     if (inScanned_ < inBegin_) inScanned_ = inBegin_;
     const char* base = in_ ? in_.get() : nullptr;
@@ -267,11 +197,11 @@ std::string_view TextUnit::nextLine() {
     } else {
       inScanned_ = inEnd_; // no line end yet: read more
       if (!atEnd_) {
-        fillBuffer();
+        fillBuffer(st);
         continue;
       }
       if (inBegin_ == inEnd_) {
-        raiseError(errEndOfFile, reportNumber());
+        st.raise(ErrorNumber::endOfFile, reportNumber());
         return {}; // only after an in-process run end
       }
       lineEnd = next = inEnd_; // a last line without a line end is still a line
@@ -288,8 +218,8 @@ std::string_view TextUnit::nextLine() {
   }
 }
 
-void TextUnit::waitForLine() {
-  flush();
+void UnitFile::waitForLine() {
+  writeOut();
   char c;
   while (platform::readSome(platform::standardInput, &c, 1) == 1 && c != '\n') {
   }
@@ -297,7 +227,7 @@ void TextUnit::waitForLine() {
 
 // -------------------------------------------------------------- writing ----
 
-void TextUnit::prepareWrite() {
+void UnitFile::prepareWrite(const Statement& st) {
   if (isConsole_) return;
   if (truncateOnWrite_) {
     // The first write to a file opened on existing contents empties it.
@@ -305,16 +235,16 @@ void TextUnit::prepareWrite() {
     int fd = platform::openEmptied(name_.c_str());
     if (fd < 0) {
       broken_ = true;
-      raiseError(errCannotWrite, number_,
-                 name_ + ": " + platform::errorText(platform::lastError()));
+      st.raise(ErrorNumber::cannotWrite, number_,
+               name_ + ": " + platform::errorText(platform::lastError()));
       return;
     }
     writeFd_ = fd;
   }
-  if (outSize_ > outCapacity_ / 2) flush();
+  if (outSize_ > outCapacity_ / 2) flush(st);
 }
 
-char* TextUnit::growOutput(std::size_t offset, std::size_t bytes) {
+char* UnitFile::growOutput(std::size_t offset, std::size_t bytes) {
   std::size_t need = offset + bytes;
   std::size_t cap = std::max(outCapacity_ * 2, outputBufferSize);
   while (cap < need)
@@ -326,12 +256,12 @@ char* TextUnit::growOutput(std::size_t offset, std::size_t bytes) {
   return out_.get() + offset;
 }
 
-void TextUnit::append(std::string_view text) {
+void UnitFile::append(std::string_view text) {
   std::memcpy(outputAt(outSize_, text.size()), text.data(), text.size());
   outSize_ += text.size();
 }
 
-void TextUnit::endRecord(std::size_t size, bool lineEnd) {
+void UnitFile::endRecord(std::size_t size, bool lineEnd, const Statement& st) {
   outSize_ = size;
   if (lineEnd) {
     char* p = outputAt(outSize_, 2);
@@ -340,26 +270,36 @@ void TextUnit::endRecord(std::size_t size, bool lineEnd) {
     outSize_ += 2;
   }
   lineOpen_ = !lineEnd;
-  if (isConsole_ || outSize_ >= outCapacity_ / 2) flush();
+  if (isConsole_ || outSize_ >= outCapacity_ / 2) flush(st);
 }
 
-void TextUnit::lineEndIfOpen() {
+void UnitFile::lineEndIfOpen() {
   if (lineOpen_) {
     append("\r\n");
     lineOpen_ = false;
   }
 }
 
-void TextUnit::flush() {
-  if (outSize_ == 0) return;
+void UnitFile::flush(const Statement& st) {
+  if (!writeOut())
+    st.raise(ErrorNumber::cannotWrite, number_,
+             name_ + ": " + platform::errorText(platform::lastError()));
+}
+
+bool UnitFile::writeOut() {
+  if (outSize_ == 0) return true;
   std::size_t size = outSize_;
   outSize_ = 0;
-  if (broken_ || writeFd_ < 0) return;
+  if (broken_ || writeFd_ < 0) return true;
+  if (captured_ != nullptr) {
+    captured_->append(out_.get(), size);
+    return true;
+  }
   if (!platform::writeAll(writeFd_, out_.get(), size)) {
     broken_ = true;
-    if (isConsole_) return; // nowhere left to tell it
-    raiseError(errCannotWrite, number_, name_ + ": " + platform::errorText(platform::lastError()));
+    return isConsole_; // nowhere left to tell it
   }
+  return true;
 }
 
 } // namespace recio

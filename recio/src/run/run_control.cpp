@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "recio/error_report.h"
 #include "recio/text_unit.h"
 
 namespace recio {

@@ -1,14 +1,14 @@
-// A fixed-column record layout in the notation Iw, Fw.d, Ew.d, Aw, A, nX,
-// 'text', repeat counts, repeat groups, / and $, parsed once into a flat
-// program of small operations. Immutable after parsing; shared by any number
-// of reads and writes.
+// A layout text parsed into a flat program of small operations, and the
+// same layout compiled for format control. Immutable after parsing; the
+// RecordFormat a program holds shares one.
 #pragma once
 
-#include "recio/source_place.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "recio/record_format.h"
 
 namespace recio {
 
@@ -43,22 +43,11 @@ struct FormatOp {
   bool isData() const { return kind <= OpKind::text; }
 };
 
-// Why a layout text was refused, with the 1-based column of the fault.
-struct FormatError {
-  std::size_t column = 0;
-  std::string message;
-};
-
-class RecordFormat {
+class ParsedLayout {
 public:
-  // Parses a layout constant. A malformed layout is a programming error: it
-  // is reported through the run-time error report (naming the layout and the
-  // column) and ends the run.
-  explicit RecordFormat(std::string_view text, SourcePlace where = SourcePlace::current());
-
-  // Parses without reporting: returns false and fills `error` when the text
-  // is malformed. Never reads outside `text`, whatever bytes it holds.
-  static bool parse(std::string_view text, RecordFormat& out, FormatError& error);
+  // Returns false and fills `error` when the text is malformed; `out` then
+  // holds no item. Never reads outside `text`, whatever bytes it holds.
+  static bool parse(std::string_view text, ParsedLayout& out, FormatError& error);
 
   const std::vector<FormatOp>& ops() const { return ops_; }
   std::string_view literal(const FormatOp& op) const {
@@ -83,8 +72,6 @@ public:
   bool hasDataItem() const { return hasData_; }
   bool hasLiteral() const { return hasLiteral_; }
   const std::string& text() const { return text_; }
-
-  RecordFormat() = default;
 
 private:
   void compile();

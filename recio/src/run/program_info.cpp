@@ -1,9 +1,9 @@
+// --help and --version, answered on the console without touching a file.
 #include "recio/program_info.h"
 
 #include <string>
 
-#include "recio/error_report.h"
-#include "recio/text_unit.h"
+#include "run/run.h"
 
 #ifndef RECIO_VERSION
 #define RECIO_VERSION "unknown"
@@ -18,11 +18,12 @@ constexpr std::string_view exitStatuses =
 
 } // namespace
 
-void answerInfoRequest(int argc, char** argv, const ProgramInfo& info) {
+void answerInfoRequest(int argc, char** argv, const ProgramInfo& info, SourcePlace where) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg != "--help" && arg != "--version") continue;
-    TextUnit& console = TextUnit::console();
+    Run& run = Run::current();
+    UnitFile& console = run.units().console();
     std::string text = std::string(info.name) + " " + RECIO_VERSION + "\n";
     if (arg == "--help") text += std::string(info.description) + std::string(exitStatuses);
     // Console lines end in CR LF like every line the programs write.
@@ -32,8 +33,8 @@ void answerInfoRequest(int argc, char** argv, const ProgramInfo& info) {
       out += c;
     }
     console.append(out);
-    console.flush();
-    endRun();
+    console.writeOut();
+    run.end(EndPrompt::none, where);
   }
 }
 

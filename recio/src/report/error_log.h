@@ -1,0 +1,65 @@
+// The run-time error report of one run: counts every occurrence, prints the
+// reports the limits let through, prints the error summary, and tells the
+// run when an error's stop count is reached.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "recio/error_report.h"
+#include "recio/source_place.h"
+#include "report/error_table.h"
+
+namespace recio {
+
+// What the error report needs from the run that owns it: console lines, and
+// the end of the run. The report never reaches the units itself.
+class ReportHost {
+public:
+  // One whole console line, after ending a line left open.
+  virtual void printLine(std::string_view line) = 0;
+  // The lines printed so far are shown at once.
+  virtual void showLines() = 0;
+  // An error reached its stop count in the statement at `where`: the run
+  // ends, unless it is already ending.
+  virtual void stopCountReached(const SourcePlace& where) = 0;
+
+protected:
+  ~ReportHost() = default;
+};
+
+class ErrorLog {
+public:
+  explicit constexpr ErrorLog(ReportHost& host) : host_(host) {}
+
+  // The one way an error is raised: counts `occurrences` of `number` on
+  // `unit` in the statement at `where`, raises the run's highest severity,
+  // prints the report when its first occurrence is within the number's print
+  // limit (`value` fills the text's value gap), and asks the run to end when
+  // the stop count is reached. A number the table does not hold is ignored.
+  void raise(ErrorNumber number, int unit, std::string_view value, const SourcePlace& where,
+             int occurrences = 1);
+
+  // The highest severity's exit status: 0, 4, 8, 12 or 16.
+  int exitStatus() const { return highest_; }
+  // Occurrences of `number` so far, and of all numbers.
+  int count(ErrorNumber number) const;
+  int total() const { return total_; }
+
+  // The summary: a heading, one line per number that occurred, the total.
+  void printSummary() const;
+
+  // Forgets every count: a fresh run.
+  void clear();
+
+private:
+  void printReport(const ErrorRule& rule, int unit, std::string_view value,
+                   const SourcePlace& where, bool continuing) const;
+
+  ReportHost& host_;
+  int counts_[std::size(errorTable)] = {};
+  int highest_ = 0;
+  int total_ = 0;
+};
+
+} // namespace recio

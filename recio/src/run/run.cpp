@@ -1,0 +1,65 @@
+// The run's owner, the end of a run, and a program's refusal of its input.
+#include "run/run.h"
+
+#include <cstdlib>
+
+#include "recio/error_report.h"
+#include "units/platform.h"
+
+namespace recio {
+
+constinit Run Run::run_;
+
+void Run::end(EndPrompt prompt, const SourcePlace& where) {
+  if (ending_) leave(errors_.exitStatus());
+  ending_ = true;
+  units_.closeAll(statement(where));
+  if (errors_.total() > 0) errors_.printSummary();
+  UnitFile& console = units_.console();
+  if (prompt == EndPrompt::pressEnter) {
+    console.lineEndIfOpen();
+    console.append("Program Completed\r\nPress Enter to Continue.\r\n");
+    console.writeOut();
+    if (platform::isTerminal(platform::standardInput) &&
+        platform::isTerminal(platform::standardOutput))
+      console.waitForLine();
+  }
+  console.writeOut();
+  leave(errors_.exitStatus());
+}
+
+void Run::reset() {
+  units_.forget();
+  errors_.clear();
+  ending_ = false;
+}
+
+void Run::printLine(std::string_view line) {
+  UnitFile& console = units_.console();
+  console.lineEndIfOpen();
+  console.append(line);
+  console.append("\r\n");
+}
+
+void Run::showLines() {
+  units_.console().writeOut();
+}
+
+void Run::stopCountReached(const SourcePlace& where) {
+  if (!ending_) end(EndPrompt::none, where);
+}
+
+void Run::leave(int status) {
+  if (endHandler_) endHandler_(status);
+  std::exit(status);
+}
+
+void stopRun(EndPrompt prompt, SourcePlace where) {
+  Run::current().end(prompt, where);
+}
+
+void reportRefusal(std::string_view message, SourcePlace where) {
+  Run::current().statement(where).raise(ErrorNumber::refused, 0, message);
+}
+
+} // namespace recio

@@ -1,0 +1,71 @@
+// The run: the one owner of a run's state. It holds the table of units (and
+// with it the console), the error report with its counts, and what happens
+// when the run ends. Every public operation of the library finds the run
+// here and hands its statement (the error report and the caller's place)
+// down to the layers below, which keep no state of their own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "recio/stop_run.h"
+#include "report/error_log.h"
+#include "report/statement.h"
+#include "units/unit_table.h"
+
+namespace recio {
+
+class Run final : private ReportHost {
+public:
+  // The process's run, there before anything of the program runs.
+  static Run& current() { return run_; }
+
+  // A statement of the program at `where`.
+  Statement statement(const SourcePlace& where) { return {errors_, where}; }
+  UnitTable& units() { return units_; }
+  const ErrorLog& errors() const { return errors_; }
+
+  // Ends the run: every unit written out and closed, the error summary when
+  // any error was reported, the end-of-run prompt when asked for, and the
+  // end handler with the exit status. Ending a run that is already ending
+  // leaves at once.
+  [[noreturn]] void end(EndPrompt prompt, const SourcePlace& where);
+
+  // What happens when a run ends. The default exits the process with the
+  // status; tests and fuzzers running a program in process install one that
+  // throws, then call reset.
+  using EndHandler = void (*)(int status);
+  void setEndHandler(EndHandler handler) { endHandler_ = handler; }
+
+  // Forgets every unit (without writing) and every error count: a fresh run
+  // in the same process.
+  void reset();
+
+  // The console writes into `into` instead of standard output (null: back
+  // to standard output).
+  void captureConsole(std::string* into) { units_.console().captureOutput(into); }
+
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+private:
+  constexpr Run() = default;
+  ~Run() = default;
+
+  // The error report's lines go to the console; its stop counts end the run.
+  void printLine(std::string_view line) override;
+  void showLines() override;
+  void stopCountReached(const SourcePlace& where) override;
+
+  [[noreturn]] void leave(int status);
+
+  // Constant-initialized: a program's constants may use it before main.
+  static Run run_;
+
+  ErrorLog errors_{*this};
+  UnitTable units_;
+  EndHandler endHandler_ = nullptr;
+  bool ending_ = false;
+};
+
+} // namespace recio
