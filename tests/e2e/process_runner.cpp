@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,17 +117,27 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& di
     }
     close(fd);
   });
+  // The console until the program has ended and its output is drained: not
+  // until the end of the pipe, which a process the program started (wine's
+  // services) may hold open long after.
   RunResult result;
   char buf[65536];
+  int status = 0;
+  bool ended = false;
   for (;;) {
-    ssize_t n = read(outPipe[0], buf, sizeof buf);
-    if (n <= 0) break;
-    result.console.append(buf, static_cast<std::size_t>(n));
+    pollfd ready{outPipe[0], POLLIN, 0};
+    if (poll(&ready, 1, ended ? 0 : 50) > 0) {
+      ssize_t n = read(outPipe[0], buf, sizeof buf);
+      if (n <= 0) break;
+      result.console.append(buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (ended) break; // nothing more is waiting
+    ended = waitpid(pid, &status, WNOHANG) == pid;
   }
   close(outPipe[0]);
   feeder.join();
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!ended) waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
