@@ -3,6 +3,7 @@
 // statement must write exactly what walking the layout item by item writes,
 // around the reversion point too.
 #include <span>
+#include <string>
 #include <vector>
 
 #include "recio/record_format.h"
@@ -17,7 +18,7 @@ TEST_F(CompiledLayout, WritesWhatTheLayoutSaysItemByItem) {
   struct Case {
     const char* layout;
     int values; // 1, 2, 3 ... written through the layout as integers
-    const char* expected;
+    std::string expected;
   } cases[] = {
       // Literals and skips between literals merge; a trailing skip writes nothing.
       {"('a', 2X, 'b', 'c', I2, 3X)", 1, "a  bc 1\r\n"},
@@ -36,17 +37,13 @@ TEST_F(CompiledLayout, WritesWhatTheLayoutSaysItemByItem) {
       {"(I1, 'a', /, 'b', I1)", 2, "1a\r\nb2\r\n"},
       {"(I1, 'a', $)", 1, "1a"},
       // A skip too long to ride with a field.
-      {"(I1, 65535X, 65535X, I1)", 2, ""},
+      {"(I1, 65535X, 65535X, I1)", 2, "1" + std::string(131070, ' ') + "2\r\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::int32_t> v(static_cast<std::size_t>(c.values));
     for (std::size_t i = 0; i < v.size(); ++i)
       v[i] = static_cast<std::int32_t>(i + 1);
     const std::string got = written(c.layout, {std::span<const std::int32_t>(v)});
-    if (std::string(c.layout).find("65535X") != std::string::npos) {
-      EXPECT_EQ(got, "1" + std::string(131070, ' ') + "2\r\n") << c.layout;
-      continue;
-    }
     EXPECT_EQ(got, c.expected) << c.layout << " with " << c.values << " values";
   }
 }
