@@ -190,6 +190,16 @@ void writeFields(const FormatOp& op, const WriteItem& item, std::size_t i, std::
   }
 }
 
+// The first `length` characters of the literal that follows `op` (its
+// trailer: a CSV row's separator, mostly one character), at `at`.
+inline void writeTrailer(char* at, const ParsedLayout& format, const FormatOp& op,
+                         std::size_t length) {
+  if (length == 1)
+    *at = format.trailer(op)[0];
+  else if (length != 0)
+    std::memcpy(at, format.trailer(op).data(), length);
+}
+
 } // namespace
 
 void writeFormatted(UnitFile& u, const ParsedLayout& format, WriteList items, bool advance,
@@ -207,10 +217,7 @@ void writeFormatted(UnitFile& u, const ParsedLayout& format, WriteList items, bo
         const std::size_t trailer = op->trailerLength;
         char* out = sink.field(w + trailer);
         writeField(*op, item, 0, out, w);
-        if (trailer == 1)
-          out[w] = format.trailer(*op)[0];
-        else if (trailer != 0)
-          std::memcpy(out + w, format.trailer(*op).data(), trailer);
+        writeTrailer(out + w, format, *op, trailer);
         control.consumed(1);
         continue;
       }
@@ -232,7 +239,7 @@ void writeFormatted(UnitFile& u, const ParsedLayout& format, WriteList items, bo
         sink.resume(at);
         char* out = sink.field(op->width + trailer);
         std::memset(out, '*', op->width);
-        if (trailer) std::memcpy(out + op->width, format.trailer(*op).data(), trailer);
+        writeTrailer(out + op->width, format, *op, trailer);
         control.consumed(1);
         ++i;
         continue;
@@ -249,11 +256,7 @@ void writeFormatted(UnitFile& u, const ParsedLayout& format, WriteList items, bo
         writeField(*op, item, i, out, w);
       else
         writeFields(*op, item, i, run, out, w);
-      out += w * run;
-      if (withTrailer == 1)
-        *out = format.trailer(*op)[0];
-      else if (withTrailer != 0)
-        std::memcpy(out, format.trailer(*op).data(), withTrailer);
+      writeTrailer(out + w * run, format, *op, withTrailer);
       i += run;
       control.consumed(static_cast<std::uint32_t>(run));
     }
