@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace recio {
@@ -433,24 +434,48 @@ void writeIntegerField(char* out, int w, std::int32_t value) {
   fillBlanks(out, static_cast<std::size_t>(p - out));
 }
 
+// The usual F field: a finite value that rounds at its last decimal to at
+// most 10^9 units, d <= 7. The value times 10^d is exact in a double (24 bits
+// times 5^7 < 2^17, so at most 41 bits), so one multiply and one rounding to
+// an integer, halves to even, give the digits. Returns false, writing
+// nothing, for any other value.
+[[gnu::always_inline]] inline bool writeFixedScaled(char* out, int w, int d, float value) {
+  const double scaled = static_cast<double>(value) * kPow10Double[d - kPow10DoubleMin];
+  const double magnitude = std::fabs(scaled);
+  if (!(magnitude <= 1000000000.5)) return false; // more than nine digits, Inf or NaN
+  // Adding 2^52 leaves no bit below the units: the sum rounds there, halves
+  // to even, and taking 2^52 away again is exact.
+  constexpr double kUnitsOnly = 4503599627370496.0; // 2^52
+  const auto q = static_cast<std::uint32_t>((magnitude + kUnitsOnly) - kUnitsOnly);
+  if (!layDigitsShort(out, w, std::signbit(value), q, d)) fillAsterisks(out, w);
+  return true;
+}
+
 void writeFixedField(char* out, int w, int d, float value) {
+  if (static_cast<unsigned>(d) <= 7 && w > 0 && writeFixedScaled(out, w, d, value)) return;
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  // The usual field: a normal value with at most seven decimals, rounded at
-  // the last of them to nine digits or fewer (or to 10^9).
-  if (isNormal(bits) && static_cast<unsigned>(d) <= 7 && w > 0) {
-    const std::uint64_t q = roundScaled(decomposeNormal(bits), -d);
-    if (q <= kPow10[kMaxSignificant]) {
-      if (!layDigitsShort(out, w, (bits >> 31) != 0, static_cast<std::uint32_t>(q), d))
-        fillAsterisks(out, w);
-      return;
-    }
-  }
   if (w <= 0 || writeNonFinite(out, w, bits)) return;
   if (d < 0)
     fillAsterisks(out, w);
   else
     writeFixedAny(out, w, d, bits);
 }
+
+template <int D> void writeFixedFields(char* out, int w, const float* values, std::size_t n) {
+  static_assert(D >= 0 && D <= 7);
+  for (; n != 0; --n, out += w, ++values) {
+    const float value = *values;
+    if (!writeFixedScaled(out, w, D, value)) writeFixedField(out, w, D, value);
+  }
+}
+template void writeFixedFields<0>(char*, int, const float*, std::size_t);
+template void writeFixedFields<1>(char*, int, const float*, std::size_t);
+template void writeFixedFields<2>(char*, int, const float*, std::size_t);
+template void writeFixedFields<3>(char*, int, const float*, std::size_t);
+template void writeFixedFields<4>(char*, int, const float*, std::size_t);
+template void writeFixedFields<5>(char*, int, const float*, std::size_t);
+template void writeFixedFields<6>(char*, int, const float*, std::size_t);
+template void writeFixedFields<7>(char*, int, const float*, std::size_t);
 
 void writeExponentField(char* out, int w, int d, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);

@@ -2,6 +2,7 @@
 // Pure functions: no allocation, no locale, no printf, no iostreams.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace recio {
@@ -16,6 +17,10 @@ void writeIntegerField(char* out, int w, std::int32_t value);
 // "0" only when there is room, asterisks on overflow, Inf/NaN left-justified.
 // 1 <= w <= 255, 0 <= d <= 255.
 void writeFixedField(char* out, int w, int d, float value);
+
+// Fw.d with d (0 to 7) known when the layout is compiled: `n` values side by
+// side from `out`, each as writeFixedField writes it.
+template <int D> void writeFixedFields(char* out, int w, const float* values, std::size_t n);
 
 // Ew.d: mantissa "0." and d significant digits (at most nine taken from the
 // value, the rest 0) right-justified in the first w-4 columns, then the
