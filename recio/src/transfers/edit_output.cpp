@@ -115,13 +115,12 @@ void writeDigitsBackward(std::uint32_t v, char* end) {
   while (v >= 100) {
     const auto pair = (v % 100) * 2;
     v /= 100;
-    *--p = kDigitPairs[pair + 1];
-    *--p = kDigitPairs[pair];
+    p -= 2;
+    std::memcpy(p, kDigitPairs + pair, 2);
   }
   if (v >= 10) {
-    const auto pair = v * 2;
-    *--p = kDigitPairs[pair + 1];
-    *--p = kDigitPairs[pair];
+    p -= 2;
+    std::memcpy(p, kDigitPairs + v * 2, 2);
   } else {
     *--p = static_cast<char>('0' + v);
   }
@@ -434,6 +433,39 @@ void writeIntegerField(char* out, int w, std::int32_t value) {
   fillBlanks(out, static_cast<std::size_t>(p - out));
 }
 
+namespace {
+
+// The usual F field's text, laid from the last column: d decimals by pairs,
+// the point, the integer digits by pairs, the sign, blanks before. q <= 10^9.
+[[gnu::always_inline]] inline bool layFixedUsual(char* out, int w, bool neg, std::uint32_t q,
+                                                 int d) {
+  const auto unit = static_cast<std::uint32_t>(kPow10[d]);
+  const std::uint32_t integer = q / unit;
+  std::uint32_t fraction = q - integer * unit;
+  const int intDigits = integer == 0 ? 0 : digitCount(integer);
+  const int sign = neg && q != 0 ? 1 : 0;
+  const int len = sign + intDigits + 1 + d;
+  if (len > w) return false;
+  char* p = out + w;
+  for (int i = 0; i + 2 <= d; i += 2) {
+    const auto pair = (fraction % 100) * 2;
+    fraction /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + pair, 2);
+  }
+  if (d % 2 != 0) *--p = static_cast<char>('0' + fraction);
+  *--p = '.';
+  if (intDigits != 0) {
+    writeDigitsBackward(integer, p);
+    p -= intDigits;
+  } else if (len < w) {
+    *--p = '0';
+  }
+  if (sign != 0) *--p = '-';
+  fillBlanks(out, static_cast<std::size_t>(p - out));
+  return true;
+}
+
 // The usual F field: a finite value that rounds at its last decimal to at
 // most 10^9 units, d <= 7. The value times 10^d is exact in a double (24 bits
 // times 5^7 < 2^17, so at most 41 bits), so one multiply and one rounding to
@@ -447,9 +479,17 @@ void writeIntegerField(char* out, int w, std::int32_t value) {
   // to even, and taking 2^52 away again is exact.
   constexpr double kUnitsOnly = 4503599627370496.0; // 2^52
   const auto q = static_cast<std::uint32_t>((magnitude + kUnitsOnly) - kUnitsOnly);
-  if (!layDigitsShort(out, w, std::signbit(value), q, d)) fillAsterisks(out, w);
+  if (!layFixedUsual(out, w, std::signbit(value), q, d)) fillAsterisks(out, w);
   return true;
 }
+
+template <class T> T valueAt(const char* values, std::size_t i) {
+  T v;
+  std::memcpy(&v, values + i * sizeof(T), sizeof(T));
+  return v;
+}
+
+} // namespace
 
 void writeFixedField(char* out, int w, int d, float value) {
   if (static_cast<unsigned>(d) <= 7 && w > 0 && writeFixedScaled(out, w, d, value)) return;
@@ -461,21 +501,50 @@ void writeFixedField(char* out, int w, int d, float value) {
     writeFixedAny(out, w, d, bits);
 }
 
-template <int D> void writeFixedFields(char* out, int w, const float* values, std::size_t n) {
+void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
+                      std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, i));
+}
+
+template <int D>
+void writeFixedStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
+                    std::size_t n) {
   static_assert(D >= 0 && D <= 7);
-  for (; n != 0; --n, out += w, ++values) {
-    const float value = *values;
-    if (!writeFixedScaled(out, w, D, value)) writeFixedField(out, w, D, value);
+  for (std::size_t i = 0; i < n; ++i, out += w) {
+    const float value = valueAt<float>(values, i);
+    if (!writeFixedScaled(out, static_cast<int>(w), D, value))
+      writeFixedField(out, static_cast<int>(w), D, value);
   }
 }
-template void writeFixedFields<0>(char*, int, const float*, std::size_t);
-template void writeFixedFields<1>(char*, int, const float*, std::size_t);
-template void writeFixedFields<2>(char*, int, const float*, std::size_t);
-template void writeFixedFields<3>(char*, int, const float*, std::size_t);
-template void writeFixedFields<4>(char*, int, const float*, std::size_t);
-template void writeFixedFields<5>(char*, int, const float*, std::size_t);
-template void writeFixedFields<6>(char*, int, const float*, std::size_t);
-template void writeFixedFields<7>(char*, int, const float*, std::size_t);
+template void writeFixedStep<0>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<1>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<2>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<3>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<4>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<5>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<6>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<7>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+
+void writeFixedStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                       std::size_t, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeFixedField(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
+}
+
+void writeExponentStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                       std::size_t, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeExponentField(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
+}
 
 void writeExponentField(char* out, int w, int d, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);

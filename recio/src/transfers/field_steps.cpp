@@ -11,42 +11,12 @@
 namespace recio {
 namespace {
 
-// Element i of a list's values (numbers are stored as the list item holds
-// them: aligned, but read through memcpy all the same).
-template <class T> T valueAt(const char* values, std::size_t i) {
-  T v;
-  std::memcpy(&v, values + i * sizeof(T), sizeof(T));
-  return v;
-}
+// Element i of a list's values, stored as the list item holds them.
 template <class T> void storeAt(char* values, std::size_t i, T v) {
   std::memcpy(values + i * sizeof(T), &v, sizeof(T));
 }
 
 // ---------------------------------------------------------------- writing
-
-void writeIntegers(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
-                   std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, out += w)
-    writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, i));
-}
-
-template <int D>
-void writeFixedUsual(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
-                     std::size_t n) {
-  writeFixedFields<D>(out, static_cast<int>(w), reinterpret_cast<const float*>(values), n);
-}
-
-void writeFixedAnyD(char* out, std::uint32_t w, std::uint32_t d, const char* values, std::size_t,
-                    std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, out += w)
-    writeFixedField(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
-}
-
-void writeExponents(char* out, std::uint32_t w, std::uint32_t d, const char* values, std::size_t,
-                    std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, out += w)
-    writeExponentField(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
-}
 
 // Aw of a text of length `size`: right-justified when w is wider, else its
 // first w characters. A (width 0 in the layout) comes here as wide as the text.
@@ -122,19 +92,19 @@ constexpr ReadStep readIntegers = readNumbers<std::int32_t, readInteger>;
 constexpr ReadStep readReals = readNumbers<float, readReal>;
 
 // The table: one row per kind and (w, d) class.
-constexpr FieldStep integerStep{OpKind::integer, ItemKind::integer, writeIntegers, readIntegers};
+constexpr FieldStep integerStep{OpKind::integer, ItemKind::integer, writeIntegerStep, readIntegers};
 constexpr FieldStep fixedUsualSteps[] = {
-    {OpKind::fixed, ItemKind::real, writeFixedUsual<0>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedUsual<1>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedUsual<2>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedUsual<3>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedUsual<4>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedUsual<5>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedUsual<6>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedUsual<7>, readReals},
+    {OpKind::fixed, ItemKind::real, writeFixedStep<0>, readReals},
+    {OpKind::fixed, ItemKind::real, writeFixedStep<1>, readReals},
+    {OpKind::fixed, ItemKind::real, writeFixedStep<2>, readReals},
+    {OpKind::fixed, ItemKind::real, writeFixedStep<3>, readReals},
+    {OpKind::fixed, ItemKind::real, writeFixedStep<4>, readReals},
+    {OpKind::fixed, ItemKind::real, writeFixedStep<5>, readReals},
+    {OpKind::fixed, ItemKind::real, writeFixedStep<6>, readReals},
+    {OpKind::fixed, ItemKind::real, writeFixedStep<7>, readReals},
 };
-constexpr FieldStep fixedAnyStep{OpKind::fixed, ItemKind::real, writeFixedAnyD, readReals};
-constexpr FieldStep exponentStep{OpKind::exponent, ItemKind::real, writeExponents, readReals};
+constexpr FieldStep fixedAnyStep{OpKind::fixed, ItemKind::real, writeFixedStepAny, readReals};
+constexpr FieldStep exponentStep{OpKind::exponent, ItemKind::real, writeExponentStep, readReals};
 constexpr FieldStep textStep{OpKind::text, ItemKind::text, writeTexts, readTexts};
 
 } // namespace

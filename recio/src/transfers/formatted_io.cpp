@@ -31,6 +31,12 @@ public:
     return p;
   }
   void literal(std::string_view text) { std::memcpy(field(text.size()), text.data(), text.size()); }
+  // Room for n characters at the current column, taken by commit(end).
+  char* room(std::size_t n) {
+    if (gap_ + n >= static_cast<std::size_t>(limit_ - end_)) reserve(gap_ + n);
+    return end_;
+  }
+  void commit(char* end) { end_ = end; }
   void skip(std::uint32_t n) { gap_ += n; }
   // A record is complete: it goes to the unit, then the reports raised
   // while it was built.
@@ -99,6 +105,87 @@ void raiseMismatches(const DataEdit& edit, int unit, const Statement& st) {
     st.raise(ErrorNumber::itemMismatch, unit);
 }
 
+// How many values the list holds; more than `limit` (or the count that
+// would overflow) stops the count early.
+std::size_t valueCount(const auto& items, std::size_t limit) {
+  std::size_t total = 0;
+  for (const auto& item : items) {
+    total += item.count();
+    if (total > limit) break;
+  }
+  return total;
+}
+
+// A list through a row program (LayoutProgram::rowValues) in one pass: each
+// field takes its values, writes them and its trailer into room reserved
+// once. What format control would do, without its general walk.
+void writeRow(WriteSink& sink, const LayoutProgram& program, WriteList items, int unit,
+              const Statement& st) {
+  char* out = sink.room(program.rowWidth());
+  const ProgramOp* next = program.ops();
+  const ProgramOp* op = nullptr;
+  std::uint32_t left = 0; // repeats of op still to take
+  for (const WriteItem& item : items) {
+    const char* values = item.textAt(0);
+    const std::size_t size = item.elementSize();
+    for (std::size_t n = item.count(); n != 0;) {
+      if (left == 0) { // on to the next field, past its lead
+        op = next++;
+        std::memset(out, ' ', op->skip);
+        out += op->skip;
+        left = op->repeat;
+      }
+      const std::uint32_t take = left < n ? left : static_cast<std::uint32_t>(n);
+      if (op->step->takes == item.kind()) {
+        op->step->write(out, op->width, op->decimals, values, size, take);
+      } else {
+        raiseMismatches({op, take, {}}, unit, st);
+        std::memset(out, '*', std::size_t{op->width} * take);
+      }
+      out += std::size_t{op->width} * take;
+      values += take * size;
+      n -= take;
+      left -= take;
+      if (left == 0 && op->text.length != 0) {
+        std::memcpy(out, program.textOf(*op).data(), op->text.length);
+        out += op->text.length;
+      }
+    }
+  }
+  sink.commit(out);
+}
+
+// A list through a row program in one pass over the line.
+void readRow(ReadSink& sink, const LayoutProgram& program, ReadList items,
+             const FieldReporter& reporter, const Statement& st) {
+  const ProgramOp* next = program.ops();
+  const ProgramOp* op = nullptr;
+  std::uint32_t left = 0;
+  std::size_t column = 0;
+  for (const ReadItem& item : items) {
+    char* values = item.textAt(0);
+    const std::size_t size = item.elementSize();
+    for (std::size_t n = item.count(); n != 0;) {
+      if (left == 0) {
+        op = next++;
+        column += op->skip;
+        left = op->repeat;
+      }
+      const std::uint32_t take = left < n ? left : static_cast<std::uint32_t>(n);
+      if (op->step->takes == item.kind())
+        op->step->read({sink.line(), column, op->width, op->decimals, &reporter}, values, size,
+                       take);
+      else
+        raiseMismatches({op, take, {}}, reporter.unit, st);
+      column += std::size_t{op->width} * take;
+      values += take * size;
+      n -= take;
+      left -= take;
+    }
+  }
+  sink.skip(column);
+}
+
 // The width a field takes: its own, or for A the length of the text.
 std::size_t widthOf(const DataEdit& edit, std::size_t elementSize) {
   return edit.width() != 0 ? edit.width() : elementSize;
@@ -111,6 +198,11 @@ void writeFormatted(UnitFile& u, const LayoutProgram& program, WriteList items, 
   HeldReports held(st.errors);
   u.beginWrite(st);
   WriteSink sink(u, st);
+  if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
+    writeRow(sink, program, items, u.reportNumber(), st);
+    sink.finish(advance);
+    return;
+  }
   FormatControl<WriteSink> control(program, sink);
   for (const WriteItem& item : items) {
     const char* values = item.textAt(0);
@@ -152,8 +244,12 @@ void readFormatted(UnitFile& u, const LayoutProgram& program, ReadList items, co
     return;
   }
   ReadSink sink(u, st);
-  FormatControl<ReadSink> control(program, sink);
   const FieldReporter reporter{u.reportNumber(), st};
+  if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
+    readRow(sink, program, items, reporter, st);
+    return;
+  }
+  FormatControl<ReadSink> control(program, sink);
   for (const ReadItem& item : items) {
     char* values = item.textAt(0);
     const std::size_t size = item.elementSize();

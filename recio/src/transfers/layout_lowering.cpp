@@ -202,7 +202,17 @@ bool holds(const std::vector<SyntaxItem>& items, OpKind kind) {
 LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::string pool,
                              std::uint32_t reversion, bool hasData, bool hasLiteral)
     : text_(std::move(text)), ops_(std::move(ops)), pool_(std::move(pool)), reversion_(reversion),
-      hasData_(hasData), hasLiteral_(hasLiteral) {}
+      hasData_(hasData), hasLiteral_(hasLiteral) {
+  std::size_t values = 0, width = 0;
+  for (const ProgramOp& op : ops_) {
+    if (op.kind == OpKind::formatEnd) break;
+    if (!op.isData() || op.width == 0) return;
+    values += op.repeat;
+    width += op.skip + std::size_t{op.width} * op.repeat + op.text.length;
+  }
+  rowValues_ = values;
+  rowWidth_ = width;
+}
 
 LayoutProgram lowerLayout(const LayoutSyntax& syntax, std::string_view text) {
   Emitted emitted;

@@ -72,6 +72,13 @@ public:
   bool hasDataItem() const { return hasData_; }
   bool hasLiteral() const { return hasLiteral_; }
 
+  // A row: a program of data items only (each with its lead and trailer, A
+  // with a width) up to the final parenthesis. A list of at most
+  // rowValues() values goes through it in one pass of at most rowWidth()
+  // columns; rowValues() is 0 for any other program.
+  std::size_t rowValues() const { return rowValues_; }
+  std::size_t rowWidth() const { return rowWidth_; }
+
 private:
   std::string text_;
   std::vector<ProgramOp> ops_;
@@ -79,6 +86,8 @@ private:
   std::uint32_t reversion_;
   bool hasData_;
   bool hasLiteral_;
+  std::size_t rowValues_ = 0;
+  std::size_t rowWidth_ = 0;
 };
 
 } // namespace recio
