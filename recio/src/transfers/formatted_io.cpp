@@ -105,6 +105,15 @@ void raiseMismatches(const DataEdit& edit, int unit, const Statement& st) {
     st.raise(ErrorNumber::itemMismatch, unit);
 }
 
+// The literal after a field; returns the column past it.
+inline char* writeTrailer(char* out, std::string_view trailer) {
+  if (trailer.size() == 1) // the separators of a CSV row
+    *out = trailer[0];
+  else if (!trailer.empty())
+    std::memcpy(out, trailer.data(), trailer.size());
+  return out + trailer.size();
+}
+
 // How many values the list holds; more than `limit` (or the count that
 // would overflow) stops the count early.
 std::size_t valueCount(const auto& items, std::size_t limit) {
@@ -131,8 +140,10 @@ void writeRow(WriteSink& sink, const LayoutProgram& program, WriteList items, in
     for (std::size_t n = item.count(); n != 0;) {
       if (left == 0) { // on to the next field, past its lead
         op = next++;
-        std::memset(out, ' ', op->skip);
-        out += op->skip;
+        if (op->skip != 0) {
+          std::memset(out, ' ', op->skip);
+          out += op->skip;
+        }
         left = op->repeat;
       }
       const std::uint32_t take = left < n ? left : static_cast<std::uint32_t>(n);
@@ -146,10 +157,7 @@ void writeRow(WriteSink& sink, const LayoutProgram& program, WriteList items, in
       values += take * size;
       n -= take;
       left -= take;
-      if (left == 0 && op->text.length != 0) {
-        std::memcpy(out, program.textOf(*op).data(), op->text.length);
-        out += op->text.length;
-      }
+      if (left == 0 && op->text.length != 0) out = writeTrailer(out, program.textOf(*op));
     }
   }
   sink.commit(out);
@@ -225,11 +233,7 @@ void writeFormatted(UnitFile& u, const LayoutProgram& program, WriteList items, 
         raiseMismatches(edit, u.reportNumber(), st);
         std::memset(out, '*', w * edit.count);
       }
-      out += w * edit.count;
-      if (trailer == 1) // the separators of a CSV row
-        *out = edit.trailer[0];
-      else if (trailer != 0)
-        std::memcpy(out, edit.trailer.data(), trailer);
+      writeTrailer(out + w * edit.count, edit.trailer);
       values += edit.count * size;
       left -= edit.count;
     }
