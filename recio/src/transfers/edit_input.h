@@ -78,70 +78,6 @@ inline unsigned digitValue(char c) {
   return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
 }
 
-// Eight digit characters (the first in the lowest byte) as their value.
-RECIO_ALWAYS_INLINE std::uint32_t eightDigits(std::uint64_t chars) {
-  std::uint64_t x = chars - 0x3030303030303030;
-  x = (x * 10) + (x >> 8); // pairs of digits
-  x = (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-       (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-      32;
-  return static_cast<std::uint32_t>(x);
-}
-
-// How many of the eight characters, from the lowest byte, are digits. A
-// borrow or carry only runs upwards from the first character that is not a
-// digit, so the bytes below it are judged right.
-RECIO_ALWAYS_INLINE int leadingDigits(std::uint64_t chars) {
-  const std::uint64_t t = chars - 0x3030303030303030;
-  const std::uint64_t notDigit = ((t + 0x7676767676767676) | t) & 0x8080808080808080;
-  return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
-}
-
-inline constexpr std::uint64_t kPow10Int[] = {1,      10,      100,      1000,     10000,
-                                              100000, 1000000, 10000000, 100000000};
-
-// The digits from p on, eight at a time, into `digits` (wrapping beyond 19
-// digits, which the caller refuses by their count); returns where they end.
-// `begin` is the field's first column: a field of eight or more columns is
-// read eight at a time up to its last column, never past it.
-RECIO_ALWAYS_INLINE const char* scanDigits(const char* p, const char* end, const char* begin,
-                                           std::uint64_t& digits) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (end - begin >= 8) {
-      for (;;) {
-        std::uint64_t chars;
-        int have = 8;
-        if (end - p >= 8) {
-          std::memcpy(&chars, p, 8);
-        } else {
-          if (p == end) return p;
-          have = static_cast<int>(end - p); // the last columns, shifted down
-          std::memcpy(&chars, end - 8, 8);
-          chars >>= 8 * (8 - have);
-        }
-        const int k = leadingDigits(chars);
-        if (k == 8) {
-          digits = digits * 100000000 + eightDigits(chars);
-          p += 8;
-          continue;
-        }
-        if (k != 0) { // the k digits moved to the top, zeros below them
-          const int shift = 8 * (8 - k);
-          chars = (chars << shift) | (0x3030303030303030 >> (64 - shift));
-          digits = digits * kPow10Int[k] + eightDigits(chars);
-        }
-        return p + (k < have ? k : have);
-      }
-    }
-  }
-  unsigned digit = 0;
-  while (p != end && (digit = digitValue(*p)) < 10) {
-    digits = digits * 10 + digit;
-    ++p;
-  }
-  return p;
-}
-
 // A real field's number: digits * 10^power, and its sign.
 struct DecimalNumber {
   std::uint64_t digits = 0;
@@ -167,12 +103,18 @@ RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNum
   const char* const first = p;
   std::uint64_t digits = 0; // wraps only past 19 digits, refused below
   unsigned digit = 0;
-  p = scanDigits(p, end, field.data(), digits);
+  while (p != end && (digit = digitValue(*p)) < 10) {
+    digits = digits * 10 + digit;
+    ++p;
+  }
   const char* const whole = p;
   std::int64_t power = 0;
   if (p != end && *p == '.') {
     const char* const fraction = ++p;
-    p = scanDigits(p, end, field.data(), digits);
+    while (p != end && (digit = digitValue(*p)) < 10) {
+      digits = digits * 10 + digit;
+      ++p;
+    }
     power = fraction - p;
   } else {
     power = d > 0 ? -d : 0;
