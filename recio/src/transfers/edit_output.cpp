@@ -534,14 +534,14 @@ template void writeFixedStep<6>(char*, std::uint32_t, std::uint32_t, const char*
 template void writeFixedStep<7>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
                                 std::size_t);
 
-void writeFixedStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values,
-                       std::size_t, std::size_t n) {
+void writeFixedStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values, std::size_t,
+                       std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, out += w)
     writeFixedField(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
 }
 
-void writeExponentStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
-                       std::size_t, std::size_t n) {
+void writeExponentStep(char* out, std::uint32_t w, std::uint32_t d, const char* values, std::size_t,
+                       std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, out += w)
     writeExponentField(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
 }

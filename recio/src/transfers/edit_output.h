@@ -18,7 +18,6 @@ void writeIntegerField(char* out, int w, std::int32_t value);
 // 1 <= w <= 255, 0 <= d <= 255.
 void writeFixedField(char* out, int w, int d, float value);
 
-
 // Ew.d: mantissa "0." and d significant digits (at most nine taken from the
 // value, the rest 0) right-justified in the first w-4 columns, then the
 // exponent "E+xx" in the last four (a float's never needs a third digit).
