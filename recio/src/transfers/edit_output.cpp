@@ -90,11 +90,11 @@ constexpr char kDigitPairs[] = "00010203040506070809"
 void fillBlanks(char* out, std::size_t n) {
   constexpr std::uint64_t blanks8 = 0x2020202020202020;
   constexpr std::uint32_t blanks4 = 0x20202020;
-  if (n >= 8) {
-    char* const end = out + n;
-    for (char* p = out; p < end - 8; p += 8)
-      std::memcpy(p, &blanks8, 8);
-    std::memcpy(end - 8, &blanks8, 8);
+  if (n > 16) {
+    std::memset(out, ' ', n); // wide fields only
+  } else if (n >= 8) {
+    std::memcpy(out, &blanks8, 8);
+    std::memcpy(out + n - 8, &blanks8, 8);
   } else if (n >= 4) {
     std::memcpy(out, &blanks4, 4);
     std::memcpy(out + n - 4, &blanks4, 4);
@@ -105,8 +105,8 @@ void fillBlanks(char* out, std::size_t n) {
   }
 }
 
-void fillAsterisks(char* out, int w) {
-  std::memset(out, '*', static_cast<std::size_t>(w));
+[[gnu::noinline]] void fillAsterisks(char* out, int w) {
+  if (w > 0) std::memset(out, '*', static_cast<std::size_t>(w));
 }
 
 // Decimal digits of v, at least one, ending just before `end`.
@@ -466,21 +466,30 @@ namespace {
   return true;
 }
 
-// The usual F field: a finite value that rounds at its last decimal to at
-// most 10^9 units, d <= 7. The value times 10^d is exact in a double (24 bits
-// times 5^7 < 2^17, so at most 41 bits), so one multiply and one rounding to
-// an integer, halves to even, give the digits. Returns false, writing
-// nothing, for any other value.
-[[gnu::always_inline]] inline bool writeFixedScaled(char* out, int w, int d, float value) {
-  const double scaled = static_cast<double>(value) * kPow10Double[d - kPow10DoubleMin];
+// Fw.d with d (0 to 7) known when compiled, one value. The usual field: a
+// finite value that rounds at its last decimal to at most 10^9 units. The
+// value times 10^d is exact in a double (24 bits times 5^7 < 2^17, so at
+// most 41 bits), so one multiply and one rounding to an integer, halves to
+// even, give the digits. Every other value, and a field too narrow, leaves
+// by a tail call, so that the usual field needs no frame.
+// Any other F field: Inf and NaN, asterisks, and the exact digit producer.
+[[gnu::noinline]] void writeFixedRest(char* out, int w, int d, float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  if (w <= 0 || writeNonFinite(out, w, bits)) return;
+  if (d < 0) return fillAsterisks(out, w);
+  writeFixedAny(out, w, d, bits);
+}
+
+template <int D> [[gnu::noinline]] void writeFixedOne(char* out, int w, float value) {
+  const double scaled = static_cast<double>(value) * kPow10Double[D - kPow10DoubleMin];
   const double magnitude = std::fabs(scaled);
-  if (!(magnitude <= 1000000000.5)) return false; // more than nine digits, Inf or NaN
+  if (!(magnitude <= 1000000000.5)) // more than nine digits, Inf or NaN
+    return writeFixedRest(out, w, D, value);
   // Adding 2^52 leaves no bit below the units: the sum rounds there, halves
   // to even, and taking 2^52 away again is exact.
   constexpr double kUnitsOnly = 4503599627370496.0; // 2^52
   const auto q = static_cast<std::uint32_t>((magnitude + kUnitsOnly) - kUnitsOnly);
-  if (!layFixedUsual(out, w, std::signbit(value), q, d)) fillAsterisks(out, w);
-  return true;
+  if (w <= 0 || !layFixedUsual(out, w, std::signbit(value), q, D)) return fillAsterisks(out, w);
 }
 
 template <class T> T valueAt(const char* values, std::size_t i) {
@@ -492,17 +501,32 @@ template <class T> T valueAt(const char* values, std::size_t i) {
 } // namespace
 
 void writeFixedField(char* out, int w, int d, float value) {
-  if (static_cast<unsigned>(d) <= 7 && w > 0 && writeFixedScaled(out, w, d, value)) return;
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  if (w <= 0 || writeNonFinite(out, w, bits)) return;
-  if (d < 0)
-    fillAsterisks(out, w);
-  else
-    writeFixedAny(out, w, d, bits);
+  // As the F step with d known writes it.
+  switch (d) {
+  case 0:
+    return writeFixedOne<0>(out, w, value);
+  case 1:
+    return writeFixedOne<1>(out, w, value);
+  case 2:
+    return writeFixedOne<2>(out, w, value);
+  case 3:
+    return writeFixedOne<3>(out, w, value);
+  case 4:
+    return writeFixedOne<4>(out, w, value);
+  case 5:
+    return writeFixedOne<5>(out, w, value);
+  case 6:
+    return writeFixedOne<6>(out, w, value);
+  case 7:
+    return writeFixedOne<7>(out, w, value);
+  default:
+    return writeFixedRest(out, w, d, value);
+  }
 }
 
 void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
                       std::size_t n) {
+  if (n == 1) return writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, 0));
   for (std::size_t i = 0; i < n; ++i, out += w)
     writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, i));
 }
@@ -511,11 +535,9 @@ template <int D>
 void writeFixedStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
                     std::size_t n) {
   static_assert(D >= 0 && D <= 7);
-  for (std::size_t i = 0; i < n; ++i, out += w) {
-    const float value = valueAt<float>(values, i);
-    if (!writeFixedScaled(out, static_cast<int>(w), D, value))
-      writeFixedField(out, static_cast<int>(w), D, value);
-  }
+  if (n == 1) return writeFixedOne<D>(out, static_cast<int>(w), valueAt<float>(values, 0));
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeFixedOne<D>(out, static_cast<int>(w), valueAt<float>(values, i));
 }
 template void writeFixedStep<0>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
                                 std::size_t);
