@@ -480,7 +480,7 @@ namespace {
   writeFixedAny(out, w, d, bits);
 }
 
-template <int D> [[gnu::noinline]] void writeFixedOne(char* out, int w, float value) {
+template <int D> [[gnu::always_inline]] inline void writeFixedUsual(char* out, int w, float value) {
   const double scaled = static_cast<double>(value) * kPow10Double[D - kPow10DoubleMin];
   const double magnitude = std::fabs(scaled);
   if (!(magnitude <= 1000000000.5)) // more than nine digits, Inf or NaN
@@ -490,6 +490,10 @@ template <int D> [[gnu::noinline]] void writeFixedOne(char* out, int w, float va
   constexpr double kUnitsOnly = 4503599627370496.0; // 2^52
   const auto q = static_cast<std::uint32_t>((magnitude + kUnitsOnly) - kUnitsOnly);
   if (w <= 0 || !layFixedUsual(out, w, std::signbit(value), q, D)) return fillAsterisks(out, w);
+}
+
+template <int D> [[gnu::noinline]] void writeFixedOne(char* out, int w, float value) {
+  writeFixedUsual<D>(out, w, value);
 }
 
 template <class T> T valueAt(const char* values, std::size_t i) {
@@ -537,7 +541,7 @@ void writeFixedStep(char* out, std::uint32_t w, std::uint32_t, const char* value
   static_assert(D >= 0 && D <= 7);
   if (n == 1) return writeFixedOne<D>(out, static_cast<int>(w), valueAt<float>(values, 0));
   for (std::size_t i = 0; i < n; ++i, out += w)
-    writeFixedOne<D>(out, static_cast<int>(w), valueAt<float>(values, i));
+    writeFixedUsual<D>(out, static_cast<int>(w), valueAt<float>(values, i));
 }
 template void writeFixedStep<0>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
                                 std::size_t);
