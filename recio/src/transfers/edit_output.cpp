@@ -528,11 +528,35 @@ void writeFixedField(char* out, int w, int d, float value) {
   }
 }
 
+// A step takes one value (a row's field) straight to its edit by a tail
+// call, and several through a loop of their own, so that the step itself
+// needs no frame.
+namespace {
+
+[[gnu::noinline]] void writeIntegerRun(char* out, std::uint32_t w, const char* values,
+                                       std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, i));
+}
+
+template <int D>
+[[gnu::noinline]] void writeFixedRun(char* out, std::uint32_t w, const char* values, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeFixedUsual<D>(out, static_cast<int>(w), valueAt<float>(values, i));
+}
+
+[[gnu::noinline]] void writeExponentRun(char* out, std::uint32_t w, std::uint32_t d,
+                                        const char* values, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeExponentField(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
+}
+
+} // namespace
+
 void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
                       std::size_t n) {
   if (n == 1) return writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, 0));
-  for (std::size_t i = 0; i < n; ++i, out += w)
-    writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, i));
+  writeIntegerRun(out, w, values, n);
 }
 
 template <int D>
@@ -540,8 +564,7 @@ void writeFixedStep(char* out, std::uint32_t w, std::uint32_t, const char* value
                     std::size_t n) {
   static_assert(D >= 0 && D <= 7);
   if (n == 1) return writeFixedOne<D>(out, static_cast<int>(w), valueAt<float>(values, 0));
-  for (std::size_t i = 0; i < n; ++i, out += w)
-    writeFixedUsual<D>(out, static_cast<int>(w), valueAt<float>(values, i));
+  writeFixedRun<D>(out, w, values, n);
 }
 template void writeFixedStep<0>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
                                 std::size_t);
@@ -568,8 +591,10 @@ void writeFixedStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* 
 
 void writeExponentStep(char* out, std::uint32_t w, std::uint32_t d, const char* values, std::size_t,
                        std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, out += w)
-    writeExponentField(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
+  if (n == 1)
+    return writeExponentField(out, static_cast<int>(w), static_cast<int>(d),
+                              valueAt<float>(values, 0));
+  writeExponentRun(out, w, d, values, n);
 }
 
 void writeExponentField(char* out, int w, int d, float value) {
