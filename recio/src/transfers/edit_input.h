@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "transfers/powers_of_ten.h"
+
 #if defined(__GNUC__)
 #define RECIO_ALWAYS_INLINE [[gnu::always_inline]] inline
 #else
@@ -154,11 +156,6 @@ RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNum
   return true;
 }
 
-// Powers of ten exact in double; up to 10^10 exact in float as well.
-inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // The nearest float to digits * 10^power by one correctly rounded
 // floating-point operation, where the digits and the power of ten are both
 // exact: in float (up to 24 bits and 10^10), else in double (up to 53 bits
@@ -171,12 +168,13 @@ RECIO_ALWAYS_INLINE bool arithmeticValue(std::uint64_t digits, std::int64_t powe
 #if FLT_EVAL_METHOD == 0
   if (digits <= (std::uint64_t{1} << 24) && power >= -10 && power <= 0) {
     value = static_cast<float>(static_cast<std::uint32_t>(digits)) /
-            static_cast<float>(kExactPow10[-power]);
+            static_cast<float>(pow10::asDouble(static_cast<int>(-power)));
     return true;
   }
   if (digits > (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
   const auto exact = static_cast<double>(digits);
-  const double rounded = power < 0 ? exact / kExactPow10[-power] : exact * kExactPow10[power];
+  const double rounded = power < 0 ? exact / pow10::asDouble(static_cast<int>(-power))
+                                   : exact * pow10::asDouble(static_cast<int>(power));
   // The 29 bits of a double's significand below those of a float.
   constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;
   constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28;

@@ -6,6 +6,8 @@
 // halves to even. One routine then lays the digits into the field.
 #include "transfers/edit_output.h"
 
+#include "transfers/powers_of_ten.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -20,16 +22,8 @@ __extension__ using Uint128 = unsigned __int128;
 // Digits kept from a real value; further positions are written as 0.
 constexpr int kMaxSignificant = 9;
 
-// 10^0 .. 10^19.
-constexpr auto kPow10 = [] {
-  std::array<std::uint64_t, 20> table{};
-  std::uint64_t p = 1;
-  for (std::uint64_t& entry : table) {
-    entry = p;
-    p *= 10;
-  }
-  return table;
-}();
+using pow10::kInteger;
+constexpr const auto& kPow10 = kInteger;
 
 // 5^0 .. 5^55, the largest power of five below 2^128.
 constexpr auto kPow5 = [] {
@@ -60,19 +54,6 @@ constexpr auto kInversePow5 = [] {
   }
   return table;
 }();
-
-// 10^k as the nearest double, k = kPow10DoubleMin .. 40. Every positive finite
-// float lies in [1e-46, 1e39), and no float is close enough to a power of ten
-// for the rounding of these constants to change a comparison.
-constexpr int kPow10DoubleMin = -47;
-constexpr double kPow10Double[] = {
-    1e-47, 1e-46, 1e-45, 1e-44, 1e-43, 1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35,
-    1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22,
-    1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,
-    1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,
-    1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,
-    1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30,
-    1e31,  1e32,  1e33,  1e34,  1e35,  1e36,  1e37,  1e38,  1e39,  1e40};
 
 constexpr char kDigitPairs[] = "00010203040506070809"
                                "10111213141516171819"
@@ -144,9 +125,7 @@ std::uint32_t writeLowDigits(std::uint32_t v, int n, char* end) {
 
 // Number of decimal digits of v, at least one.
 int digitCount(std::uint32_t v) {
-  v |= 1;
-  const int guess = (std::bit_width(v) * 1233) >> 12; // floor(bits * log10(2))
-  return guess + (v >= kPow10[guess] ? 1 : 0);
+  return pow10::digitCount(v);
 }
 
 // Inf and NaN: the text starts in the first column, blanks follow. Returns
@@ -185,7 +164,7 @@ int decimalExponent(Binary b) {
   const int log2 = b.e2 + 31 - std::countl_zero(b.m);
   const int guess = (log2 * 315653) >> 20; // floor(log2 * log10(2)): e or e - 1
   const double a = b.m * std::bit_cast<double>(static_cast<std::uint64_t>(b.e2 + 1023) << 52);
-  return guess + (a >= kPow10Double[guess + 1 - kPow10DoubleMin] ? 1 : 0);
+  return guess + (a >= pow10::asDouble(guess + 1) ? 1 : 0);
 }
 
 // A result beyond 64 bits.
@@ -481,7 +460,7 @@ namespace {
 }
 
 template <int D> [[gnu::always_inline]] inline void writeFixedUsual(char* out, int w, float value) {
-  const double scaled = static_cast<double>(value) * kPow10Double[D - kPow10DoubleMin];
+  const double scaled = static_cast<double>(value) * pow10::asDouble(D);
   const double magnitude = std::fabs(scaled);
   if (!(magnitude <= 1000000000.5)) // more than nine digits, Inf or NaN
     return writeFixedRest(out, w, D, value);
@@ -540,7 +519,8 @@ namespace {
 }
 
 template <int D>
-[[gnu::noinline]] void writeFixedRun(char* out, std::uint32_t w, const char* values, std::size_t n) {
+[[gnu::noinline]] void writeFixedRun(char* out, std::uint32_t w, const char* values,
+                                     std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, out += w)
     writeFixedUsual<D>(out, static_cast<int>(w), valueAt<float>(values, i));
 }
