@@ -2,6 +2,8 @@
 #include "transfers/field_steps.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cstring>
 #include <type_traits>
 
@@ -91,32 +93,83 @@ void readTexts(const ReadFields& f, char* values, std::size_t size, std::size_t 
 constexpr ReadStep readIntegers = readNumbers<std::int32_t, readInteger>;
 constexpr ReadStep readReals = readNumbers<float, readReal>;
 
-// The table: one row per kind and (w, d) class.
+// Real fields of width W and D decimals known when the layout is compiled:
+// each as the model writes it in one pass, any other through readReals.
+template <int W, int D, bool Exponent>
+void readUsualReals(const ReadFields& f, char* values, std::size_t, std::size_t n) {
+  std::size_t column = f.column;
+  for (std::size_t i = 0; i < n; ++i, column += W) {
+    float value;
+    if (column + W <= f.line.size() &&
+        detail::readUsualRealAt<W, D, Exponent>(f.line.data() + column, value)) {
+      storeAt(values, i, value);
+      continue;
+    }
+    readReals({f.line, column, f.width, f.decimals, f.reporter}, values + i * sizeof(float),
+              sizeof(float), 1);
+  }
+}
+
+// The read step of a real field by its (w, d) class: the usual field's
+// where one to eight columns stand before the point, d is 1 to 7 and w at
+// most 16; readReals for any other.
+constexpr std::size_t kUsualWidths = 16;
+constexpr std::size_t kUsualDecimals = 8; // classes 0 .. 7
+template <int W, int D, bool Exponent> constexpr ReadStep usualRead() {
+  constexpr int whole = (Exponent ? W - 4 : W) - D - 1;
+  if constexpr (D >= 1 && D <= 7 && whole >= 1 && whole <= 8)
+    return readUsualReals<W, D, Exponent>;
+  else
+    return readReals;
+}
+template <bool Exponent, std::size_t... I>
+constexpr auto usualReads(std::index_sequence<I...>) {
+  return std::array<ReadStep, sizeof...(I)>{
+      usualRead<static_cast<int>(I / kUsualDecimals), static_cast<int>(I % kUsualDecimals),
+                Exponent>()...};
+}
+constexpr auto kIndexes = std::make_index_sequence<(kUsualWidths + 1) * kUsualDecimals>{};
+constexpr auto fixedReads = usualReads<false>(kIndexes);
+constexpr auto exponentReads = usualReads<true>(kIndexes);
+
+// The table: one row per kind and (w, d) class. F fields by d (0 to 7, and
+// any other) and by w; E fields by d and w.
+constexpr WriteStep fixedWrites[] = {writeFixedStep<0>, writeFixedStep<1>, writeFixedStep<2>,
+                                     writeFixedStep<3>, writeFixedStep<4>, writeFixedStep<5>,
+                                     writeFixedStep<6>, writeFixedStep<7>, writeFixedStepAny};
+constexpr std::size_t kFixedClasses = std::size(fixedWrites);
+
+using StepsByWidth = std::array<FieldStep, kUsualWidths + 1>;
+constexpr auto fixedSteps = [] {
+  std::array<StepsByWidth, kFixedClasses> table{};
+  for (std::size_t c = 0; c < kFixedClasses; ++c)
+    for (std::size_t w = 0; w <= kUsualWidths; ++w)
+      table[c][w] = {OpKind::fixed, ItemKind::real, fixedWrites[c],
+                     c < kUsualDecimals ? fixedReads[w * kUsualDecimals + c] : readReals};
+  return table;
+}();
+constexpr auto exponentSteps = [] {
+  std::array<StepsByWidth, kUsualDecimals + 1> table{};
+  for (std::size_t c = 0; c <= kUsualDecimals; ++c)
+    for (std::size_t w = 0; w <= kUsualWidths; ++w)
+      table[c][w] = {OpKind::exponent, ItemKind::real, writeExponentStep,
+                     c < kUsualDecimals ? exponentReads[w * kUsualDecimals + c] : readReals};
+  return table;
+}();
 constexpr FieldStep integerStep{OpKind::integer, ItemKind::integer, writeIntegerStep, readIntegers};
-constexpr FieldStep fixedUsualSteps[] = {
-    {OpKind::fixed, ItemKind::real, writeFixedStep<0>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedStep<1>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedStep<2>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedStep<3>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedStep<4>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedStep<5>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedStep<6>, readReals},
-    {OpKind::fixed, ItemKind::real, writeFixedStep<7>, readReals},
-};
-constexpr FieldStep fixedAnyStep{OpKind::fixed, ItemKind::real, writeFixedStepAny, readReals};
-constexpr FieldStep exponentStep{OpKind::exponent, ItemKind::real, writeExponentStep, readReals};
 constexpr FieldStep textStep{OpKind::text, ItemKind::text, writeTexts, readTexts};
 
 } // namespace
 
-const FieldStep& fieldStepFor(OpKind kind, std::uint32_t, std::uint32_t d) {
+const FieldStep& fieldStepFor(OpKind kind, std::uint32_t w, std::uint32_t d) {
+  const std::size_t width = w <= kUsualWidths ? w : 0;
   switch (kind) {
   case OpKind::integer:
     return integerStep;
   case OpKind::fixed:
-    return d < std::size(fixedUsualSteps) ? fixedUsualSteps[d] : fixedAnyStep;
+    return fixedSteps[std::min<std::size_t>(d, kFixedClasses - 1)][width];
   case OpKind::exponent:
-    return exponentStep;
+    return exponentSteps[std::min<std::size_t>(d, kUsualDecimals)][width];
   default:
     return textStep;
   }
