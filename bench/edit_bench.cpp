@@ -1,6 +1,7 @@
 // Field editing, one field per iteration, over a spread of typical values.
 #include "transfers/edit_input.h"
 #include "transfers/edit_output.h"
+#include "transfers/field_steps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -227,18 +228,86 @@ void BM_EditInputI4(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The same fields through the steps a compiled layout gives them, w and d
+// known: one field per iteration, as a row program calls them.
+void stepInput(benchmark::State& state, const std::vector<std::string>& fields, recio::OpKind kind,
+               std::uint32_t w, std::uint32_t d) {
+  const recio::FieldStep& step = recio::fieldStepFor(kind, w, d);
+  const recio::Statement* none = nullptr; // the fields hold nothing to report
+  std::size_t i = 0;
+  for (auto _ : state) {
+    float value;
+    const recio::ReadFields f{fields[i++ & (kCount - 1)], 0, w, d,
+                              reinterpret_cast<const recio::FieldReporter*>(none)};
+    step.read(f, reinterpret_cast<char*>(&value), sizeof value, 1);
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_StepInputF10_3(benchmark::State& state) {
+  stepInput(state, fixedFields(), recio::OpKind::fixed, 10, 3);
+}
+void BM_StepInputF10_5Filled(benchmark::State& state) {
+  stepInput(state, filledFields(), recio::OpKind::fixed, 10, 5);
+}
+void BM_StepInputE10_3Wide(benchmark::State& state) {
+  stepInput(state, exponentFields(), recio::OpKind::exponent, 10, 3);
+}
+
+void stepOutput(benchmark::State& state, recio::OpKind kind, std::uint32_t w, std::uint32_t d,
+                int minExp, int maxExp) {
+  const recio::FieldStep& step = recio::fieldStepFor(kind, w, d);
+  const std::vector<float> values = modelValues(minExp, maxExp, 7);
+  char out[32];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    step.write(out, w, d, reinterpret_cast<const char*>(&values[i++ & (kCount - 1)]), sizeof(float),
+               1);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_StepOutputModelF8_3(benchmark::State& state) {
+  stepOutput(state, recio::OpKind::fixed, 8, 3, -1, 3);
+}
+void BM_StepOutputModelF10_3(benchmark::State& state) {
+  stepOutput(state, recio::OpKind::fixed, 10, 3, -1, 5);
+}
+void BM_StepOutputModelF10_5(benchmark::State& state) {
+  stepOutput(state, recio::OpKind::fixed, 10, 5, -2, 3);
+}
+void BM_StepOutputModelE10_3(benchmark::State& state) {
+  stepOutput(state, recio::OpKind::exponent, 10, 3, -5, 6);
+}
+
+// RECIO_BENCH_ITERATIONS=N runs each benchmark exactly N times (for counting
+// instructions); otherwise Google Benchmark decides.
+void fixedIterations(benchmark::internal::Benchmark* b) {
+  if (const char* n = std::getenv("RECIO_BENCH_ITERATIONS")) b->Iterations(std::atoll(n));
+}
+
 } // namespace
 
-BENCHMARK(BM_EditOutputF8_3);
-BENCHMARK(BM_EditOutputF10_3);
-BENCHMARK(BM_EditOutputE10_3);
-BENCHMARK(BM_EditOutputI4);
-BENCHMARK(BM_EditOutputModelF8_3);
-BENCHMARK(BM_EditOutputModelF10_3);
-BENCHMARK(BM_EditOutputModelF10_5);
-BENCHMARK(BM_EditOutputModelE10_3);
-BENCHMARK(BM_EditOutputModelE15_7);
-BENCHMARK(BM_EditInputF10_3);
-BENCHMARK(BM_EditInputF10_5Filled);
-BENCHMARK(BM_EditInputE10_3Wide);
-BENCHMARK(BM_EditInputI4);
+BENCHMARK(BM_StepInputF10_3)->Apply(fixedIterations);
+BENCHMARK(BM_StepInputF10_5Filled)->Apply(fixedIterations);
+BENCHMARK(BM_StepInputE10_3Wide)->Apply(fixedIterations);
+BENCHMARK(BM_StepOutputModelF8_3)->Apply(fixedIterations);
+BENCHMARK(BM_StepOutputModelF10_3)->Apply(fixedIterations);
+BENCHMARK(BM_StepOutputModelF10_5)->Apply(fixedIterations);
+BENCHMARK(BM_StepOutputModelE10_3)->Apply(fixedIterations);
+BENCHMARK(BM_EditOutputF8_3)->Apply(fixedIterations);
+BENCHMARK(BM_EditOutputF10_3)->Apply(fixedIterations);
+BENCHMARK(BM_EditOutputE10_3)->Apply(fixedIterations);
+BENCHMARK(BM_EditOutputI4)->Apply(fixedIterations);
+BENCHMARK(BM_EditOutputModelF8_3)->Apply(fixedIterations);
+BENCHMARK(BM_EditOutputModelF10_3)->Apply(fixedIterations);
+BENCHMARK(BM_EditOutputModelF10_5)->Apply(fixedIterations);
+BENCHMARK(BM_EditOutputModelE10_3)->Apply(fixedIterations);
+BENCHMARK(BM_EditOutputModelE15_7)->Apply(fixedIterations);
+BENCHMARK(BM_EditInputF10_3)->Apply(fixedIterations);
+BENCHMARK(BM_EditInputF10_5Filled)->Apply(fixedIterations);
+BENCHMARK(BM_EditInputE10_3Wide)->Apply(fixedIterations);
+BENCHMARK(BM_EditInputI4)->Apply(fixedIterations);

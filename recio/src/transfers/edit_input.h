@@ -16,6 +16,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "transfers/powers_of_ten.h"
 
 #if defined(__GNUC__)
@@ -189,43 +193,39 @@ RECIO_ALWAYS_INLINE bool arithmeticValue(std::uint64_t digits, std::int64_t powe
 #endif
 }
 
-// Eight digit characters (the first, most significant, in the lowest byte)
-// as their value.
-RECIO_ALWAYS_INLINE std::uint64_t eightDigits(std::uint64_t chars) {
-  std::uint64_t x = chars - 0x3030303030303030;
-  x = (x * 10) + (x >> 8); // pairs of digits
-  x = (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-       (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-      32;
-  return x & 0xFFFFFFFF;
+#if defined(__SSE2__)
+// Which of the 16 characters equal c, one bit each.
+RECIO_ALWAYS_INLINE unsigned charsEqual(__m128i x, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c))));
 }
 
-// Bit 7 of each of the eight bytes set where the byte is a digit; no borrow
-// or carry crosses a byte.
-RECIO_ALWAYS_INLINE std::uint64_t digitBytes(std::uint64_t chars) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080;
-  const std::uint64_t atLeast0 = (chars | kHigh) - 0x3030303030303030;
-  const std::uint64_t atMost9 = 0xB9B9B9B9B9B9B9B9 - (chars & ~kHigh);
-  return atLeast0 & atMost9 & ~chars & kHigh;
+// 16 digit values (0 to 9, the most significant first) as one integer.
+RECIO_ALWAYS_INLINE std::uint64_t sixteenDigits(__m128i digits) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i tens = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
+  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                        _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
+                                        _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+  const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+  const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+  return std::uint64_t{high} * 100000000 + low;
 }
-
-// The lowest n bytes of eight set (0 <= n <= 8).
-RECIO_ALWAYS_INLINE std::uint64_t lowBytes(int n) {
-  return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-}
+#endif
 
 // The usual real field as the model writes it, with its width W and its d
-// decimals D known when the layout is compiled: blanks, an optional sign, at
-// most eight integer digits, the point where D puts it, the D decimals, and
-// for an E field (Exponent) "E", a sign and two digits in the last four
-// columns. The integer digits and the decimals are read eight columns at a
-// time. Returns false, deciding nothing, for any other field or value.
+// decimals D known when the layout is compiled: blanks, an optional sign,
+// digits, the point where D puts it, the D decimals, and for an E field
+// (Exponent) "E", a sign and two digits in the last four columns. All
+// columns are looked at at once. Returns false, deciding nothing, for any
+// other field or value.
 template <int W, int D, bool Exponent>
 RECIO_ALWAYS_INLINE bool readUsualRealAt(const char* field, float& value) {
   constexpr int kMantissa = Exponent ? W - 4 : W; // its columns
-  constexpr int kWhole = kMantissa - D - 1;        // columns before the point
-  static_assert(D >= 1 && D <= 7 && kWhole >= 1 && kWhole <= 8);
-  if constexpr (std::endian::native != std::endian::little) return false;
+  constexpr int kWhole = kMantissa - D - 1;       // columns before the point
+  static_assert(D >= 1 && kWhole >= 1 && kMantissa <= 16);
+#if defined(__SSE2__)
   std::int64_t power = -D;
   if constexpr (Exponent) {
     const char* e = field + kMantissa;
@@ -236,38 +236,44 @@ RECIO_ALWAYS_INLINE bool readUsualRealAt(const char* field, float& value) {
     power += e[1] == '-' ? -exponent : exponent;
   }
   if (field[kWhole] != '.') return false;
-  // The decimals, moved to the top of eight with zeros below them.
-  std::uint64_t decimals = 0;
-  std::memcpy(&decimals, field + kWhole + 1, D);
-  decimals = (decimals << (8 * (8 - D))) | (0x3030303030303030 & lowBytes(8 - D));
-  // The columns before the point, moved to the top the same way: digits at
-  // the end, in front of them a sign or nothing, in front of that blanks.
-  std::uint64_t whole = 0;
-  std::memcpy(&whole, field, kWhole);
-  whole <<= 8 * (8 - kWhole);
-  const std::uint64_t notDigit = ~digitBytes(whole) & 0x8080808080808080;
-  if ((~digitBytes(decimals) & 0x8080808080808080) != 0) return false;
-  const int digits = std::countl_zero(notDigit) / 8; // at the end
-  const int front = kWhole - digits;                  // columns before them
-  bool negative = false;
-  int blanks = front;
-  if (front > 0) {
-    const char c = field[front - 1];
-    negative = c == '-';
-    if (negative || c == '+') --blanks;
-  }
-  const std::uint64_t blankColumns = lowBytes(blanks) << (8 * (8 - kWhole));
-  if (((whole ^ 0x2020202020202020) & blankColumns) != 0) return false;
-  if (digits == 0) return false; // no digit before the point: left to the scan
-  const std::uint64_t digitColumns = ~lowBytes(8 - digits);
-  const std::uint64_t wholeDigits = (whole & digitColumns) | (0x3030303030303030 & ~digitColumns);
-  const std::uint64_t number =
-      eightDigits(wholeDigits) * static_cast<std::uint64_t>(pow10::kInteger[D]) +
-      eightDigits(decimals);
+  // The mantissa's columns at the top of 16, zeros below them.
+  alignas(16) char columns[16] = {};
+  std::memcpy(columns + 16 - kMantissa, field, kMantissa);
+  const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(columns));
+  const __m128i offset = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+  const auto digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
+  constexpr int kPoint = 15 - D;                                  // the point's column
+  constexpr unsigned kDecimals = 0xFFFFu & ~((2u << kPoint) - 1); // after it
+  constexpr unsigned kBefore = ((1u << kPoint) - 1) & ~((1u << (16 - kMantissa)) - 1);
+  // Decimals all digits; before the point blanks, a sign or nothing, then
+  // digits up to the point.
+  const unsigned whole = digits & kBefore;
+  if ((digits & kDecimals) != kDecimals || whole == 0 ||
+      whole + (whole & (0u - whole)) != 1u << kPoint)
+    return false;
+  const unsigned front = kBefore & ~whole; // the columns before the digits
+  const unsigned minus = charsEqual(x, '-');
+  const unsigned signColumn = ((whole & (0u - whole)) >> 1) & front;
+  const unsigned sign = (minus | charsEqual(x, '+')) & signColumn;
+  if ((charsEqual(x, ' ') & front) != (front & ~sign)) return false;
+  // The digits' values, every other column 0, the point taken out by moving
+  // what stands before it one column on.
+  const __m128i values = _mm_and_si128(offset, isDigit);
+  const __m128i after =
+      _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                     _mm_set1_epi8(static_cast<char>(kPoint)));
+  const __m128i joined = _mm_or_si128(_mm_and_si128(after, values),
+                                      _mm_andnot_si128(after, _mm_slli_si128(values, 1)));
   float magnitude;
-  if (!arithmeticValue(number, power, magnitude)) return false;
-  value = negative ? -magnitude : magnitude;
+  if (!arithmeticValue(sixteenDigits(joined), power, magnitude)) return false;
+  value = (minus & sign) != 0 ? -magnitude : magnitude;
   return true;
+#else
+  (void)field;
+  (void)value;
+  return false;
+#endif
 }
 
 // Any real field, column by column, and any rounding (edit_input.cpp).

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "transfers/edit_input.h"
 #include "transfers/edit_output.h"
@@ -95,35 +95,44 @@ constexpr ReadStep readReals = readNumbers<float, readReal>;
 
 // Real fields of width W and D decimals known when the layout is compiled:
 // each as the model writes it in one pass, any other through readReals.
+// One real field at `column` through readReals.
+[[gnu::noinline]] void readOneReal(const ReadFields& f, std::size_t column, char* value) {
+  readReals({f.line, column, f.width, f.decimals, f.reporter}, value, sizeof(float), 1);
+}
+
+// One field: the usual one needs no frame, any other leaves by a tail call.
+template <int W, int D, bool Exponent>
+[[gnu::noinline]] void readUsualReal(const ReadFields& f, std::size_t column, char* value) {
+  float v;
+  if (column + W <= f.line.size() &&
+      detail::readUsualRealAt<W, D, Exponent>(f.line.data() + column, v)) {
+    std::memcpy(value, &v, sizeof v);
+    return;
+  }
+  return readOneReal(f, column, value);
+}
+
 template <int W, int D, bool Exponent>
 void readUsualReals(const ReadFields& f, char* values, std::size_t, std::size_t n) {
-  std::size_t column = f.column;
-  for (std::size_t i = 0; i < n; ++i, column += W) {
-    float value;
-    if (column + W <= f.line.size() &&
-        detail::readUsualRealAt<W, D, Exponent>(f.line.data() + column, value)) {
-      storeAt(values, i, value);
-      continue;
-    }
-    readReals({f.line, column, f.width, f.decimals, f.reporter}, values + i * sizeof(float),
-              sizeof(float), 1);
-  }
+  if (n == 1) return readUsualReal<W, D, Exponent>(f, f.column, values);
+  for (std::size_t i = 0; i < n; ++i)
+    readUsualReal<W, D, Exponent>(f, f.column + i * W, values + i * sizeof(float));
 }
 
 // The read step of a real field by its (w, d) class: the usual field's
-// where one to eight columns stand before the point, d is 1 to 7 and w at
-// most 16; readReals for any other.
+// where a column stands before the point, d is 1 to 7 and w at most 16;
+// readReals for any other.
 constexpr std::size_t kUsualWidths = 16;
 constexpr std::size_t kUsualDecimals = 8; // classes 0 .. 7
 template <int W, int D, bool Exponent> constexpr ReadStep usualRead() {
-  constexpr int whole = (Exponent ? W - 4 : W) - D - 1;
-  if constexpr (D >= 1 && D <= 7 && whole >= 1 && whole <= 8)
+  constexpr int mantissa = Exponent ? W - 4 : W;
+  constexpr int whole = mantissa - D - 1;
+  if constexpr (D >= 1 && whole >= 1 && mantissa <= 16)
     return readUsualReals<W, D, Exponent>;
   else
     return readReals;
 }
-template <bool Exponent, std::size_t... I>
-constexpr auto usualReads(std::index_sequence<I...>) {
+template <bool Exponent, std::size_t... I> constexpr auto usualReads(std::index_sequence<I...>) {
   return std::array<ReadStep, sizeof...(I)>{
       usualRead<static_cast<int>(I / kUsualDecimals), static_cast<int>(I % kUsualDecimals),
                 Exponent>()...};

@@ -1,0 +1,72 @@
+// The field steps a compiled layout gives its fields read every field
+// exactly as the general scan does: the usual field in one pass over its
+// columns with w and d known, every other field through the scan.
+#include "transfers/field_steps.h"
+
+#include <bit>
+#include <random>
+#include <string>
+
+#include "run/run.h"
+#include "transfers/edit_input.h"
+#include "unit_fixture.h"
+
+namespace {
+
+using namespace recio;
+using unittest::LibraryTest;
+
+class FieldSteps : public LibraryTest {};
+
+// A field of w columns made mostly of what usual fields hold, with now and
+// then a character out of place.
+std::string randomField(std::mt19937& rng, int w, int d, bool exponent) {
+  std::string f(static_cast<std::size_t>(w), ' ');
+  const int mantissa = exponent ? w - 4 : w;
+  const int start = static_cast<int>(rng() % static_cast<unsigned>(mantissa));
+  for (int i = start; i < mantissa; ++i)
+    f[static_cast<std::size_t>(i)] = static_cast<char>('0' + rng() % 10);
+  if (rng() % 4 != 0 && mantissa - d - 1 >= 0) f[static_cast<std::size_t>(mantissa - d - 1)] = '.';
+  if (start > 0 && rng() % 3 == 0) f[static_cast<std::size_t>(start - 1)] = rng() % 2 ? '-' : '+';
+  if (exponent) {
+    const std::string e = std::string(1, "EeDd"[rng() % 4]) + (rng() % 2 ? '-' : '+') +
+                          static_cast<char>('0' + rng() % 3) + static_cast<char>('0' + rng() % 10);
+    f.replace(static_cast<std::size_t>(w - 4), 4, e);
+  }
+  if (rng() % 8 == 0) f[rng() % f.size()] = " .-+xE"[rng() % 6];
+  return f;
+}
+
+TEST_F(FieldSteps, ReadEveryFieldAsTheScanDoes) {
+  struct Class {
+    OpKind kind;
+    int w, d;
+  } classes[] = {{OpKind::fixed, 10, 3},    {OpKind::fixed, 10, 5},    {OpKind::fixed, 10, 1},
+                 {OpKind::fixed, 8, 3},     {OpKind::fixed, 16, 7},    {OpKind::fixed, 3, 1},
+                 {OpKind::exponent, 10, 3}, {OpKind::exponent, 15, 7}, {OpKind::exponent, 7, 1}};
+  std::mt19937 rng(17);
+  // The reports go to the captured console; what matters is the value.
+  const Statement st = Run::current().statement(SourcePlace::current());
+  const FieldReporter reporter{5, st};
+  for (const Class& c : classes) {
+    const FieldStep& step =
+        fieldStepFor(c.kind, static_cast<std::uint32_t>(c.w), static_cast<std::uint32_t>(c.d));
+    for (int k = 0; k < 20000; ++k) {
+      const std::string field = randomField(rng, c.w, c.d, c.kind == OpKind::exponent);
+      const RealInput scanned = readRealField(field, c.d);
+      float value = 0.0f;
+      const ReadFields fields{field, 0, static_cast<std::uint32_t>(c.w),
+                              static_cast<std::uint32_t>(c.d), &reporter};
+      try {
+        step.read(fields, reinterpret_cast<char*>(&value), sizeof value, 1);
+      } catch (const unittest::RunEnded&) { // the tenth report of a number: counted afresh
+        Run::current().reset();
+        step.read(fields, reinterpret_cast<char*>(&value), sizeof value, 1);
+      }
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(scanned.value))
+          << '"' << field << "\" through " << c.w << "." << c.d;
+    }
+  }
+}
+
+} // namespace
