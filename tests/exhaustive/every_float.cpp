@@ -11,6 +11,7 @@
 //            --threads N               (default: every core)
 #include "transfers/edit_input.h"
 #include "transfers/edit_output.h"
+#include "transfers/field_steps.h"
 
 #include "reference_edits.h"
 
@@ -121,6 +122,15 @@ void work(Run& run) {
   char expectedRoom[kRoom];
   char* const got = gotRoom + kGuard;
   char* const expected = expectedRoom + kGuard;
+  // The steps a compiled layout gives each format's fields: they must write
+  // and read exactly as the edits do.
+  char stepRoom[kRoom];
+  char* const stepGot = stepRoom + kGuard;
+  std::vector<const recio::FieldStep*> steps;
+  for (const Format& f : run.formats)
+    steps.push_back(
+        &recio::fieldStepFor(f.kind == 'F' ? recio::OpKind::fixed : recio::OpKind::exponent,
+                             static_cast<std::uint32_t>(f.w), static_cast<std::uint32_t>(f.d)));
   // The last field read back per edit: neighbouring floats often write the
   // same text, which need not be read again.
   std::vector<std::array<char, kRoom>> lastRead(run.formats.size());
@@ -145,6 +155,17 @@ void work(Run& run) {
           reference::writeExponent(expected, f.w, f.d, value);
         }
         const std::string_view field(got, static_cast<std::size_t>(f.w));
+        std::memset(stepRoom, '#', kRoom);
+        steps[k]->write(stepGot, static_cast<std::uint32_t>(f.w), static_cast<std::uint32_t>(f.d),
+                        reinterpret_cast<const char*>(&value), sizeof value, 1);
+        if (std::memcmp(gotRoom, stepRoom, kRoom) != 0) {
+          ++c.mismatches;
+          if (found.size() < kShownMismatches)
+            found.push_back({bits, k, std::string(stepGot - 1, field.size() + 2),
+                             std::string(got - 1, field.size() + 2),
+                             "the layout's step differs from the edit"});
+          continue;
+        }
         if (std::memcmp(gotRoom, expectedRoom, kRoom) != 0) {
           ++c.mismatches;
           // Shown with a guard byte on either side.
@@ -162,9 +183,16 @@ void work(Run& run) {
         if (std::memcmp(gotRoom, lastRead[k].data(), kRoom) == 0) continue;
         std::memcpy(lastRead[k].data(), gotRoom, kRoom);
         const recio::RealInput in = recio::readRealField(field, f.d);
+        float stepValue = 0;
+        if (in.diag.badCount == 0 && !in.diag.outOfRange) {
+          const recio::ReadFields fields{field, 0, static_cast<std::uint32_t>(f.w),
+                                         static_cast<std::uint32_t>(f.d), nullptr};
+          steps[k]->read(fields, reinterpret_cast<char*>(&stepValue), sizeof stepValue, 1);
+        }
         float nearest = 0;
         const bool parsed = nearestFloat(field, nearest);
-        if (!parsed || !same(in.value, nearest) || in.diag.badCount != 0 || in.diag.outOfRange) {
+        if (!parsed || !same(in.value, nearest) || !same(stepValue, in.value) ||
+            in.diag.badCount != 0 || in.diag.outOfRange) {
           ++c.readErrors;
           if (found.size() < kShownMismatches)
             found.push_back({bits, k, std::string(field),

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace recio {
 namespace {
@@ -359,8 +360,7 @@ void writeExponent(char* out, int exponent) {
   const int magnitude = exponent < 0 ? -exponent : exponent;
   out[0] = 'E';
   out[1] = exponent < 0 ? '-' : '+';
-  out[2] = kDigitPairs[magnitude * 2];
-  out[3] = kDigitPairs[magnitude * 2 + 1];
+  std::memcpy(out + 2, kDigitPairs + magnitude * 2, 2);
 }
 
 [[gnu::noinline]] void writeExponentAny(char* out, int w, int d, std::uint32_t bits) {
@@ -599,6 +599,164 @@ void writeExponentField(char* out, int w, int d, float value) {
     fillAsterisks(out, w);
   else if (!writeNonFinite(out, w, bits))
     writeExponentAny(out, w, d, bits);
+}
+
+// ------------------------------------------------- steps with w and d known
+
+namespace {
+
+// Blanks over a field of W columns, in word stores.
+template <int W> [[gnu::always_inline]] inline void blankField(char* out) {
+  constexpr std::uint64_t blanks8 = 0x2020202020202020;
+  constexpr std::uint32_t blanks4 = 0x20202020;
+  if constexpr (W >= 8) {
+    for (int i = 0; i + 8 <= W; i += 8)
+      std::memcpy(out + i, &blanks8, 8);
+    if constexpr (W % 8 != 0) std::memcpy(out + W - 8, &blanks8, 8);
+  } else if constexpr (W >= 4) {
+    std::memcpy(out, &blanks4, 4);
+    std::memcpy(out + W - 4, &blanks4, 4);
+  } else {
+    for (int i = 0; i < W; ++i)
+      out[i] = ' ';
+  }
+}
+
+// The n digits of v (v < 10^n) ending just before `end`, two at a time.
+template <int N> [[gnu::always_inline]] inline void writeFixedDigits(std::uint32_t v, char* end) {
+  for (int i = 0; i + 2 <= N; i += 2) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + (v % 100) * 2, 2);
+    v /= 100;
+  }
+  if constexpr (N % 2 != 0) end[-1] = static_cast<char>('0' + v);
+}
+
+// Fw.d with w and d known: the field blanked in whole words, the decimals,
+// the point, the integer digits and the sign laid over it. Every other value
+// leaves by a tail call.
+template <int W, int D> [[gnu::noinline]] void writeFixedWD(char* out, float value) {
+  const double magnitude = std::fabs(static_cast<double>(value) * pow10::asDouble(D));
+  if (!(magnitude <= 1000000000.5)) return writeFixedRest(out, W, D, value);
+  constexpr double kUnitsOnly = 4503599627370496.0; // 2^52: see writeFixedUsual
+  const auto q = static_cast<std::uint32_t>((magnitude + kUnitsOnly) - kUnitsOnly);
+  constexpr auto kUnit = static_cast<std::uint32_t>(pow10::kInteger[D]);
+  const std::uint32_t integer = q / kUnit;
+  const int intDigits = integer == 0 ? 0 : digitCount(integer);
+  const int sign = std::signbit(value) && q != 0 ? 1 : 0;
+  const int len = sign + intDigits + 1 + D;
+  if (len > W) return fillAsterisks(out, W);
+  blankField<W>(out);
+  writeFixedDigits<D>(q - integer * kUnit, out + W);
+  char* p = out + W - D - 1;
+  *p = '.';
+  if (intDigits != 0) {
+    writeDigitsBackward(integer, p);
+    p -= intDigits;
+  } else if (len < W) {
+    *--p = '0';
+  }
+  if (sign != 0) p[-1] = '-';
+}
+
+// Ew.d with w and d known: the mantissa "0." and d digits right-justified in
+// the first w - 4 columns, the exponent in the last four. Zero, subnormals,
+// Inf and NaN leave by a tail call.
+template <int W, int D> [[gnu::noinline]] void writeExponentWD(char* out, float value) {
+  constexpr int kMantissa = W - 4;
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  if (!isNormal(bits)) return writeExponentField(out, W, D, value);
+  const Binary b = decomposeNormal(bits);
+  int e = decimalExponent(b);
+  auto q = static_cast<std::uint32_t>(roundScaled(b, e - (D - 1)));
+  if (q == pow10::kInteger[D]) { // rounded up to the next power of ten
+    q = static_cast<std::uint32_t>(pow10::kInteger[D - 1]);
+    ++e;
+  }
+  const int sign = static_cast<int>(bits >> 31);
+  if (D + 1 + sign > kMantissa) return fillAsterisks(out, W);
+  blankField<kMantissa>(out);
+  writeFixedDigits<D>(q, out + kMantissa);
+  char* p = out + kMantissa - D - 1;
+  *p = '.';
+  if (D + 2 + sign <= kMantissa) *--p = '0';
+  if (sign != 0) p[-1] = '-';
+  writeExponent(out + kMantissa, e + 1);
+}
+
+template <int W, int D>
+void writeFixedStepWD(char* out, std::uint32_t, std::uint32_t, const char* values, std::size_t,
+                      std::size_t n) {
+  if (n == 1) return writeFixedWD<W, D>(out, valueAt<float>(values, 0));
+  for (std::size_t i = 0; i < n; ++i)
+    writeFixedWD<W, D>(out + i * W, valueAt<float>(values, i));
+}
+
+template <int W, int D>
+void writeExponentStepWD(char* out, std::uint32_t, std::uint32_t, const char* values, std::size_t,
+                         std::size_t n) {
+  if (n == 1) return writeExponentWD<W, D>(out, valueAt<float>(values, 0));
+  for (std::size_t i = 0; i < n; ++i)
+    writeExponentWD<W, D>(out + i * W, valueAt<float>(values, i));
+}
+
+// The steps by width (1 to 16) and decimals (1 to 7), [w][d]; null where
+// the general step serves.
+constexpr int kStepWidths = 16;
+constexpr int kStepDecimals = 7;
+template <bool Exponent, std::size_t... I> constexpr auto stepsWD(std::index_sequence<I...>) {
+  constexpr int kDecimalsRow = kStepDecimals + 1;
+  const auto one = []<std::size_t K>() -> WriteFieldsStep {
+    constexpr int w = static_cast<int>(K) / kDecimalsRow;
+    constexpr int d = static_cast<int>(K) % kDecimalsRow;
+    if constexpr (d < 1 || w < 1) {
+      return nullptr;
+    } else if constexpr (Exponent) {
+      if constexpr (w >= d + 5)
+        return writeExponentStepWD<w, d>;
+      else
+        return nullptr;
+    } else {
+      return writeFixedStepWD<w, d>;
+    }
+  };
+  return std::array<WriteFieldsStep, sizeof...(I)>{one.template operator()<I>()...};
+}
+constexpr auto kStepIndexes = std::make_index_sequence<(kStepWidths + 1) * (kStepDecimals + 1)>{};
+constexpr auto fixedStepsWD = stepsWD<false>(kStepIndexes);
+constexpr auto exponentStepsWD = stepsWD<true>(kStepIndexes);
+
+} // namespace
+
+WriteFieldsStep fixedWriteStep(std::uint32_t w, std::uint32_t d) {
+  if (w <= kStepWidths && d <= kStepDecimals)
+    if (const WriteFieldsStep step = fixedStepsWD[w * (kStepDecimals + 1) + d]) return step;
+  switch (d) {
+  case 0:
+    return writeFixedStep<0>;
+  case 1:
+    return writeFixedStep<1>;
+  case 2:
+    return writeFixedStep<2>;
+  case 3:
+    return writeFixedStep<3>;
+  case 4:
+    return writeFixedStep<4>;
+  case 5:
+    return writeFixedStep<5>;
+  case 6:
+    return writeFixedStep<6>;
+  case 7:
+    return writeFixedStep<7>;
+  default:
+    return writeFixedStepAny;
+  }
+}
+
+WriteFieldsStep exponentWriteStep(std::uint32_t w, std::uint32_t d) {
+  if (w <= kStepWidths && d <= kStepDecimals)
+    if (const WriteFieldsStep step = exponentStepsWD[w * (kStepDecimals + 1) + d]) return step;
+  return writeExponentStep;
 }
 
 } // namespace recio

@@ -36,4 +36,12 @@ void writeFixedStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* 
 void writeExponentStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
                        std::size_t size, std::size_t n);
 
+// The step of an F or E field of width w and d decimals: one with both known
+// when it was compiled for the usual classes (w up to 16, d from 1 to 7),
+// one of those above for any other.
+using WriteFieldsStep = void (*)(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                                 std::size_t size, std::size_t n);
+WriteFieldsStep fixedWriteStep(std::uint32_t w, std::uint32_t d);
+WriteFieldsStep exponentWriteStep(std::uint32_t w, std::uint32_t d);
+
 } // namespace recio

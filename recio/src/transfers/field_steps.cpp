@@ -141,30 +141,30 @@ constexpr auto kIndexes = std::make_index_sequence<(kUsualWidths + 1) * kUsualDe
 constexpr auto fixedReads = usualReads<false>(kIndexes);
 constexpr auto exponentReads = usualReads<true>(kIndexes);
 
-// The table: one row per kind and (w, d) class. F fields by d (0 to 7, and
-// any other) and by w; E fields by d and w.
-constexpr WriteStep fixedWrites[] = {writeFixedStep<0>, writeFixedStep<1>, writeFixedStep<2>,
-                                     writeFixedStep<3>, writeFixedStep<4>, writeFixedStep<5>,
-                                     writeFixedStep<6>, writeFixedStep<7>, writeFixedStepAny};
-constexpr std::size_t kFixedClasses = std::size(fixedWrites);
-
+// The table: one row per kind and (w, d) class, F and E fields by d (0 to 7,
+// and any other) and by w (up to 16, and any other), each with the write and
+// the read step compiled for its class.
+constexpr std::size_t kRealClasses = kUsualDecimals + 1;
 using StepsByWidth = std::array<FieldStep, kUsualWidths + 1>;
-constexpr auto fixedSteps = [] {
-  std::array<StepsByWidth, kFixedClasses> table{};
-  for (std::size_t c = 0; c < kFixedClasses; ++c)
-    for (std::size_t w = 0; w <= kUsualWidths; ++w)
-      table[c][w] = {OpKind::fixed, ItemKind::real, fixedWrites[c],
-                     c < kUsualDecimals ? fixedReads[w * kUsualDecimals + c] : readReals};
+using RealSteps = std::array<StepsByWidth, kRealClasses>;
+
+RealSteps realSteps(OpKind kind) {
+  const bool exponent = kind == OpKind::exponent;
+  RealSteps table{};
+  for (std::uint32_t c = 0; c < kRealClasses; ++c)
+    for (std::uint32_t w = 0; w <= kUsualWidths; ++w) {
+      // Width 0 stands for any wider field; d = 8 for any larger d.
+      const std::uint32_t width = w != 0 ? w : 255;
+      const std::uint32_t d = c < kUsualDecimals ? c : 255;
+      const ReadStep read = c < kUsualDecimals
+                                ? (exponent ? exponentReads : fixedReads)[w * kUsualDecimals + c]
+                                : readReals;
+      table[c][w] = {kind, ItemKind::real,
+                     exponent ? exponentWriteStep(width, d) : fixedWriteStep(width, d), read};
+    }
   return table;
-}();
-constexpr auto exponentSteps = [] {
-  std::array<StepsByWidth, kUsualDecimals + 1> table{};
-  for (std::size_t c = 0; c <= kUsualDecimals; ++c)
-    for (std::size_t w = 0; w <= kUsualWidths; ++w)
-      table[c][w] = {OpKind::exponent, ItemKind::real, writeExponentStep,
-                     c < kUsualDecimals ? exponentReads[w * kUsualDecimals + c] : readReals};
-  return table;
-}();
+}
+
 constexpr FieldStep integerStep{OpKind::integer, ItemKind::integer, writeIntegerStep, readIntegers};
 constexpr FieldStep textStep{OpKind::text, ItemKind::text, writeTexts, readTexts};
 
@@ -175,10 +175,14 @@ const FieldStep& fieldStepFor(OpKind kind, std::uint32_t w, std::uint32_t d) {
   switch (kind) {
   case OpKind::integer:
     return integerStep;
-  case OpKind::fixed:
-    return fixedSteps[std::min<std::size_t>(d, kFixedClasses - 1)][width];
-  case OpKind::exponent:
-    return exponentSteps[std::min<std::size_t>(d, kUsualDecimals)][width];
+  case OpKind::fixed: {
+    static const RealSteps fixedSteps = realSteps(OpKind::fixed);
+    return fixedSteps[std::min<std::size_t>(d, kRealClasses - 1)][width];
+  }
+  case OpKind::exponent: {
+    static const RealSteps exponentSteps = realSteps(OpKind::exponent);
+    return exponentSteps[std::min<std::size_t>(d, kRealClasses - 1)][width];
+  }
   default:
     return textStep;
   }
