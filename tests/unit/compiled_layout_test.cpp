@@ -60,3 +60,11 @@ TEST_F(CompiledLayout, ReadsSkipsInFrontOfFieldsAndAcrossReversion) {
     EXPECT_EQ(v[i], expected[i]) << "value " << i;
   TextUnit::close(43);
 }
+
+TEST_F(CompiledLayout, WritesARecordAsLongAsTheLongestOne) {
+  // 256 * 65535 + 255 skipped columns and a one-column field: 16 MiB exactly.
+  const std::string got = written("(256(65535X), 255X, I1)", {std::int32_t{7}});
+  ASSERT_EQ(got.size(), (std::size_t{1} << 24) + 2);
+  EXPECT_EQ(got.find_first_not_of(' '), (std::size_t{1} << 24) - 1);
+  EXPECT_EQ(got.substr(got.size() - 3), "7\r\n");
+}
