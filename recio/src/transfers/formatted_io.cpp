@@ -125,21 +125,41 @@ std::size_t valueCount(const auto& items, std::size_t limit) {
   return total;
 }
 
+// A field whose list item is of another kind: error 160 for each value, and
+// asterisks where the values would stand.
+[[gnu::noinline]] char* writeMismatches(char* out, const ProgramOp& op, std::uint32_t take,
+                                        int unit, const Statement& st) {
+  raiseMismatches({&op, take, {}}, unit, st);
+  const std::size_t n = std::size_t{op.width} * take;
+  std::memset(out, '*', n);
+  return out + n;
+}
+
+// The literal after a field's last value; returns the column past it.
+inline char* writeFieldTrailer(char* out, const ProgramOp& op, const char* pool) {
+  const std::uint32_t n = op.text.length;
+  if (n == 1) { // the separators of a CSV row
+    *out = pool[op.text.offset];
+    return out + 1;
+  }
+  if (n != 0) std::memcpy(out, pool + op.text.offset, n);
+  return out + n;
+}
+
 // A list through a row program (LayoutProgram::rowValues) in one pass: each
-// field takes its values, writes them and its trailer into room reserved
-// once. What format control would do, without its general walk.
-void writeRow(WriteSink& sink, const LayoutProgram& program, WriteList items, int unit,
-              const Statement& st) {
-  char* out = sink.room(program.rowWidth());
-  const ProgramOp* next = program.ops();
-  const ProgramOp* op = nullptr;
+// field takes its values, writes them and its trailer from `out`, room
+// reserved for the whole row. What format control would do, without its
+// general walk; kept apart so that its few values stay in registers.
+[[gnu::noinline]] char* writeRowFields(char* out, const LayoutProgram& program, WriteList items,
+                                       int unit, const Statement& st) {
+  const char* const pool = program.pool();
+  const ProgramOp* op = program.ops() - 1;
   std::uint32_t left = 0; // repeats of op still to take
   for (const WriteItem& item : items) {
     const char* values = item.textAt(0);
-    const std::size_t size = item.elementSize();
     for (std::size_t n = item.count(); n != 0;) {
       if (left == 0) { // on to the next field, past its lead
-        op = next++;
+        ++op;
         if (op->skip != 0) {
           std::memset(out, ' ', op->skip);
           out += op->skip;
@@ -147,20 +167,24 @@ void writeRow(WriteSink& sink, const LayoutProgram& program, WriteList items, in
         left = op->repeat;
       }
       const std::uint32_t take = left < n ? left : static_cast<std::uint32_t>(n);
-      if (op->step->takes == item.kind()) {
-        op->step->write(out, op->width, op->decimals, values, size, take);
+      if (op->step->takes == item.kind()) [[likely]] {
+        op->step->write(out, op->width, op->decimals, values, item.elementSize(), take);
+        out += std::size_t{op->width} * take;
       } else {
-        raiseMismatches({op, take, {}}, unit, st);
-        std::memset(out, '*', std::size_t{op->width} * take);
+        out = writeMismatches(out, *op, take, unit, st);
       }
-      out += std::size_t{op->width} * take;
-      values += take * size;
+      values += take * item.elementSize();
       n -= take;
       left -= take;
-      if (left == 0 && op->text.length != 0) out = writeTrailer(out, program.textOf(*op));
+      if (left == 0) out = writeFieldTrailer(out, *op, pool);
     }
   }
-  sink.commit(out);
+  return out;
+}
+
+void writeRow(WriteSink& sink, const LayoutProgram& program, WriteList items, int unit,
+              const Statement& st) {
+  sink.commit(writeRowFields(sink.room(program.rowWidth()), program, items, unit, st));
 }
 
 // A list through a row program in one pass over the line.

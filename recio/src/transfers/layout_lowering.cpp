@@ -15,6 +15,8 @@ namespace {
 // The longest program and text pool that repeating the groups out may give.
 constexpr std::size_t maxUnrolledOps = 4096;
 constexpr std::size_t maxUnrolledPool = std::size_t{1} << 20;
+// The widest row program written in one pass.
+constexpr std::size_t maxRowWidth = std::size_t{1} << 20;
 // The longest skip that merging turns into blanks of a literal.
 constexpr std::uint64_t maxBlankRun = 65535;
 
@@ -210,6 +212,7 @@ LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::
     values += op.repeat;
     width += op.skip + std::size_t{op.width} * op.repeat + op.text.length;
   }
+  if (width > maxRowWidth) return; // room for it is asked at once: wider ones take the walk
   rowValues_ = values;
   rowWidth_ = width;
 }

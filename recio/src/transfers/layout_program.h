@@ -66,6 +66,7 @@ public:
   // parentheses (its first op, or its groupBegin when the groups are kept),
   // or the first op.
   std::uint32_t reversionPoint() const { return reversion_; }
+  const char* pool() const { return pool_.data(); }
   std::string_view textOf(const ProgramOp& op) const {
     return {pool_.data() + op.text.offset, op.text.length}; // checked when compiled
   }
