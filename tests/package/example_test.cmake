@@ -64,3 +64,19 @@ if(NOT csv STREQUAL expected_hex)
   message(FATAL_ERROR "SMPL_01_rch.csv differs, in hex:\n${csv}\nexpected:\n${expected_hex}")
 endif()
 message(STATUS "reach_table built against the installed package wrote SMPL_01_rch.csv")
+
+# The arithmetic rule travels with the package: a program built against it
+# with a setting that would fuse a multiply and an add does not.
+if(CONTRACTION_DIR)
+  run(${CMAKE_COMMAND} -S ${CONTRACTION_DIR} -B ${SCRATCH}/contraction -G ${GENERATOR}
+      -DCMAKE_CXX_COMPILER=${CXX} ${build_type_option} -DCMAKE_PREFIX_PATH=${prefix}
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  run(${CMAKE_COMMAND} --build ${SCRATCH}/contraction ${config_option})
+  file(GLOB_RECURSE program ${SCRATCH}/contraction/contraction ${SCRATCH}/contraction/contraction.exe)
+  execute_process(COMMAND ${program} RESULT_VARIABLE status OUTPUT_VARIABLE console)
+  if(NOT status EQUAL 0 OR NOT console MATCHES "^1\r?\n$")
+    message(FATAL_ERROR "a program built against the package fused a multiply and an add "
+                        "(exit ${status}): ${console}")
+  endif()
+  message(STATUS "no fused multiply-add in a program built against the installed package")
+endif()
