@@ -15,6 +15,7 @@ void Run::end(EndPrompt prompt, const SourcePlace& where) {
   ending_ = true;
   units_.closeAll(statement(where));
   if (errors_.total() > 0) errors_.printSummary();
+  showLines();
   UnitFile& console = units_.console();
   if (prompt == EndPrompt::pressEnter) {
     console.lineEndIfOpen();
@@ -32,9 +33,16 @@ void Run::reset() {
   units_.forget();
   errors_.clear();
   ending_ = false;
+  reportsOnError_ = false;
+  errorLines_.clear();
 }
 
 void Run::printLine(std::string_view line) {
+  if (reportsOnError_) {
+    errorLines_ += line;
+    errorLines_ += "\r\n";
+    return;
+  }
   UnitFile& console = units_.console();
   console.lineEndIfOpen();
   console.append(line);
@@ -42,6 +50,10 @@ void Run::printLine(std::string_view line) {
 }
 
 void Run::showLines() {
+  if (!errorLines_.empty()) {
+    platform::writeAll(platform::standardError, errorLines_.data(), errorLines_.size());
+    errorLines_.clear();
+  }
   units_.console().writeOut();
 }
 

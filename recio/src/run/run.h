@@ -45,6 +45,9 @@ public:
   // to standard output).
   void captureConsole(std::string* into) { units_.console().captureOutput(into); }
 
+  // The reports and the error summary go to standard error from now on.
+  void reportOnStandardError() { reportsOnError_ = true; }
+
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -66,6 +69,8 @@ private:
   UnitTable units_;
   EndHandler endHandler_ = nullptr;
   bool ending_ = false;
+  bool reportsOnError_ = false;
+  std::string errorLines_; // report lines for standard error, not yet shown
 };
 
 } // namespace recio
