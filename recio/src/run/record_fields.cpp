@@ -35,8 +35,10 @@ void gather(const std::vector<FormatOp>& ops, std::size_t from, std::size_t to,
       const std::size_t body = out.size() - first;
       for (std::uint32_t r = 1; r < op.repeat && body != 0 && out.size() < cap; ++r) {
         const std::size_t n = std::min(body, cap - out.size());
-        for (std::size_t k = 0; k < n; ++k)
-          out.push_back(out[first + k]);
+        for (std::size_t k = 0; k < n; ++k) {
+          const FieldSpec copy = out[first + k];
+          out.push_back(copy);
+        }
       }
       i = end;
     } else if (op.kind == OpKind::formatEnd) {
