@@ -2,7 +2,6 @@
 // the reports moved to standard error.
 #include "recio/command_line.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "run/run.h"
@@ -34,7 +33,7 @@ void refuseArguments(const ProgramInfo& info, std::string_view message) {
   text += info.name;
   text += " --help'.\r\n";
   platform::writeAll(platform::standardError, text.data(), text.size());
-  std::exit(2);
+  Run::current().endBeforeStart(2);
 }
 
 void reportOnStandardError() {

@@ -2,6 +2,7 @@
 #include "run/run.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "recio/error_report.h"
 #include "units/platform.h"
@@ -15,7 +16,6 @@ void Run::end(EndPrompt prompt, const SourcePlace& where) {
   ending_ = true;
   units_.closeAll(statement(where));
   if (errors_.total() > 0) errors_.printSummary();
-  showLines();
   UnitFile& console = units_.console();
   if (prompt == EndPrompt::pressEnter) {
     console.lineEndIfOpen();
@@ -34,13 +34,13 @@ void Run::reset() {
   errors_.clear();
   ending_ = false;
   reportsOnError_ = false;
-  errorLines_.clear();
 }
 
 void Run::printLine(std::string_view line) {
-  if (reportsOnError_) {
-    errorLines_ += line;
-    errorLines_ += "\r\n";
+  if (reportsOnError_) { // each line written at once: standard error keeps nothing back
+    std::string text(line);
+    text += "\r\n";
+    platform::writeAll(platform::standardError, text.data(), text.size());
     return;
   }
   UnitFile& console = units_.console();
@@ -50,10 +50,6 @@ void Run::printLine(std::string_view line) {
 }
 
 void Run::showLines() {
-  if (!errorLines_.empty()) {
-    platform::writeAll(platform::standardError, errorLines_.data(), errorLines_.size());
-    errorLines_.clear();
-  }
   units_.console().writeOut();
 }
 

@@ -31,6 +31,10 @@ public:
   // leaves at once.
   [[noreturn]] void end(EndPrompt prompt, const SourcePlace& where);
 
+  // Ends a run before any unit was used (a program refusing its command
+  // line): nothing to write out, no summary; the end handler with `status`.
+  [[noreturn]] void endBeforeStart(int status) { leave(status); }
+
   // What happens when a run ends. The default exits the process with the
   // status; tests and fuzzers running a program in process install one that
   // throws, then call reset.
@@ -70,7 +74,6 @@ private:
   EndHandler endHandler_ = nullptr;
   bool ending_ = false;
   bool reportsOnError_ = false;
-  std::string errorLines_; // report lines for standard error, not yet shown
 };
 
 } // namespace recio
