@@ -46,6 +46,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     const bool isOption = !optionsEnd && arg.size() > 1 && arg[0] == '-';
     if (!isOption) {
       if (files == 2) return refuse("too many file names: " + quoted(arg));
+      // The library drops a name's trailing blanks and asks for a blank one.
+      if (arg.empty() || arg.back() == ' ')
+        return refuse("a file name is empty or ends in a blank: " + quoted(arg));
       (files++ == 0 ? o.input : o.output) = std::string(arg);
       continue;
     }

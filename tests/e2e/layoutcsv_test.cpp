@@ -299,6 +299,7 @@ TEST(LayoutCsv, RefusalsLeaveNoOutput) {
       {{"in.txt", "out.csv"}, "the record layout is missing: give it with --layout"},
       {{"in.txt", "out.csv", "--layout"}, "option --layout needs a value"},
       {{"--layout", "(I4)", "in.txt", "out.csv", "more.csv"}, "too many file names: \"more.csv\""},
+      {{"--layout", "(I4)", "in.txt", ""}, "a file name is empty or ends in a blank: \"\""},
       {{"--layout", "(I4)", "missing.txt", "out.csv"}, "cannot read \"missing.txt\": no such file"},
       {{"--layout", "(I4)", "folder", "out.csv"}, "cannot read \"folder\": it is a directory"},
       {{"--layout", "(I4)", "in.txt", "folder"}, "cannot write \"folder\": it is a directory"},
