@@ -26,6 +26,14 @@ if(CMAKE_CROSSCOMPILING)
          "  set_target_properties(FastFloat::fast_float PROPERTIES\n"
          "                        INTERFACE_INCLUDE_DIRECTORIES ${HOST_HEADERS})\n"
          "endif()\n")
+    # The host package's version file, so that the version check holds here too.
+    foreach(version_file /usr/lib/cmake/FastFloat/FastFloatConfigVersion.cmake
+                         /usr/share/cmake/FastFloat/FastFloatConfigVersion.cmake)
+      if(EXISTS ${version_file})
+        file(COPY ${version_file} DESTINATION ${package_dir})
+        break()
+      endif()
+    endforeach()
     set(FastFloat_DIR ${package_dir} CACHE PATH "fast_float for the cross build" FORCE)
   endif()
 

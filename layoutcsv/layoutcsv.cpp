@@ -7,6 +7,7 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "layoutcsv/csv_text.h"
@@ -50,12 +51,11 @@ std::string kindName(ItemKind kind) {
 // The one place a layout from the command line is parsed: a malformed one
 // is refused with the library's account of the fault, its column and why.
 RecordFormat userLayout(const ProgramInfo& info, std::string_view option, const std::string& text) {
-  RecordFormat format;
-  FormatError error;
-  if (!RecordFormat::parse(text, format, error))
+  auto parsed = RecordFormat::parse(text);
+  if (const FormatError* error = std::get_if<FormatError>(&parsed))
     refuseArguments(info, std::string(option) + " " + quoted(text) + " is malformed at column " +
-                              std::to_string(error.column) + ": " + error.message);
-  return format;
+                              std::to_string(error->column) + ": " + error->message);
+  return std::get<RecordFormat>(std::move(parsed));
 }
 
 // The fields of one record: at least one, each with a width, and no literal

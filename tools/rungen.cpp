@@ -685,7 +685,7 @@ private:
 class Record {
 public:
   Record(OutFile& file, const recio::RecordFormat& layout)
-      : sink_{file}, layout_(layout), control_(layout.parsed(), sink_) {}
+      : sink_{file}, layout_(layout), control_(layout.program(), sink_) {}
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
   ~Record() {
@@ -694,42 +694,45 @@ public:
 
   // Iw.
   Record& integer(std::int32_t value) {
-    const recio::FormatOp& op = next(recio::OpKind::integer);
-    char* out = sink_.file.field(op.width);
-    recio::writeIntegerField(out, static_cast<int>(op.width), value);
+    const recio::DataEdit edit = next(recio::OpKind::integer);
+    char* out = sink_.file.field(edit.width());
+    recio::writeIntegerField(out, static_cast<int>(edit.width()), value);
     if (*out == '*') fail("internal: " + std::to_string(value) + " does not fit " + layout_.text());
-    return done(op);
+    return done(edit);
   }
   // Fw.d or E10.3: `value` as OutFile::real and OutFile::realExponent write
   // it, drawn in the real-looking form within [least, most].
   Record& real(double value, double most = HUGE_VAL, double least = -HUGE_VAL) {
-    const recio::FormatOp& op = next(recio::OpKind::fixed);
-    if (op.kind == recio::OpKind::exponent) {
-      if (op.width != 10 || op.decimals != 3) fail("internal: an E field other than E10.3");
+    const recio::DataEdit edit = next(recio::OpKind::fixed);
+    if (edit.kind() == recio::OpKind::exponent) {
+      if (edit.width() != 10 || edit.decimals() != 3) fail("internal: an E field other than E10.3");
       sink_.file.realExponent(value);
     } else {
-      sink_.file.real(value, static_cast<int>(op.width), op.decimals, most, least);
+      sink_.file.real(value, static_cast<int>(edit.width()), static_cast<int>(edit.decimals()),
+                      most, least);
     }
-    return done(op);
+    return done(edit);
   }
   // Fw.d: `value` as it is, never drawn.
   Record& exact(double value) {
-    const recio::FormatOp& op = next(recio::OpKind::fixed);
-    if (op.kind != recio::OpKind::fixed) fail("internal: an exact value in " + layout_.text());
-    sink_.file.fixed(value, static_cast<int>(op.width), op.decimals);
-    return done(op);
+    const recio::DataEdit edit = next(recio::OpKind::fixed);
+    if (edit.kind() != recio::OpKind::fixed) fail("internal: an exact value in " + layout_.text());
+    sink_.file.fixed(value, static_cast<int>(edit.width()), static_cast<int>(edit.decimals()));
+    return done(edit);
   }
   // Aw: the text right-justified in w columns, or its first w characters; A:
   // the text as it is.
   Record& text(std::string_view value) {
-    const recio::FormatOp& op = next(recio::OpKind::text);
-    const std::size_t w = op.width != 0 ? op.width : value.size();
+    const recio::DataEdit edit = next(recio::OpKind::text);
+    const std::size_t w = edit.width() != 0 ? edit.width() : value.size();
     if (w > value.size()) sink_.file.blanks(w - value.size());
     sink_.file.text(value.substr(0, w));
-    return done(op);
+    return done(edit);
   }
-  // Ends the line, unless the layout ends with $.
+  // Carries out what follows the last value, then ends the line unless the
+  // layout ends with $.
   void end() {
+    control_.finish();
     if (!sink_.lineLeftOpen) sink_.file.endLine();
     ended_ = true;
   }
@@ -750,18 +753,17 @@ private:
   };
 
   // The data item for the next value: of `kind`, or of either real kind.
-  const recio::FormatOp& next(recio::OpKind kind) {
-    const recio::FormatOp* op = control_.nextItem();
-    if (op == nullptr) fail("internal: no data item in " + layout_.text());
-    const bool real = op->kind == recio::OpKind::fixed || op->kind == recio::OpKind::exponent;
-    if (kind == recio::OpKind::fixed ? !real : op->kind != kind)
+  recio::DataEdit next(recio::OpKind kind) {
+    const recio::DataEdit edit = control_.next(1);
+    if (!edit) fail("internal: no data item in " + layout_.text());
+    const bool real = edit.kind() == recio::OpKind::fixed || edit.kind() == recio::OpKind::exponent;
+    if (kind == recio::OpKind::fixed ? !real : edit.kind() != kind)
       fail("internal: a value does not match its field in " + layout_.text());
-    return *op;
+    return edit;
   }
-  // After the item's last repetition, the literal that follows it.
-  Record& done(const recio::FormatOp& op) {
-    if (control_.repeatsLeft() == 1) sink_.file.text(layout_.parsed().trailer(op));
-    control_.consumed(1);
+  // The literal that format control puts after the value.
+  Record& done(const recio::DataEdit& edit) {
+    sink_.file.text(edit.trailer);
     return *this;
   }
 

@@ -1,6 +1,7 @@
 // The layout parser on arbitrary bytes; a layout that parses is then used for
 // a write of a few values of each kind.
 #include <cstdint>
+#include <variant>
 
 #include "fuzz_support.h"
 #include "recio/record_format.h"
@@ -9,9 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::enterScratch();
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  recio::RecordFormat format;
-  recio::FormatError error;
-  if (!recio::RecordFormat::parse(text, format, error)) return 0;
+  auto parsed = recio::RecordFormat::parse(text);
+  if (!std::holds_alternative<recio::RecordFormat>(parsed)) return 0;
+  const recio::RecordFormat& format = std::get<recio::RecordFormat>(parsed);
   fuzz::oneRun([&] {
     std::int32_t ints[3] = {-12, 0, 2147483647};
     float reals[3] = {1.5f, -0.0004f, 3.4e38f};

@@ -1,5 +1,6 @@
 // Layout parsing and format control: which columns a statement writes and
 // which lines it consumes.
+#include <variant>
 #include <vector>
 
 #include "recio/record_format.h"
@@ -13,9 +14,9 @@ TEST(LayoutParse, AcceptsTheNotation) {
        {"(I3, F10.3, 2F9.3, 5X, 12F8.3)", "(2(I4, ','), F8.3, ',', I4, ',', 3(F8.3, ','))",
         "('.', $)", "(6X, 100F10.3, /)", "(80A1)", "(A)", "( i3 , f10.3 )", "()", "(I3/I4)",
         "('it''s')", "(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)", "(A65535, 65535X)"}) {
-    RecordFormat f;
-    FormatError e;
-    EXPECT_TRUE(RecordFormat::parse(text, f, e)) << text << ": " << e.message;
+    const auto parsed = RecordFormat::parse(text);
+    const FormatError* e = std::get_if<FormatError>(&parsed);
+    EXPECT_EQ(e, nullptr) << text << ": " << e->message;
   }
 }
 
@@ -31,9 +32,9 @@ TEST(LayoutParse, RefusesMalformedTextsNamingTheColumn) {
       {"(2'x')", 2},    {"(3/)", 2},
   };
   for (const Case& c : cases) {
-    RecordFormat f;
-    FormatError e;
-    EXPECT_FALSE(RecordFormat::parse(c.text, f, e)) << c.text;
+    const auto parsed = RecordFormat::parse(c.text);
+    ASSERT_TRUE(std::holds_alternative<FormatError>(parsed)) << c.text;
+    const FormatError& e = std::get<FormatError>(parsed);
     EXPECT_EQ(e.column, c.column) << c.text << ": " << e.message;
     EXPECT_FALSE(e.message.empty());
   }
@@ -43,13 +44,19 @@ TEST(LayoutParse, NestingLimitAndIdleGroups) {
   // 30 levels, the outer parentheses included, is the deepest allowed.
   std::string ok = std::string(30, '(') + "I1" + std::string(30, ')');
   std::string deep = std::string(31, '(') + "I1" + std::string(31, ')');
-  RecordFormat f;
-  FormatError e;
-  EXPECT_TRUE(RecordFormat::parse(ok, f, e)) << e.message;
-  EXPECT_FALSE(RecordFormat::parse(deep, f, e));
-  // A group without data items runs all its repeats: an absurd one is refused.
-  EXPECT_FALSE(RecordFormat::parse("(65535(65535('x')))", f, e));
-  EXPECT_TRUE(RecordFormat::parse("(65535(65535(I1)))", f, e));
+  const auto accepted = [](std::string_view text) {
+    return std::holds_alternative<RecordFormat>(RecordFormat::parse(text));
+  };
+  EXPECT_TRUE(accepted(ok));
+  EXPECT_FALSE(accepted(deep));
+  // A group without data items runs all its repeats: one whose columns
+  // would not fit the longest record (16 MiB) is refused, none that would.
+  EXPECT_FALSE(accepted("(65535(65535('x')))"));
+  EXPECT_TRUE(accepted("(65535(65535(I1)))"));
+  EXPECT_TRUE(accepted("(20(65535X), I1)"));
+  EXPECT_TRUE(accepted("(256(65535X), 255X, I1)")); // a record of exactly 16 MiB
+  EXPECT_FALSE(accepted("(257(65535X), I1)"));
+  EXPECT_TRUE(accepted("(65535(65535()), 65535(65535($)), I1)")); // carried out once
 }
 
 TEST(LayoutParse, ArbitraryBytesNeverCrash) {
@@ -62,9 +69,7 @@ TEST(LayoutParse, ArbitraryBytesNeverCrash) {
       seed = seed * 1103515245 + 12345;
       c = "()IFEAX'/$,.0123456789 \"\x01\xff"[(seed >> 16) % 24];
     }
-    RecordFormat f;
-    FormatError e;
-    RecordFormat::parse(bytes, f, e);
+    (void)RecordFormat::parse(bytes);
   }
 }
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-using recio::FormatOp;
 using recio::OpKind;
 using recio::RecordFormat;
 
@@ -42,18 +41,13 @@ struct ColumnSink {
 
 // The data fields of the first record of `text`.
 std::vector<Field> fieldsOf(std::string_view text) {
-  RecordFormat layout;
-  recio::FormatError error;
-  EXPECT_TRUE(RecordFormat::parse(text, layout, error)) << text << ": " << error.message;
+  const RecordFormat layout(text);
   ColumnSink sink;
-  recio::FormatControl<ColumnSink> control(layout.parsed(), sink);
+  recio::FormatControl<ColumnSink> control(layout.program(), sink);
   std::vector<Field> fields;
-  for (const FormatOp* op = control.nextItem(); op != nullptr && !sink.recordEnded;
-       op = control.nextItem()) {
-    fields.push_back({sink.column, op->width, op->kind, op->decimals});
-    sink.column += op->width;
-    if (control.repeatsLeft() == 1) sink.column += layout.parsed().trailer(*op).size();
-    control.consumed(1);
+  for (recio::DataEdit edit = control.next(1); edit && !sink.recordEnded; edit = control.next(1)) {
+    fields.push_back({sink.column, edit.width(), edit.kind(), static_cast<int>(edit.decimals())});
+    sink.column += edit.width() + edit.trailer.size();
   }
   return fields;
 }

@@ -8,21 +8,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "recio/io_item.h"
 
+#include "recio/format_error.h"
 #include "recio/source_place.h"
 
 namespace recio {
 
-// Why a layout text was refused, with the 1-based column of the fault.
-struct FormatError {
-  std::size_t column = 0;
-  std::string message;
-};
-
-class ParsedLayout;
+class LayoutProgram;
 
 // One data item of a layout as a record meets it: the kind of value it takes
 // (Iw an integer, Fw.d and Ew.d a real, Aw and A a text), its width (0 for an
@@ -41,9 +37,9 @@ public:
   // column) and ends the run.
   explicit RecordFormat(std::string_view text, SourcePlace where = SourcePlace::current());
 
-  // Parses without reporting: returns false and fills `error` when the text
-  // is malformed. Never reads outside `text`, whatever bytes it holds.
-  static bool parse(std::string_view text, RecordFormat& out, FormatError& error);
+  // Parses without reporting: the layout, or why the text is malformed.
+  // Never reads outside `text`, whatever bytes it holds.
+  static std::variant<RecordFormat, FormatError> parse(std::string_view text);
 
   // The layout "()".
   RecordFormat();
@@ -61,11 +57,13 @@ public:
   // Whether the layout holds a literal ('text'), which a read refuses.
   bool hasLiteral() const;
 
-  // What the library's transfers walk.
-  const ParsedLayout& parsed() const { return *parsed_; }
+  // The compiled program that the library's transfers walk.
+  const LayoutProgram& program() const { return *program_; }
 
 private:
-  std::shared_ptr<const ParsedLayout> parsed_;
+  explicit RecordFormat(std::shared_ptr<const LayoutProgram> program);
+
+  std::shared_ptr<const LayoutProgram> program_;
 };
 
 } // namespace recio

@@ -50,7 +50,10 @@ void ErrorLog::raise(ErrorNumber number, int unit, std::string_view value, const
   const int stop = rule.stopCount();
   const bool ends = stop > 0 && count >= stop;
   if (first <= rule.printLimit()) printReport(rule, unit, value, where, !ends);
-  if (ends) host_.stopCountReached(where);
+  if (ends) {
+    releaseReports();
+    host_.stopCountReached(where);
+  }
 }
 
 int ErrorLog::count(ErrorNumber number) const {
@@ -74,12 +77,28 @@ void ErrorLog::printReport(const ErrorRule& rule, int unit, std::string_view val
       line.push_back(c);
     }
   }
-  host_.printLine(line);
+  emit(std::move(line));
   if (where.file != nullptr && where.file[0] != '\0')
-    host_.printLine("error occurs at " + fileBaseName(where.file_name()) + " line " +
-                    std::to_string(where.line));
+    emit("error occurs at " + fileBaseName(where.file_name()) + " line " +
+         std::to_string(where.line));
   if (continuing && !rule.noCorrectiveAction)
-    host_.printLine("taken to (standard) corrective action, execution continuing.");
+    emit("taken to (standard) corrective action, execution continuing.");
+  if (!holding_) host_.showLines();
+}
+
+void ErrorLog::emit(std::string line) const {
+  if (holding_)
+    held_.push_back(std::move(line));
+  else
+    host_.printLine(line);
+}
+
+void ErrorLog::releaseReports() {
+  holding_ = false;
+  if (held_.empty()) return;
+  for (const std::string& line : held_)
+    host_.printLine(line);
+  held_.clear();
   host_.showLines();
 }
 
@@ -98,6 +117,8 @@ void ErrorLog::printSummary() const {
 }
 
 void ErrorLog::clear() {
+  holding_ = false;
+  held_.clear();
   std::fill(std::begin(counts_), std::end(counts_), 0);
   highest_ = 0;
   total_ = 0;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "recio/error_report.h"
 #include "recio/source_place.h"
@@ -52,14 +54,37 @@ public:
   // Forgets every count: a fresh run.
   void clear();
 
+  // While a statement builds its record: reports are counted as they are
+  // raised but printed when releaseReports is called (when the record is
+  // complete), so that none lands inside the record. An error that ends the
+  // run prints them first.
+  void holdReports() { holding_ = true; }
+  void releaseReports();
+
 private:
   void printReport(const ErrorRule& rule, int unit, std::string_view value,
                    const SourcePlace& where, bool continuing) const;
 
+  void emit(std::string line) const;
+
   ReportHost& host_;
+  bool holding_ = false;
+  mutable std::vector<std::string> held_;
   int counts_[std::size(errorTable)] = {};
   int highest_ = 0;
   int total_ = 0;
+};
+
+// Holds a statement's reports while it builds its record.
+class HeldReports {
+public:
+  explicit HeldReports(ErrorLog& log) : log_(log) { log_.holdReports(); }
+  ~HeldReports() { log_.releaseReports(); }
+  HeldReports(const HeldReports&) = delete;
+  HeldReports& operator=(const HeldReports&) = delete;
+
+private:
+  ErrorLog& log_;
 };
 
 } // namespace recio

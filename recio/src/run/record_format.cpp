@@ -1,4 +1,4 @@
-// RecordFormat: a layout constant parsed once; a malformed one is reported
+// RecordFormat: a layout constant compiled once; a malformed one is reported
 // through the run's error report and ends the run.
 #include "recio/record_format.h"
 
@@ -6,13 +6,21 @@
 #include <string>
 
 #include "run/run.h"
-#include "transfers/parsed_layout.h"
+#include "transfers/layout_syntax.h"
 
 namespace recio {
 
+RecordFormat::RecordFormat(std::shared_ptr<const LayoutProgram> program)
+    : program_(std::move(program)) {}
+
 RecordFormat::RecordFormat(std::string_view text, SourcePlace where) {
-  FormatError error;
-  if (parse(text, *this, error)) return;
+  auto compiled = parse(text);
+  if (auto* format = std::get_if<RecordFormat>(&compiled)) {
+    program_ = std::move(format->program_);
+    return;
+  }
+  const FormatError& error = std::get<FormatError>(compiled);
+  *this = RecordFormat();
   Run& run = Run::current();
   std::string value(text);
   value += " at column " + std::to_string(error.column) + ": " + error.message;
@@ -20,20 +28,17 @@ RecordFormat::RecordFormat(std::string_view text, SourcePlace where) {
   run.end(EndPrompt::none, where); // not reached unless the run was already ending
 }
 
-RecordFormat::RecordFormat() {
-  FormatError error;
-  parse("()", *this, error);
-}
+RecordFormat::RecordFormat() : RecordFormat(std::get<RecordFormat>(parse("()"))) {}
 
-bool RecordFormat::parse(std::string_view text, RecordFormat& out, FormatError& error) {
-  auto layout = std::make_shared<ParsedLayout>();
-  const bool parsed = ParsedLayout::parse(text, *layout, error);
-  out.parsed_ = std::move(layout);
-  return parsed;
+std::variant<RecordFormat, FormatError> RecordFormat::parse(std::string_view text) {
+  auto compiled = compileLayout(text);
+  if (auto* fault = std::get_if<FormatError>(&compiled)) return std::move(*fault);
+  return RecordFormat(
+      std::make_shared<const LayoutProgram>(std::move(std::get<LayoutProgram>(compiled))));
 }
 
 const std::string& RecordFormat::text() const {
-  return parsed_->text();
+  return program_->text();
 }
 
 } // namespace recio

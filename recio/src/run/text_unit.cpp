@@ -34,14 +34,14 @@ void TextUnit::close(int number, SourcePlace where) {
 void TextUnit::readFormatted(const RecordFormat& format, ReadList items, SourcePlace where) {
   Run& run = Run::current();
   const Statement st = run.statement(where);
-  recio::readFormatted(run.units().target(UnitFile::of(*this), st), format.parsed(), items, st);
+  recio::readFormatted(run.units().target(UnitFile::of(*this), st), format.program(), items, st);
 }
 
 void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, bool advance,
                               SourcePlace where) {
   Run& run = Run::current();
   const Statement st = run.statement(where);
-  recio::writeFormatted(run.units().target(UnitFile::of(*this), st), format.parsed(), items,
+  recio::writeFormatted(run.units().target(UnitFile::of(*this), st), format.program(), items,
                         advance, st);
 }
 

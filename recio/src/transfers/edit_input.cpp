@@ -2,19 +2,25 @@
 // not accept is recorded and read as the digit 0 where it stands, so a value
 // is always produced.
 //
-// A real field's number (sign, first 19 significant digits, decimal
-// exponent) is rounded once to the nearest float by the first of three steps
-// that decides it: one correctly rounded floating-point operation where the
-// digits and the power of ten are both exact, the general decimal-to-binary
-// method of fast_float, and last every digit of the field read exactly.
+// A real field is scanned once into its sign, its first 19 significant
+// digits with their decimal exponent, and every significant digit for the
+// exact step; the value is rounded once to the nearest float by the first of
+// three steps that decides it: one correctly rounded floating-point
+// operation where the digits and the power of ten are both exact, fast_float
+// on the held digits, and last fast_float on every digit of the field (its
+// from_chars is correctly rounded for any number of digits).
 #include "transfers/edit_input.h"
 
 #include <fast_float/fast_float.h>
+
+#include <algorithm>
 
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
+
+#include "transfers/powers_of_ten.h"
 
 namespace recio {
 namespace {
@@ -36,56 +42,103 @@ bool isExponentLetter(char c) {
   return l == 'e' || l == 'd' || l == 'q';
 }
 
-// "Inf" or "NaN" in either case, optionally signed, with nothing but blanks
-// around them.
-bool readNonFinite(std::string_view field, float& value) {
-  const char* end = field.data() + field.size();
-  const char* p = skipBlanks(field.data(), end);
-  bool neg = false;
-  if (p != end && (*p == '+' || *p == '-')) {
-    neg = *p == '-';
-    p = skipBlanks(p + 1, end);
-  }
-  while (end != p && end[-1] == ' ')
-    --end;
-  if (end - p != 3) return false;
-  const char word[3] = {lower(p[0]), lower(p[1]), lower(p[2])};
-  if (std::memcmp(word, "inf", 3) == 0)
-    value = std::numeric_limits<float>::infinity();
-  else if (std::memcmp(word, "nan", 3) == 0)
-    value = std::numeric_limits<float>::quiet_NaN();
-  else
-    return false;
-  value = std::copysign(value, neg ? -1.0f : 1.0f);
-  return true;
-}
-
 // Significant digits that a uint64 holds whatever they are.
 constexpr int kHeldDigits = 19;
+// Significant digits kept for the exact step: enough to decide the rounding
+// of any decimal to float exactly, since the halfway points between floats
+// have fewer digits and a dropped nonzero tail is kept as one sticky digit.
+constexpr int kMaxKept = 150;
 // Exponents are gathered up to this magnitude; anything beyond is far out of
 // the range of float either way.
 constexpr std::int64_t kExponentLimit = 1000000000;
 
-// What a pass over a real field, column by column, finds.
+// What the one pass over a real field finds: the sign, the first 19
+// significant digits with their power of ten, and every significant digit
+// (up to kMaxKept, then a sticky one) with theirs, so that no step needs to
+// read the field again.
 struct RealScan {
-  detail::DecimalNumber number; // the first kHeldDigits significant digits
-  int count = 0;                // significant digits held
+  detail::DecimalNumber number; // the held digits and their power, d and the exponent applied
   bool sawDigit = false;        // a digit (or a character read as one) in the mantissa
   bool dropped = false;         // a nonzero digit past those held
+  bool sticky = false;          // a nonzero digit past those kept
   bool nonFinite = false;
   float nonFiniteValue = 0.0f;
-  // Where the mantissa stands, for the exact step: its columns after the
-  // sign, the point among them (or null), and the written exponent.
-  const char* mantissa = nullptr;
-  const char* mantissaEnd = nullptr;
-  const char* point = nullptr;
-  std::int64_t exponent = 0;
+  char kept[kMaxKept + 1]; // the significant digits, and a sticky 1
+  int keptCount = 0;
+  std::int64_t keptPower = 0; // the power of ten of the last kept digit
 };
 
-// Fw.d / Ew.d rules, any field: blanks ignored wherever they stand, an
-// optional sign, digits with an optional ".", an optional exponent (E, D or
-// Q in either case with an optionally signed integer, or a bare sign after
-// the digits); without a "." the last d digits are decimals.
+// "Inf" or "NaN" in either case at p, then blanks only.
+bool nonFiniteWord(const char* p, const char* end, float& value) {
+  if (end - p < 3) return false;
+  const char word[3] = {lower(p[0]), lower(p[1]), lower(p[2])};
+  for (const char* q = p + 3; q != end; ++q)
+    if (*q != ' ') return false;
+  if (std::memcmp(word, "inf", 3) == 0) {
+    value = std::numeric_limits<float>::infinity();
+    return true;
+  }
+  if (std::memcmp(word, "nan", 3) == 0) {
+    value = std::numeric_limits<float>::quiet_NaN();
+    return true;
+  }
+  return false;
+}
+
+// One digit of the mantissa (a bad character counts as 0) into the held
+// digits and the kept ones.
+void takeDigit(RealScan& s, unsigned digit, bool afterPoint, int& held) {
+  s.sawDigit = true;
+  if (held < kHeldDigits) {
+    s.number.digits = s.number.digits * 10 + digit;
+    held += s.number.digits != 0; // leading zeros are not significant
+    if (afterPoint) --s.number.power;
+  } else {
+    s.dropped |= digit != 0;
+    if (!afterPoint) ++s.number.power;
+  }
+  if (s.keptCount == 0 && digit == 0) {
+    if (afterPoint) --s.keptPower; // a leading zero
+  } else if (s.keptCount < kMaxKept) {
+    s.kept[s.keptCount++] = static_cast<char>('0' + digit);
+    if (afterPoint) --s.keptPower;
+  } else {
+    s.sticky |= digit != 0;
+    if (!afterPoint) ++s.keptPower;
+  }
+}
+
+// The exponent after its letter or sign: an optionally signed integer,
+// blanks ignored, bad characters read as 0.
+std::int64_t scanExponent(const char* p, const char* end, bool signSeen, bool negative,
+                          FieldDiagnostics& diag) {
+  bool exponentDigit = false;
+  std::int64_t exponent = 0;
+  for (; p != end; ++p) {
+    const char c = *p;
+    unsigned digit = digitValue(c);
+    if (digit >= 10) {
+      if (c == ' ') continue;
+      if ((c == '+' || c == '-') && !signSeen && !exponentDigit) {
+        signSeen = true;
+        negative = c == '-';
+        continue;
+      }
+      noteBad(diag, c);
+      digit = 0;
+    }
+    exponentDigit = true;
+    if (exponent < kExponentLimit) exponent = exponent * 10 + digit;
+  }
+  exponent = std::min(exponent, kExponentLimit);
+  return negative ? -exponent : exponent;
+}
+
+// Fw.d / Ew.d rules, any field, in one pass: blanks ignored wherever they
+// stand, an optional sign, digits with an optional ".", an optional exponent
+// (E, D or Q in either case with an optionally signed integer, or a bare sign
+// after the digits); without a "." the last d digits are decimals; "Inf" or
+// "NaN" where the digits would start, then blanks only.
 RealScan scanRealColumns(std::string_view field, int d, FieldDiagnostics& diag) {
   RealScan s;
   const char* const end = field.data() + field.size();
@@ -94,75 +147,56 @@ RealScan scanRealColumns(std::string_view field, int d, FieldDiagnostics& diag) 
     s.number.negative = *p == '-';
     ++p;
   }
-  s.mantissa = p;
-  std::uint64_t digits = 0;
-  std::int64_t power = 0;
-  bool exponentSign = false;
-  bool exponentNeg = false;
-
+  const char* point = nullptr;
+  int held = 0;
   for (; p != end; ++p) {
     const char c = *p;
     unsigned digit = digitValue(c);
     if (digit >= 10) {
       if (c == ' ') continue;
-      if (c == '.' && s.point == nullptr) {
-        s.point = p;
+      if (c == '.' && point == nullptr) {
+        point = p;
         continue;
       }
-      if (s.sawDigit) {
-        if (c == '+' || c == '-') { // a sign straight after the digits starts the exponent
-          exponentSign = true;
-          exponentNeg = c == '-';
-          break;
-        }
-        if (isExponentLetter(c)) break;
-      } else if (s.point == nullptr && (lower(c) == 'i' || lower(c) == 'n') &&
-                 readNonFinite(field, s.nonFiniteValue)) {
+      if (s.sawDigit && (c == '+' || c == '-' || isExponentLetter(c))) break;
+      if (!s.sawDigit && point == nullptr && diag.badCount == 0 &&
+          nonFiniteWord(p, end, s.nonFiniteValue)) {
         s.nonFinite = true;
+        s.nonFiniteValue = std::copysign(s.nonFiniteValue, s.number.negative ? -1.0f : 1.0f);
         return s;
       }
       noteBad(diag, c);
       digit = 0;
     }
-    s.sawDigit = true;
-    if (s.count < kHeldDigits) {
-      digits = digits * 10 + digit;
-      s.count += digits != 0; // leading zeros are not significant
-      if (s.point != nullptr) --power;
-    } else {
-      s.dropped |= digit != 0;
-      if (s.point == nullptr) ++power;
-    }
+    takeDigit(s, digit, point != nullptr, held);
   }
-  s.mantissaEnd = p;
-
-  if (p != end) { // the exponent, after its letter or sign
-    bool exponentDigit = false;
-    std::int64_t exponent = 0;
-    for (++p; p != end; ++p) {
-      const char c = *p;
-      unsigned digit = digitValue(c);
-      if (digit >= 10) {
-        if (c == ' ') continue;
-        if ((c == '+' || c == '-') && !exponentSign && !exponentDigit) {
-          exponentSign = true;
-          exponentNeg = c == '-';
-          continue;
-        }
-        noteBad(diag, c);
-        digit = 0;
-      }
-      exponentDigit = true;
-      if (exponent < kExponentLimit) exponent = exponent * 10 + digit;
-    }
-    if (exponent > kExponentLimit) exponent = kExponentLimit;
-    s.exponent = exponentNeg ? -exponent : exponent;
+  std::int64_t exponent = 0;
+  if (p != end) { // a sign straight after the digits starts the exponent, as a letter does
+    const bool sign = *p == '+' || *p == '-';
+    exponent = scanExponent(p + 1, end, sign, *p == '-', diag);
   }
-
-  if (s.point == nullptr) power -= d > 0 ? d : 0;
-  s.number.digits = digits;
-  s.number.power = power + s.exponent;
+  const std::int64_t implied = point == nullptr && d > 0 ? d : 0;
+  s.number.power += exponent - implied;
+  if (s.sticky) s.kept[s.keptCount++] = '1'; // something nonzero follows the kept digits
+  s.keptPower += exponent - implied - (s.sticky ? 1 : 0);
   return s;
+}
+
+// digits * 10^power through fast_float's from_chars, the decimal written out
+// in `text`. Reports whether the value overflows float.
+float fromDecimalText(const char* digits, int count, std::int64_t power, bool& overflow) {
+  char text[kMaxKept + 1 + 24];
+  std::memcpy(text, digits, static_cast<std::size_t>(count));
+  char* p = text + count;
+  *p++ = 'e';
+  p = std::to_chars(p, text + sizeof text, power).ptr;
+  float value = 0.0f;
+  const auto res = fast_float::from_chars(text, p, value, fast_float::chars_format::scientific);
+  if (res.ec == std::errc::result_out_of_range || std::isinf(value)) {
+    overflow = power + count > 0; // else below the smallest float: 0
+    if (!overflow) value = 0.0f;
+  }
+  return value;
 }
 
 // The general step on the held digits. When a nonzero digit was dropped the
@@ -170,102 +204,21 @@ RealScan scanRealColumns(std::string_view field, int d, FieldDiagnostics& diag) 
 // decided when both round to the same float. Returns false, deciding
 // nothing, otherwise.
 bool generalValue(const RealScan& s, float& value, bool& overflow) {
-  using Binary = fast_float::binary_format<float>;
-  const std::uint64_t digits = s.number.digits;
+  char digits[24];
+  const auto held = [&](std::uint64_t v) {
+    return static_cast<int>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+  };
   const std::int64_t power = s.number.power;
-  const fast_float::adjusted_mantissa am = fast_float::compute_float<Binary>(power, digits);
-  if (am.power2 < 0) return false;
-  if (s.dropped && am != fast_float::compute_float<Binary>(power, digits + 1)) return false;
-  if (am.power2 >= Binary::infinite_power()) {
-    overflow = true;
-    return true;
-  }
-  const std::uint64_t bits = am.mantissa | static_cast<std::uint64_t>(am.power2)
-                                               << Binary::mantissa_explicit_bits();
-  value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-  return true;
+  value = fromDecimalText(digits, held(s.number.digits), power, overflow);
+  if (!s.dropped) return true;
+  bool upperOverflow = false;
+  const float upper = fromDecimalText(digits, held(s.number.digits + 1), power, upperOverflow);
+  return std::bit_cast<std::uint32_t>(upper) == std::bit_cast<std::uint32_t>(value) &&
+         upperOverflow == overflow;
 }
 
-// Significant digits the exact step keeps. Enough to decide the rounding of
-// any decimal to float exactly: the halfway points between floats have fewer
-// digits, and a dropped nonzero tail is kept as one sticky digit.
-constexpr int kMaxKept = 150;
-
-// The exact step: every digit of the mantissa again (a character read as a
-// digit counts as 0), rounded once by the standard library.
-float exactValue(const RealScan& s, int d, bool& overflow) {
-  char text[kMaxKept + 1 + 24];
-  int kept = 0;
-  bool sticky = false;
-  bool afterPoint = false;
-  std::int64_t scale = 0;
-  for (const char* p = s.mantissa; p != s.mantissaEnd; ++p) {
-    if (p == s.point) {
-      afterPoint = true;
-      continue;
-    }
-    if (*p == ' ') continue;
-    const unsigned value = digitValue(*p);
-    const unsigned digit = value < 10 ? value : 0;
-    if (kept == 0 && digit == 0) {
-      if (afterPoint) --scale; // leading zero
-    } else if (kept < kMaxKept) {
-      text[kept++] = static_cast<char>('0' + digit);
-      if (afterPoint) --scale;
-    } else {
-      sticky |= digit != 0;
-      if (!afterPoint) ++scale;
-    }
-  }
-  if (s.point == nullptr) scale -= d > 0 ? d : 0;
-  if (sticky) {
-    text[kept++] = '1';
-    --scale;
-  }
-  const std::int64_t power = scale + s.exponent;
-  char* p = text + kept;
-  *p++ = 'e';
-  p = std::to_chars(p, text + sizeof text, power).ptr;
-  float value = 0.0f;
-  const auto res = std::from_chars(text, p, value, std::chars_format::scientific);
-  if (res.ec == std::errc::result_out_of_range) {
-    // Left untouched: decide by magnitude between overflow and underflow.
-    overflow = power + kept > 0;
-    value = 0.0f;
-  } else if (std::isinf(value)) {
-    overflow = true;
-  }
-  return value;
-}
-
-// How many decimal digits a nonzero value has.
-int decimalDigits(std::uint64_t x) {
-  static constexpr std::uint64_t kPow10[] = {1,
-                                             10,
-                                             100,
-                                             1000,
-                                             10000,
-                                             100000,
-                                             1000000,
-                                             10000000,
-                                             100000000,
-                                             1000000000,
-                                             10000000000,
-                                             100000000000,
-                                             1000000000000,
-                                             10000000000000,
-                                             100000000000000,
-                                             1000000000000000,
-                                             10000000000000000,
-                                             100000000000000000,
-                                             1000000000000000000,
-                                             10000000000000000000u};
-  const int below = (std::bit_width(x) * 1233) >> 12; // about log10(2) per bit
-  return below + (x >= kPow10[below]);
-}
-
-// A real field column by column, then the steps in turn; `path` (when not
-// null) learns which one settled it.
+// A real field in one pass, then the steps in turn; `path` (when not null)
+// learns which one settled it.
 RealInput readReal(std::string_view field, int d, RealPath* path) {
   const auto note = [path](RealPath taken) {
     if (path != nullptr) *path = taken;
@@ -286,7 +239,7 @@ RealInput readReal(std::string_view field, int d, RealPath* path) {
   float value = 0.0f;
   bool overflow = false;
   // The value lies in [10^(magnitude-1), 10^magnitude).
-  const std::int64_t magnitude = number.power + decimalDigits(number.digits);
+  const std::int64_t magnitude = number.power + pow10::digitCount(number.digits);
   if (magnitude > 40) {
     note(RealPath::settled);
     overflow = true;
@@ -298,7 +251,8 @@ RealInput readReal(std::string_view field, int d, RealPath* path) {
     note(RealPath::general);
   } else {
     note(RealPath::exact);
-    value = exactValue(s, d, overflow);
+    overflow = false;
+    value = fromDecimalText(s.kept, s.keptCount, s.keptPower, overflow);
   }
   if (overflow) {
     r.diag.outOfRange = true;

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "transfers/powers_of_ten.h"
+
 #if defined(__GNUC__)
 #define RECIO_ALWAYS_INLINE [[gnu::always_inline]] inline
 #else
@@ -154,11 +156,6 @@ RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNum
   return true;
 }
 
-// Powers of ten exact in double; up to 10^10 exact in float as well.
-inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // The nearest float to digits * 10^power by one correctly rounded
 // floating-point operation, where the digits and the power of ten are both
 // exact: in float (up to 24 bits and 10^10), else in double (up to 53 bits
@@ -171,12 +168,13 @@ RECIO_ALWAYS_INLINE bool arithmeticValue(std::uint64_t digits, std::int64_t powe
 #if FLT_EVAL_METHOD == 0
   if (digits <= (std::uint64_t{1} << 24) && power >= -10 && power <= 0) {
     value = static_cast<float>(static_cast<std::uint32_t>(digits)) /
-            static_cast<float>(kExactPow10[-power]);
+            static_cast<float>(pow10::asDouble(static_cast<int>(-power)));
     return true;
   }
   if (digits > (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
   const auto exact = static_cast<double>(digits);
-  const double rounded = power < 0 ? exact / kExactPow10[-power] : exact * kExactPow10[power];
+  const double rounded = power < 0 ? exact / pow10::asDouble(static_cast<int>(-power))
+                                   : exact * pow10::asDouble(static_cast<int>(power));
   // The 29 bits of a double's significand below those of a float.
   constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;
   constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28;
@@ -189,6 +187,87 @@ RECIO_ALWAYS_INLINE bool arithmeticValue(std::uint64_t digits, std::int64_t powe
   (void)value;
   return false;
 #endif
+}
+
+// Eight digit characters (the first, most significant, in the lowest byte)
+// as their value.
+RECIO_ALWAYS_INLINE std::uint64_t eightDigits(std::uint64_t chars) {
+  std::uint64_t x = chars - 0x3030303030303030;
+  x = (x * 10) + (x >> 8); // pairs of digits
+  x = (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+       (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+      32;
+  return x & 0xFFFFFFFF;
+}
+
+// Bit 7 of each of the eight bytes set where the byte is a digit; no borrow
+// or carry crosses a byte.
+RECIO_ALWAYS_INLINE std::uint64_t digitBytes(std::uint64_t chars) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const std::uint64_t atLeast0 = (chars | kHigh) - 0x3030303030303030;
+  const std::uint64_t atMost9 = 0xB9B9B9B9B9B9B9B9 - (chars & ~kHigh);
+  return atLeast0 & atMost9 & ~chars & kHigh;
+}
+
+// The lowest n bytes of eight set (0 <= n <= 8).
+RECIO_ALWAYS_INLINE std::uint64_t lowBytes(int n) {
+  return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+}
+
+// The usual real field as the model writes it, with its width W and its d
+// decimals D known when the layout is compiled: blanks, an optional sign, at
+// most eight integer digits, the point where D puts it, the D decimals, and
+// for an E field (Exponent) "E", a sign and two digits in the last four
+// columns. The integer digits and the decimals are read eight columns at a
+// time. Returns false, deciding nothing, for any other field or value.
+template <int W, int D, bool Exponent>
+RECIO_ALWAYS_INLINE bool readUsualRealAt(const char* field, float& value) {
+  constexpr int kMantissa = Exponent ? W - 4 : W; // its columns
+  constexpr int kWhole = kMantissa - D - 1;        // columns before the point
+  static_assert(D >= 1 && D <= 7 && kWhole >= 1 && kWhole <= 8);
+  if constexpr (std::endian::native != std::endian::little) return false;
+  std::int64_t power = -D;
+  if constexpr (Exponent) {
+    const char* e = field + kMantissa;
+    if ((e[0] | 0x20) != 'e' || (e[1] != '+' && e[1] != '-') || digitValue(e[2]) >= 10 ||
+        digitValue(e[3]) >= 10)
+      return false;
+    const int exponent = static_cast<int>(digitValue(e[2]) * 10 + digitValue(e[3]));
+    power += e[1] == '-' ? -exponent : exponent;
+  }
+  if (field[kWhole] != '.') return false;
+  // The decimals, moved to the top of eight with zeros below them.
+  std::uint64_t decimals = 0;
+  std::memcpy(&decimals, field + kWhole + 1, D);
+  decimals = (decimals << (8 * (8 - D))) | (0x3030303030303030 & lowBytes(8 - D));
+  // The columns before the point, moved to the top the same way: digits at
+  // the end, in front of them a sign or nothing, in front of that blanks.
+  std::uint64_t whole = 0;
+  std::memcpy(&whole, field, kWhole);
+  whole <<= 8 * (8 - kWhole);
+  const std::uint64_t notDigit = ~digitBytes(whole) & 0x8080808080808080;
+  if ((~digitBytes(decimals) & 0x8080808080808080) != 0) return false;
+  const int digits = std::countl_zero(notDigit) / 8; // at the end
+  const int front = kWhole - digits;                  // columns before them
+  bool negative = false;
+  int blanks = front;
+  if (front > 0) {
+    const char c = field[front - 1];
+    negative = c == '-';
+    if (negative || c == '+') --blanks;
+  }
+  const std::uint64_t blankColumns = lowBytes(blanks) << (8 * (8 - kWhole));
+  if (((whole ^ 0x2020202020202020) & blankColumns) != 0) return false;
+  if (digits == 0) return false; // no digit before the point: left to the scan
+  const std::uint64_t digitColumns = ~lowBytes(8 - digits);
+  const std::uint64_t wholeDigits = (whole & digitColumns) | (0x3030303030303030 & ~digitColumns);
+  const std::uint64_t number =
+      eightDigits(wholeDigits) * static_cast<std::uint64_t>(pow10::kInteger[D]) +
+      eightDigits(decimals);
+  float magnitude;
+  if (!arithmeticValue(number, power, magnitude)) return false;
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 // Any real field, column by column, and any rounding (edit_input.cpp).

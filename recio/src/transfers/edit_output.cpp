@@ -6,9 +6,12 @@
 // halves to even. One routine then lays the digits into the field.
 #include "transfers/edit_output.h"
 
+#include "transfers/powers_of_ten.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace recio {
@@ -19,16 +22,8 @@ __extension__ using Uint128 = unsigned __int128;
 // Digits kept from a real value; further positions are written as 0.
 constexpr int kMaxSignificant = 9;
 
-// 10^0 .. 10^19.
-constexpr auto kPow10 = [] {
-  std::array<std::uint64_t, 20> table{};
-  std::uint64_t p = 1;
-  for (std::uint64_t& entry : table) {
-    entry = p;
-    p *= 10;
-  }
-  return table;
-}();
+using pow10::kInteger;
+constexpr const auto& kPow10 = kInteger;
 
 // 5^0 .. 5^55, the largest power of five below 2^128.
 constexpr auto kPow5 = [] {
@@ -60,19 +55,6 @@ constexpr auto kInversePow5 = [] {
   return table;
 }();
 
-// 10^k as the nearest double, k = kPow10DoubleMin .. 40. Every positive finite
-// float lies in [1e-46, 1e39), and no float is close enough to a power of ten
-// for the rounding of these constants to change a comparison.
-constexpr int kPow10DoubleMin = -47;
-constexpr double kPow10Double[] = {
-    1e-47, 1e-46, 1e-45, 1e-44, 1e-43, 1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35,
-    1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22,
-    1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,
-    1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,
-    1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,
-    1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30,
-    1e31,  1e32,  1e33,  1e34,  1e35,  1e36,  1e37,  1e38,  1e39,  1e40};
-
 constexpr char kDigitPairs[] = "00010203040506070809"
                                "10111213141516171819"
                                "20212223242526272829"
@@ -89,11 +71,11 @@ constexpr char kDigitPairs[] = "00010203040506070809"
 void fillBlanks(char* out, std::size_t n) {
   constexpr std::uint64_t blanks8 = 0x2020202020202020;
   constexpr std::uint32_t blanks4 = 0x20202020;
-  if (n >= 8) {
-    char* const end = out + n;
-    for (char* p = out; p < end - 8; p += 8)
-      std::memcpy(p, &blanks8, 8);
-    std::memcpy(end - 8, &blanks8, 8);
+  if (n > 16) {
+    std::memset(out, ' ', n); // wide fields only
+  } else if (n >= 8) {
+    std::memcpy(out, &blanks8, 8);
+    std::memcpy(out + n - 8, &blanks8, 8);
   } else if (n >= 4) {
     std::memcpy(out, &blanks4, 4);
     std::memcpy(out + n - 4, &blanks4, 4);
@@ -104,8 +86,8 @@ void fillBlanks(char* out, std::size_t n) {
   }
 }
 
-void fillAsterisks(char* out, int w) {
-  std::memset(out, '*', static_cast<std::size_t>(w));
+[[gnu::noinline]] void fillAsterisks(char* out, int w) {
+  if (w > 0) std::memset(out, '*', static_cast<std::size_t>(w));
 }
 
 // Decimal digits of v, at least one, ending just before `end`.
@@ -114,13 +96,12 @@ void writeDigitsBackward(std::uint32_t v, char* end) {
   while (v >= 100) {
     const auto pair = (v % 100) * 2;
     v /= 100;
-    *--p = kDigitPairs[pair + 1];
-    *--p = kDigitPairs[pair];
+    p -= 2;
+    std::memcpy(p, kDigitPairs + pair, 2);
   }
   if (v >= 10) {
-    const auto pair = v * 2;
-    *--p = kDigitPairs[pair + 1];
-    *--p = kDigitPairs[pair];
+    p -= 2;
+    std::memcpy(p, kDigitPairs + v * 2, 2);
   } else {
     *--p = static_cast<char>('0' + v);
   }
@@ -144,9 +125,7 @@ std::uint32_t writeLowDigits(std::uint32_t v, int n, char* end) {
 
 // Number of decimal digits of v, at least one.
 int digitCount(std::uint32_t v) {
-  v |= 1;
-  const int guess = (std::bit_width(v) * 1233) >> 12; // floor(bits * log10(2))
-  return guess + (v >= kPow10[guess] ? 1 : 0);
+  return pow10::digitCount(v);
 }
 
 // Inf and NaN: the text starts in the first column, blanks follow. Returns
@@ -185,7 +164,7 @@ int decimalExponent(Binary b) {
   const int log2 = b.e2 + 31 - std::countl_zero(b.m);
   const int guess = (log2 * 315653) >> 20; // floor(log2 * log10(2)): e or e - 1
   const double a = b.m * std::bit_cast<double>(static_cast<std::uint64_t>(b.e2 + 1023) << 52);
-  return guess + (a >= kPow10Double[guess + 1 - kPow10DoubleMin] ? 1 : 0);
+  return guess + (a >= pow10::asDouble(guess + 1) ? 1 : 0);
 }
 
 // A result beyond 64 bits.
@@ -433,23 +412,169 @@ void writeIntegerField(char* out, int w, std::int32_t value) {
   fillBlanks(out, static_cast<std::size_t>(p - out));
 }
 
-void writeFixedField(char* out, int w, int d, float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  // The usual field: a normal value with at most seven decimals, rounded at
-  // the last of them to nine digits or fewer (or to 10^9).
-  if (isNormal(bits) && static_cast<unsigned>(d) <= 7 && w > 0) {
-    const std::uint64_t q = roundScaled(decomposeNormal(bits), -d);
-    if (q <= kPow10[kMaxSignificant]) {
-      if (!layDigitsShort(out, w, (bits >> 31) != 0, static_cast<std::uint32_t>(q), d))
-        fillAsterisks(out, w);
-      return;
-    }
+namespace {
+
+// The usual F field's text, laid from the last column: d decimals by pairs,
+// the point, the integer digits by pairs, the sign, blanks before. q <= 10^9.
+[[gnu::always_inline]] inline bool layFixedUsual(char* out, int w, bool neg, std::uint32_t q,
+                                                 int d) {
+  const auto unit = static_cast<std::uint32_t>(kPow10[d]);
+  const std::uint32_t integer = q / unit;
+  std::uint32_t fraction = q - integer * unit;
+  const int intDigits = integer == 0 ? 0 : digitCount(integer);
+  const int sign = neg && q != 0 ? 1 : 0;
+  const int len = sign + intDigits + 1 + d;
+  if (len > w) return false;
+  char* p = out + w;
+  for (int i = 0; i + 2 <= d; i += 2) {
+    const auto pair = (fraction % 100) * 2;
+    fraction /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + pair, 2);
   }
+  if (d % 2 != 0) *--p = static_cast<char>('0' + fraction);
+  *--p = '.';
+  if (intDigits != 0) {
+    writeDigitsBackward(integer, p);
+    p -= intDigits;
+  } else if (len < w) {
+    *--p = '0';
+  }
+  if (sign != 0) *--p = '-';
+  fillBlanks(out, static_cast<std::size_t>(p - out));
+  return true;
+}
+
+// Fw.d with d (0 to 7) known when compiled, one value. The usual field: a
+// finite value that rounds at its last decimal to at most 10^9 units. The
+// value times 10^d is exact in a double (24 bits times 5^7 < 2^17, so at
+// most 41 bits), so one multiply and one rounding to an integer, halves to
+// even, give the digits. Every other value, and a field too narrow, leaves
+// by a tail call, so that the usual field needs no frame.
+// Any other F field: Inf and NaN, asterisks, and the exact digit producer.
+[[gnu::noinline]] void writeFixedRest(char* out, int w, int d, float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
   if (w <= 0 || writeNonFinite(out, w, bits)) return;
-  if (d < 0)
-    fillAsterisks(out, w);
-  else
-    writeFixedAny(out, w, d, bits);
+  if (d < 0) return fillAsterisks(out, w);
+  writeFixedAny(out, w, d, bits);
+}
+
+template <int D> [[gnu::always_inline]] inline void writeFixedUsual(char* out, int w, float value) {
+  const double scaled = static_cast<double>(value) * pow10::asDouble(D);
+  const double magnitude = std::fabs(scaled);
+  if (!(magnitude <= 1000000000.5)) // more than nine digits, Inf or NaN
+    return writeFixedRest(out, w, D, value);
+  // Adding 2^52 leaves no bit below the units: the sum rounds there, halves
+  // to even, and taking 2^52 away again is exact.
+  constexpr double kUnitsOnly = 4503599627370496.0; // 2^52
+  const auto q = static_cast<std::uint32_t>((magnitude + kUnitsOnly) - kUnitsOnly);
+  if (w <= 0 || !layFixedUsual(out, w, std::signbit(value), q, D)) return fillAsterisks(out, w);
+}
+
+template <int D> [[gnu::noinline]] void writeFixedOne(char* out, int w, float value) {
+  writeFixedUsual<D>(out, w, value);
+}
+
+template <class T> T valueAt(const char* values, std::size_t i) {
+  T v;
+  std::memcpy(&v, values + i * sizeof(T), sizeof(T));
+  return v;
+}
+
+} // namespace
+
+void writeFixedField(char* out, int w, int d, float value) {
+  // As the F step with d known writes it.
+  switch (d) {
+  case 0:
+    return writeFixedOne<0>(out, w, value);
+  case 1:
+    return writeFixedOne<1>(out, w, value);
+  case 2:
+    return writeFixedOne<2>(out, w, value);
+  case 3:
+    return writeFixedOne<3>(out, w, value);
+  case 4:
+    return writeFixedOne<4>(out, w, value);
+  case 5:
+    return writeFixedOne<5>(out, w, value);
+  case 6:
+    return writeFixedOne<6>(out, w, value);
+  case 7:
+    return writeFixedOne<7>(out, w, value);
+  default:
+    return writeFixedRest(out, w, d, value);
+  }
+}
+
+// A step takes one value (a row's field) straight to its edit by a tail
+// call, and several through a loop of their own, so that the step itself
+// needs no frame.
+namespace {
+
+[[gnu::noinline]] void writeIntegerRun(char* out, std::uint32_t w, const char* values,
+                                       std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, i));
+}
+
+template <int D>
+[[gnu::noinline]] void writeFixedRun(char* out, std::uint32_t w, const char* values,
+                                     std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeFixedUsual<D>(out, static_cast<int>(w), valueAt<float>(values, i));
+}
+
+[[gnu::noinline]] void writeExponentRun(char* out, std::uint32_t w, std::uint32_t d,
+                                        const char* values, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeExponentField(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
+}
+
+} // namespace
+
+void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
+                      std::size_t n) {
+  if (n == 1) return writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, 0));
+  writeIntegerRun(out, w, values, n);
+}
+
+template <int D>
+void writeFixedStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
+                    std::size_t n) {
+  static_assert(D >= 0 && D <= 7);
+  if (n == 1) return writeFixedOne<D>(out, static_cast<int>(w), valueAt<float>(values, 0));
+  writeFixedRun<D>(out, w, values, n);
+}
+template void writeFixedStep<0>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<1>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<2>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<3>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<4>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<5>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<6>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+template void writeFixedStep<7>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
+                                std::size_t);
+
+void writeFixedStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values, std::size_t,
+                       std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeFixedField(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
+}
+
+void writeExponentStep(char* out, std::uint32_t w, std::uint32_t d, const char* values, std::size_t,
+                       std::size_t n) {
+  if (n == 1)
+    return writeExponentField(out, static_cast<int>(w), static_cast<int>(d),
+                              valueAt<float>(values, 0));
+  writeExponentRun(out, w, d, values, n);
 }
 
 void writeExponentField(char* out, int w, int d, float value) {

@@ -2,6 +2,7 @@
 // Pure functions: no allocation, no locale, no printf, no iostreams.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace recio {
@@ -21,5 +22,18 @@ void writeFixedField(char* out, int w, int d, float value);
 // value, the rest 0) right-justified in the first w-4 columns, then the
 // exponent "E+xx" in the last four (a float's never needs a third digit).
 void writeExponentField(char* out, int w, int d, float value);
+
+// The same edits as the steps of a layout's fields: `n` values of the list
+// (`values`, `size` bytes each) into fields of width w side by side from
+// `out`. The F step for d = 0 to 7 knows d when it is compiled.
+void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                      std::size_t size, std::size_t n);
+template <int D>
+void writeFixedStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                    std::size_t size, std::size_t n);
+void writeFixedStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                       std::size_t size, std::size_t n);
+void writeExponentStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                       std::size_t size, std::size_t n);
 
 } // namespace recio

@@ -14,4 +14,14 @@ namespace recio {
 void reportFieldDiagnostics(const FieldDiagnostics& diag, bool isInteger, int unit,
                             std::string_view field, const Statement& st);
 
+// Where a statement's field diagnostics go: its unit and its report.
+struct FieldReporter {
+  int unit;
+  const Statement& st;
+  [[gnu::noinline]] void report(const FieldDiagnostics& diag, bool isInteger,
+                                std::string_view field) const {
+    reportFieldDiagnostics(diag, isInteger, unit, field, st);
+  }
+};
+
 } // namespace recio

@@ -1,86 +1,95 @@
-// Format control: walks a parsed layout's program for one statement and hands
-// out the data item for each value, carrying out literals, skips, record ends
-// and $ on the way through the Sink. Reading and writing share the walk.
-//
-// It walks the layout's compiled program (ParsedLayout::program): groups
-// repeated out, so a row layout such as "(2(I4, ','), 3(F8.3, ','))" costs
-// no group bookkeeping, and the skip in front of a field carried out on
-// arriving at the field. The literal after a field (its trailer) is the
-// transfer's to write with the field. A layout too long to repeat out keeps
-// its groups, which the walk still carries out.
+// Format control: one statement's cursor over a layout's program. It hands
+// out the data edits as values, one per stretch of values, and carries out
+// the literals, skips, record ends and $ on the way through the Sink;
+// finish() carries out what follows the last value. Reading and writing
+// share it, and so does every other walker of a layout: no caller re-codes
+// where a literal goes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
-#include "transfers/parsed_layout.h"
+#include "transfers/layout_program.h"
 
 namespace recio {
 
+// The field that the next values go through: its op (kind, w, d, step), how
+// many values this edit takes, and the literal written right after them,
+// which is empty unless they are the item's last repetitions. A null op
+// means that values remain but the layout holds no data item for them.
+struct DataEdit {
+  const ProgramOp* op = nullptr;
+  std::uint32_t count = 0;
+  std::string_view trailer;
+
+  explicit operator bool() const { return op != nullptr; }
+  OpKind kind() const { return op->kind; }
+  std::uint32_t width() const { return op->width; }
+  std::uint32_t decimals() const { return op->decimals; }
+};
+
 // Sink requirements:
 //   void literal(std::string_view text);   // a 'text' item
-//   void skip(std::uint32_t n);            // nX
+//   void skip(std::uint32_t n);            // nX, or the columns before a field
 //   void recordEnd();                      // / : the record ends, a new one begins
 //   void noLineEnd();                      // $
 //   void reversion();                      // final ")" while values remain
 template <class Sink> class FormatControl {
 public:
-  FormatControl(const ParsedLayout& format, Sink& sink)
-      : ops_(format.program().data()), op_(ops_), reversion_(ops_ + format.programReversionPoint()),
-        hasData_(format.hasDataItem()), literals_(format), sink_(sink) {
-    advance();
+  FormatControl(const LayoutProgram& program, Sink& sink)
+      : program_(program), op_(program.ops()), sink_(sink) {}
+
+  // The data edit for at most `available` values (at least one).
+  DataEdit next(std::size_t available) {
+    if (left_ == 0) {
+      if (op_->isData() && op_->skip == 0) { // a row's next field
+        arriveAt(op_++);
+      } else if (!advance() && !revert()) {
+        return {};
+      }
+    }
+    const ProgramOp* op = current_;
+    if (available < left_) {
+      left_ -= static_cast<std::uint32_t>(available);
+      return {op, static_cast<std::uint32_t>(available), {}};
+    }
+    const std::uint32_t count = left_;
+    left_ = 0;
+    return {op, count, program_.textOf(*op)};
   }
 
-  // The data item for the next value, or nullptr when the layout holds no
-  // data item at all (values remain: error 162 for the caller).
-  const FormatOp* nextItem() {
-    if (current_ == nullptr) {
-      if (!hasData_) return nullptr;
-      sink_.reversion();
-      op_ = reversion_;
-      depth_ = 0;
-      advance();
-    }
-    return current_;
-  }
-
-  // Values the item from nextItem takes before format control moves on.
-  std::uint32_t repeatsLeft() const { return left_; }
-
-  // `n` values (at most repeatsLeft()) for the item from nextItem have been
-  // transferred.
-  void consumed(std::uint32_t n) {
-    left_ -= n;
-    if (left_ != 0) return;
-    // Straight on to a data item that follows at once (a row's next field).
-    const FormatOp* next = op_ + 1;
-    if (next->isData() && next->lead == 0) {
-      op_ = current_ = next;
-      left_ = next->repeat;
-      return;
-    }
-    op_ = next;
-    advance();
+  // After the last value: carries out every literal, skip, record end and $
+  // up to the next data item or the final parenthesis. A data item whose
+  // repeats are not used up is where format control stops.
+  void finish() {
+    if (left_ == 0) advance();
   }
 
 private:
-  // Carries out every op up to the next data item or the final parenthesis.
-  void advance() {
+  void arriveAt(const ProgramOp* op) {
+    current_ = op;
+    left_ = op->repeat;
+  }
+
+  // Carries out every op up to the next data item (true) or the final
+  // parenthesis (false).
+  bool advance() {
     for (;; ++op_) {
-      const FormatOp& op = *op_;
+      const ProgramOp& op = *op_;
       switch (op.kind) {
       case OpKind::integer:
       case OpKind::fixed:
       case OpKind::exponent:
       case OpKind::text:
-        if (op.lead != 0) sink_.skip(op.lead);
-        current_ = &op;
-        left_ = op.repeat;
-        return;
+        if (op.skip != 0) sink_.skip(op.skip);
+        arriveAt(op_++);
+        return true;
       case OpKind::literal:
-        sink_.literal(literals_.literal(op));
+        sink_.literal(program_.textOf(op));
         break;
       case OpKind::skip:
-        sink_.skip(op.width);
+        sink_.skip(op.skip);
         break;
       case OpKind::recordEnd:
         sink_.recordEnd();
@@ -89,40 +98,41 @@ private:
         sink_.noLineEnd();
         break;
       case OpKind::groupBegin:
-        stack_[depth_].begin = &op;
-        stack_[depth_].left = op.repeat;
-        ++depth_;
+        stack_[depth_++] = {&op, op.repeat};
         break;
-      case OpKind::groupEnd: {
-        Level& top = stack_[depth_ - 1];
-        if (--top.left > 0) {
-          op_ = top.begin;
-        } else {
+      case OpKind::groupEnd:
+        if (--stack_[depth_ - 1].left > 0)
+          op_ = stack_[depth_ - 1].begin;
+        else
           --depth_;
-        }
         break;
-      }
       case OpKind::formatEnd:
-        current_ = nullptr;
-        return;
+        return false;
       }
     }
   }
 
+  // At the final parenthesis with values left: a new record from the
+  // reversion point, if a data item follows there.
+  bool revert() {
+    if (!program_.hasDataItem()) return false;
+    sink_.reversion();
+    op_ = program_.ops() + program_.reversionPoint();
+    depth_ = 0;
+    return advance();
+  }
+
   struct Level {
-    const FormatOp* begin;
+    const ProgramOp* begin;
     std::uint32_t left;
   };
 
-  const FormatOp* ops_;
-  const FormatOp* op_;
-  const FormatOp* reversion_;
-  bool hasData_;
-  const ParsedLayout& literals_;
+  const LayoutProgram& program_;
+  const ProgramOp* op_;                // the next op to carry out
+  const ProgramOp* current_ = nullptr; // the data item values go through
+  std::uint32_t left_ = 0;             // its repeats not yet taken
   Sink& sink_;
-  std::uint32_t left_ = 0;
   int depth_ = 0;
-  const FormatOp* current_ = nullptr;
   Level stack_[32];
 };
 

@@ -1,24 +1,14 @@
-// Formatted reads and writes: a record layout applied to a list of values.
+// Formatted reads and writes: format control hands out the data edits, each
+// field's step moves its values.
 #include "transfers/formatted_io.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "transfers/edit_input.h"
-#include "transfers/edit_output.h"
-#include "transfers/field_report.h"
+#include "transfers/field_steps.h"
 #include "transfers/format_control.h"
 
 namespace recio {
 namespace {
-
-// Copies `count` columns of `line` from column `start` (0-based) into `dst`;
-// columns past the end of the line are blanks.
-void copyPadded(char* dst, std::string_view line, std::size_t start, std::size_t count) {
-  std::size_t have = start < line.size() ? std::min(count, line.size() - start) : 0;
-  if (have) std::memcpy(dst, line.data() + start, have);
-  std::memset(dst + have, ' ', count - have);
-}
 
 // Builds a statement's records in the unit's output buffer. The buffer is
 // asked for room once per record (and again only when a record outgrows it),
@@ -27,29 +17,33 @@ class WriteSink {
 public:
   WriteSink(UnitFile& unit, const Statement& st) : unit_(unit), st_(st) { startRecord(); }
 
-  // Room for w characters at the current column; blanks fill any columns
+  // Room for n characters at the current column; blanks fill any columns
   // skipped since the last character written.
-  char* field(std::size_t w) {
-    if (gap_ + w >= static_cast<std::size_t>(limit_ - end_)) reserve(gap_ + w);
+  char* field(std::size_t n) {
+    if (gap_ + n >= static_cast<std::size_t>(limit_ - end_)) reserve(gap_ + n);
     char* p = end_;
     if (gap_ != 0) {
       std::memset(p, ' ', gap_);
       p += gap_;
       gap_ = 0;
     }
-    end_ = p + w;
+    end_ = p + n;
     return p;
   }
-  void literal(std::string_view text) {
-    char* p = field(text.size());
-    if (text.size() == 1) // the separators of a CSV row
-      *p = text[0];
-    else
-      std::memcpy(p, text.data(), text.size());
+  void literal(std::string_view text) { std::memcpy(field(text.size()), text.data(), text.size()); }
+  // Room for n characters at the current column, taken by commit(end).
+  char* room(std::size_t n) {
+    if (gap_ + n >= static_cast<std::size_t>(limit_ - end_)) reserve(gap_ + n);
+    return end_;
   }
+  void commit(char* end) { end_ = end; }
   void skip(std::uint32_t n) { gap_ += n; }
+  // A record is complete: it goes to the unit, then the reports raised
+  // while it was built.
   void recordEnd() {
     unit_.endRecord(offset(), true, st_);
+    st_.errors.releaseReports();
+    st_.errors.holdReports();
     startRecord();
     noLineEnd_ = false;
   }
@@ -57,15 +51,10 @@ public:
   void reversion() { recordEnd(); }
   void finish(bool advance) { unit_.endRecord(offset(), advance && !noLineEnd_, st_); }
 
-  // Where the record stands in the unit's buffer, and the same place again
-  // after a report that may have written to this unit (the console) and
-  // moved its buffer.
-  std::size_t offset() const { return static_cast<std::size_t>(end_ - buffer_); }
-  void resume(std::size_t at) { reserveAt(at, 0); }
-
 private:
   static constexpr std::size_t headroom = 4096;
 
+  std::size_t offset() const { return static_cast<std::size_t>(end_ - buffer_); }
   void startRecord() {
     reserveAt(unit_.pending(), 0);
     gap_ = 0;
@@ -87,41 +76,15 @@ private:
   bool noLineEnd_ = false;
 };
 
-void writeText(char* out, std::size_t w, const char* value, std::size_t n) {
-  if (w > n) {
-    std::memset(out, ' ', w - n);
-    std::memcpy(out + (w - n), value, n);
-  } else {
-    std::memcpy(out, value, w);
-  }
-}
-
+// The lines of a read, one record at a time.
 class ReadSink {
 public:
   ReadSink(UnitFile& unit, const Statement& st) : unit_(unit), st_(st), line_(unit.nextLine(st)) {}
 
-  // The next w columns of the record, blank beyond the end of the line.
-  std::string_view field(std::size_t w) {
-    std::size_t start = column_;
-    column_ += w;
-    if (start + w <= line_.size()) return {line_.data() + start, w};
-    copyPadded(scratch_, line_, start, w);
-    return {scratch_, w};
-  }
-  // Aw into a text of length n: the rightmost n of the w columns, or the w
-  // columns followed by blanks.
-  void text(std::size_t w, char* dst, std::size_t n) {
-    std::size_t start = column_;
-    column_ += w;
-    if (w >= n) {
-      copyPadded(dst, line_, start + (w - n), n);
-    } else {
-      copyPadded(dst, line_, start, w);
-      std::memset(dst + w, ' ', n - w);
-    }
-  }
+  std::string_view line() const { return line_; }
+  std::size_t column() const { return column_; }
   void literal(std::string_view) {}
-  void skip(std::uint32_t n) { column_ += n; }
+  void skip(std::size_t n) { column_ += n; }
   void recordEnd() {
     line_ = unit_.nextLine(st_);
     column_ = 0;
@@ -134,195 +97,187 @@ private:
   const Statement& st_;
   std::string_view line_;
   std::size_t column_ = 0;
-  char scratch_[256];
 };
 
-// The kind of list item each data field takes.
-ItemKind itemKindOf(OpKind op) {
-  static constexpr ItemKind wanted[] = {ItemKind::integer, ItemKind::real, ItemKind::real,
-                                        ItemKind::text};
-  static_assert(static_cast<int>(OpKind::integer) == 0 && static_cast<int>(OpKind::fixed) == 1 &&
-                static_cast<int>(OpKind::exponent) == 2 && static_cast<int>(OpKind::text) == 3);
-  return wanted[static_cast<int>(op)];
+// A list item of another kind than its field: error 160 for each value.
+void raiseMismatches(const DataEdit& edit, int unit, const Statement& st) {
+  for (std::uint32_t k = 0; k < edit.count; ++k)
+    st.raise(ErrorNumber::itemMismatch, unit);
 }
 
-// Value i of `item` in the field of width w at `out`, through the data item
-// `op`.
-inline void writeField(const FormatOp& op, const WriteItem& item, std::size_t i, char* out,
-                       std::size_t w) {
-  const int width = static_cast<int>(w);
-  switch (op.kind) {
-  case OpKind::integer:
-    writeIntegerField(out, width, item.integers()[i]);
-    break;
-  case OpKind::fixed:
-    writeFixedField(out, width, op.decimals, item.reals()[i]);
-    break;
-  case OpKind::exponent:
-    writeExponentField(out, width, op.decimals, item.reals()[i]);
-    break;
-  default:
-    writeText(out, w, item.textAt(i), item.elementSize());
+// The literal after a field; returns the column past it.
+inline char* writeTrailer(char* out, std::string_view trailer) {
+  if (trailer.size() == 1) // the separators of a CSV row
+    *out = trailer[0];
+  else if (!trailer.empty())
+    std::memcpy(out, trailer.data(), trailer.size());
+  return out + trailer.size();
+}
+
+// How many values the list holds; more than `limit` (or the count that
+// would overflow) stops the count early.
+std::size_t valueCount(const auto& items, std::size_t limit) {
+  std::size_t total = 0;
+  for (const auto& item : items) {
+    total += item.count();
+    if (total > limit) break;
   }
+  return total;
 }
 
-// `run` values of `item` from element i, in fields of width w side by side
-// from `out`, through the data item `op`.
-void writeFields(const FormatOp& op, const WriteItem& item, std::size_t i, std::size_t run,
-                 char* out, std::size_t w) {
-  const int width = static_cast<int>(w);
-  switch (op.kind) {
-  case OpKind::integer:
-    for (const std::int32_t* v = item.integers() + i; run != 0; --run, out += w, ++v)
-      writeIntegerField(out, width, *v);
-    break;
-  case OpKind::fixed:
-    for (const float* v = item.reals() + i; run != 0; --run, out += w, ++v)
-      writeFixedField(out, width, op.decimals, *v);
-    break;
-  case OpKind::exponent:
-    for (const float* v = item.reals() + i; run != 0; --run, out += w, ++v)
-      writeExponentField(out, width, op.decimals, *v);
-    break;
-  default:
-    for (const std::size_t n = item.elementSize(); run != 0; --run, out += w, ++i)
-      writeText(out, w, item.textAt(i), n);
+// A list through a row program (LayoutProgram::rowValues) in one pass: each
+// field takes its values, writes them and its trailer into room reserved
+// once. What format control would do, without its general walk.
+void writeRow(WriteSink& sink, const LayoutProgram& program, WriteList items, int unit,
+              const Statement& st) {
+  char* out = sink.room(program.rowWidth());
+  const ProgramOp* next = program.ops();
+  const ProgramOp* op = nullptr;
+  std::uint32_t left = 0; // repeats of op still to take
+  for (const WriteItem& item : items) {
+    const char* values = item.textAt(0);
+    const std::size_t size = item.elementSize();
+    for (std::size_t n = item.count(); n != 0;) {
+      if (left == 0) { // on to the next field, past its lead
+        op = next++;
+        if (op->skip != 0) {
+          std::memset(out, ' ', op->skip);
+          out += op->skip;
+        }
+        left = op->repeat;
+      }
+      const std::uint32_t take = left < n ? left : static_cast<std::uint32_t>(n);
+      if (op->step->takes == item.kind()) {
+        op->step->write(out, op->width, op->decimals, values, size, take);
+      } else {
+        raiseMismatches({op, take, {}}, unit, st);
+        std::memset(out, '*', std::size_t{op->width} * take);
+      }
+      out += std::size_t{op->width} * take;
+      values += take * size;
+      n -= take;
+      left -= take;
+      if (left == 0 && op->text.length != 0) out = writeTrailer(out, program.textOf(*op));
+    }
   }
+  sink.commit(out);
 }
 
-// The first `length` characters of the literal that follows `op` (its
-// trailer: a CSV row's separator, mostly one character), at `at`.
-inline void writeTrailer(char* at, const ParsedLayout& format, const FormatOp& op,
-                         std::size_t length) {
-  if (length == 1)
-    *at = format.trailer(op)[0];
-  else if (length != 0)
-    std::memcpy(at, format.trailer(op).data(), length);
+// A list through a row program in one pass over the line.
+void readRow(ReadSink& sink, const LayoutProgram& program, ReadList items,
+             const FieldReporter& reporter, const Statement& st) {
+  const ProgramOp* next = program.ops();
+  const ProgramOp* op = nullptr;
+  std::uint32_t left = 0;
+  std::size_t column = 0;
+  for (const ReadItem& item : items) {
+    char* values = item.textAt(0);
+    const std::size_t size = item.elementSize();
+    for (std::size_t n = item.count(); n != 0;) {
+      if (left == 0) {
+        op = next++;
+        column += op->skip;
+        left = op->repeat;
+      }
+      const std::uint32_t take = left < n ? left : static_cast<std::uint32_t>(n);
+      if (op->step->takes == item.kind())
+        op->step->read({sink.line(), column, op->width, op->decimals, &reporter}, values, size,
+                       take);
+      else
+        raiseMismatches({op, take, {}}, reporter.unit, st);
+      column += std::size_t{op->width} * take;
+      values += take * size;
+      n -= take;
+      left -= take;
+    }
+  }
+  sink.skip(column);
+}
+
+// The width a field takes: its own, or for A the length of the text.
+std::size_t widthOf(const DataEdit& edit, std::size_t elementSize) {
+  return edit.width() != 0 ? edit.width() : elementSize;
 }
 
 } // namespace
 
-void writeFormatted(UnitFile& u, const ParsedLayout& format, WriteList items, bool advance,
+void writeFormatted(UnitFile& u, const LayoutProgram& program, WriteList items, bool advance,
                     const Statement& st) {
+  HeldReports held(st.errors);
   u.beginWrite(st);
   WriteSink sink(u, st);
-  FormatControl<WriteSink> control(format, sink);
+  if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
+    writeRow(sink, program, items, u.reportNumber(), st);
+    sink.finish(advance);
+    return;
+  }
+  FormatControl<WriteSink> control(program, sink);
   for (const WriteItem& item : items) {
-    const std::size_t count = item.count();
-    if (count == 1) { // a row's single values: one field and its trailer
-      const FormatOp* op = control.nextItem();
-      if (op != nullptr && op->repeat == 1 && op->width != 0 &&
-          itemKindOf(op->kind) == item.kind()) {
-        const std::size_t w = op->width;
-        const std::size_t trailer = op->trailerLength;
-        char* out = sink.field(w + trailer);
-        writeField(*op, item, 0, out, w);
-        writeTrailer(out + w, format, *op, trailer);
-        control.consumed(1);
-        continue;
-      }
-    }
-    std::size_t i = 0;
-    while (i < count) {
-      const FormatOp* op = control.nextItem();
-      if (op == nullptr) {
-        const std::size_t at = sink.offset();
+    const char* values = item.textAt(0);
+    const std::size_t size = item.elementSize();
+    for (std::size_t left = item.count(); left != 0;) {
+      const DataEdit edit = control.next(left);
+      if (!edit) {
         st.raise(ErrorNumber::noDataItem, u.reportNumber());
-        sink.resume(at);
         sink.finish(advance);
         return;
       }
-      const std::size_t trailer = op->trailerLength;
-      if (itemKindOf(op->kind) != item.kind()) {
-        const std::size_t at = sink.offset();
-        st.raise(ErrorNumber::itemMismatch, u.reportNumber());
-        sink.resume(at);
-        char* out = sink.field(op->width + trailer);
-        std::memset(out, '*', op->width);
-        writeTrailer(out + op->width, format, *op, trailer);
-        control.consumed(1);
-        ++i;
-        continue;
+      const bool matches = edit.op->step->takes == item.kind();
+      const std::size_t w = matches ? widthOf(edit, size) : edit.width();
+      const std::size_t trailer = edit.trailer.size();
+      char* out = sink.field(w * edit.count + trailer);
+      if (matches) {
+        edit.op->step->write(out, static_cast<std::uint32_t>(w), edit.decimals(), values, size,
+                             edit.count);
+      } else {
+        raiseMismatches(edit, u.reportNumber(), st);
+        std::memset(out, '*', w * edit.count);
       }
-      // The values that this item's repeat count still takes, written side by
-      // side in one stretch of the record, and the literal after the item's
-      // last one. An A without width is as wide as the text.
-      const std::size_t left = control.repeatsLeft();
-      const std::size_t run = std::min<std::size_t>(left, count - i);
-      const std::size_t w = op->width != 0 ? op->width : item.elementSize();
-      const std::size_t withTrailer = run == left ? trailer : 0;
-      char* out = sink.field(w * run + withTrailer);
-      if (run == 1) // a row's single values
-        writeField(*op, item, i, out, w);
-      else
-        writeFields(*op, item, i, run, out, w);
-      writeTrailer(out + w * run, format, *op, withTrailer);
-      i += run;
-      control.consumed(static_cast<std::uint32_t>(run));
+      writeTrailer(out + w * edit.count, edit.trailer);
+      values += edit.count * size;
+      left -= edit.count;
     }
   }
+  control.finish();
   sink.finish(advance);
 }
 
-void readFormatted(UnitFile& u, const ParsedLayout& format, ReadList items, const Statement& st) {
-  if (format.hasLiteral()) {
+void readFormatted(UnitFile& u, const LayoutProgram& program, ReadList items, const Statement& st) {
+  if (program.hasLiteral()) {
     st.raise(ErrorNumber::literalInRead, u.reportNumber());
     return;
   }
   ReadSink sink(u, st);
-  FormatControl<ReadSink> control(format, sink);
+  const FieldReporter reporter{u.reportNumber(), st};
+  if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
+    readRow(sink, program, items, reporter, st);
+    return;
+  }
+  FormatControl<ReadSink> control(program, sink);
   for (const ReadItem& item : items) {
-    const std::size_t count = item.count();
-    std::size_t i = 0;
-    while (i < count) {
-      const FormatOp* op = control.nextItem();
-      if (op == nullptr) {
+    char* values = item.textAt(0);
+    const std::size_t size = item.elementSize();
+    for (std::size_t left = item.count(); left != 0;) {
+      const DataEdit edit = control.next(left);
+      if (!edit) {
         st.raise(ErrorNumber::noDataItem, u.reportNumber());
         return;
       }
-      if (itemKindOf(op->kind) != item.kind()) {
-        st.raise(ErrorNumber::itemMismatch, u.reportNumber());
-        sink.skip(op->width);
-        control.consumed(1);
-        ++i;
-        continue;
+      const bool matches = edit.op->step->takes == item.kind();
+      const std::size_t w = matches ? widthOf(edit, size) : edit.width();
+      if (matches) {
+        const ReadFields fields{sink.line(), sink.column(), static_cast<std::uint32_t>(w),
+                                edit.decimals(), &reporter};
+        edit.op->step->read(fields, values, size, edit.count);
+      } else {
+        raiseMismatches(edit, u.reportNumber(), st);
       }
-      // The values that this item's repeat count still takes, read in a row.
-      const std::size_t run = std::min<std::size_t>(control.repeatsLeft(), count - i);
-      const std::size_t w = op->width;
-      switch (op->kind) {
-      case OpKind::integer: {
-        std::int32_t* v = item.integers() + i;
-        FieldDiagnostics diag;
-        for (std::size_t k = 0; k < run; ++k) {
-          std::string_view f = sink.field(w);
-          if (!readIntegerField(f, v[k], diag))
-            reportFieldDiagnostics(diag, true, u.reportNumber(), f, st);
-        }
-        break;
-      }
-      case OpKind::fixed:
-      case OpKind::exponent: {
-        float* v = item.reals() + i;
-        const int d = op->decimals;
-        FieldDiagnostics diag;
-        for (std::size_t k = 0; k < run; ++k) {
-          std::string_view f = sink.field(w);
-          if (!readRealField(f, d, v[k], diag))
-            reportFieldDiagnostics(diag, false, u.reportNumber(), f, st);
-        }
-        break;
-      }
-      default: {
-        const std::size_t n = item.elementSize();
-        for (std::size_t k = 0; k < run; ++k)
-          sink.text(w ? w : n, item.textAt(i + k), n);
-      }
-      }
-      i += run;
-      control.consumed(static_cast<std::uint32_t>(run));
+      sink.skip(w * edit.count);
+      values += edit.count * size;
+      left -= edit.count;
     }
   }
+  control.finish();
 }
 
 } // namespace recio

@@ -1,19 +1,21 @@
-// Formatted reads and writes: a parsed layout applied to a list of values on
-// a unit, one or more whole lines.
+// Formatted reads and writes: a layout's program applied to a list of values
+// on a unit, one or more whole lines.
 #pragma once
 
 #include "recio/io_item.h"
 #include "report/statement.h"
-#include "transfers/parsed_layout.h"
+#include "transfers/layout_program.h"
 #include "units/unit_file.h"
 
 namespace recio {
 
-// Fills `items`, in order, through `format` from the lines of `unit`.
-void readFormatted(UnitFile& unit, const ParsedLayout& format, ReadList items, const Statement& st);
-// Writes the values of `items`, in order, through `format`; without
-// `advance` the last line stays open.
-void writeFormatted(UnitFile& unit, const ParsedLayout& format, WriteList items, bool advance,
+// Fills `items`, in order, through `program` from the lines of `unit`.
+void readFormatted(UnitFile& unit, const LayoutProgram& program, ReadList items,
+                   const Statement& st);
+// Writes the values of `items`, in order, through `program`; without
+// `advance` the last line stays open. The statement's reports are printed
+// once its record is complete, never inside it.
+void writeFormatted(UnitFile& unit, const LayoutProgram& program, WriteList items, bool advance,
                     const Statement& st);
 
 } // namespace recio

@@ -1,0 +1,59 @@
+// The one table of data edits: for each kind of field, the list item it
+// takes and the steps that write and read it. A layout's compiler gives
+// each field its step once, for its kind and its (w, d) class, so that a
+// statement decides nothing the layout settled.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "recio/io_item.h"
+#include "transfers/field_report.h"
+#include "transfers/layout_program.h"
+
+namespace recio {
+
+// `n` values, `size` bytes each, from `values` into fields of width w side by
+// side from `out`; d is the field's decimals.
+using WriteStep = void (*)(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                           std::size_t size, std::size_t n);
+
+// The fields of a read: the line, the column (0-based) of the first field,
+// and the field's width and decimals; columns past the end of the line read
+// as blanks.
+struct ReadFields {
+  std::string_view line;
+  std::size_t column;
+  std::uint32_t width;
+  std::uint32_t decimals;
+  const FieldReporter* reporter;
+};
+// `n` fields into `n` values of `size` bytes each from `values`.
+using ReadStep = void (*)(const ReadFields& fields, char* values, std::size_t size, std::size_t n);
+
+struct FieldStep {
+  OpKind kind;
+  ItemKind takes; // the kind of list item the field takes
+  WriteStep write;
+  ReadStep read;
+};
+
+// An edit descriptor as the notation writes it.
+struct EditLetter {
+  char letter;
+  OpKind kind;
+  bool hasDecimals; // written w.d
+  bool needsWidth;  // w cannot be left out
+};
+inline constexpr EditLetter editLetters[] = {
+    {'I', OpKind::integer, false, true},
+    {'F', OpKind::fixed, true, true},
+    {'E', OpKind::exponent, true, true},
+    {'A', OpKind::text, false, false},
+};
+
+// The step of a data item of `kind`, width w and d decimals.
+const FieldStep& fieldStepFor(OpKind kind, std::uint32_t w, std::uint32_t d);
+
+} // namespace recio

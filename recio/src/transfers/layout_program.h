@@ -1,0 +1,93 @@
+// A layout compiled into the program that format control walks: a flat list
+// of small operations, groups repeated out where that stays short, literal
+// runs merged, a skip in front of a field and the literal after it carried
+// by the field, and each field given its step. Immutable once compiled; the
+// RecordFormat a program holds shares one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recio {
+
+struct FieldStep;
+
+enum class OpKind : std::uint8_t {
+  integer,    // Iw
+  fixed,      // Fw.d
+  exponent,   // Ew.d
+  text,       // Aw, or A (width 0: as wide as the value)
+  literal,    // 'text'
+  skip,       // nX
+  recordEnd,  // /
+  noLineEnd,  // $
+  groupBegin, // r(
+  groupEnd,   // )
+  formatEnd,  // the final right parenthesis
+};
+
+inline bool isDataKind(OpKind kind) {
+  return kind <= OpKind::text;
+}
+
+// Characters of the program's text pool.
+struct PoolText {
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+};
+
+struct ProgramOp {
+  OpKind kind = OpKind::formatEnd;
+  std::uint8_t decimals = 0; // d of Fw.d and Ew.d
+  std::uint16_t repeat = 1;  // how often a data item or a group is taken
+  std::uint32_t width = 0;   // w of a data item (0 for A: as wide as the value)
+  std::uint32_t skip = 0;    // columns skipped before the op acts: nX, or a field's lead
+  // What the op writes once it is done: a literal's characters, or the
+  // literal that follows a data item's last repetition (its trailer).
+  PoolText text;
+  std::uint32_t partner = 0;       // a group's matching groupBegin or groupEnd
+  const FieldStep* step = nullptr; // a data item's write and read steps
+
+  bool isData() const { return isDataKind(kind); }
+};
+
+class LayoutProgram {
+public:
+  LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::string pool,
+                std::uint32_t reversion, bool hasData, bool hasLiteral);
+
+  const std::string& text() const { return text_; }
+  const ProgramOp* ops() const { return ops_.data(); }
+  std::size_t size() const { return ops_.size(); }
+  // Where format control resumes when the final parenthesis is reached while
+  // values remain: the last group opening directly inside the outer
+  // parentheses (its first op, or its groupBegin when the groups are kept),
+  // or the first op.
+  std::uint32_t reversionPoint() const { return reversion_; }
+  std::string_view textOf(const ProgramOp& op) const {
+    return {pool_.data() + op.text.offset, op.text.length}; // checked when compiled
+  }
+  bool hasDataItem() const { return hasData_; }
+  bool hasLiteral() const { return hasLiteral_; }
+
+  // A row: a program of data items only (each with its lead and trailer, A
+  // with a width) up to the final parenthesis. A list of at most
+  // rowValues() values goes through it in one pass of at most rowWidth()
+  // columns; rowValues() is 0 for any other program.
+  std::size_t rowValues() const { return rowValues_; }
+  std::size_t rowWidth() const { return rowWidth_; }
+
+private:
+  std::string text_;
+  std::vector<ProgramOp> ops_;
+  std::string pool_;
+  std::uint32_t reversion_;
+  bool hasData_;
+  bool hasLiteral_;
+  std::size_t rowValues_ = 0;
+  std::size_t rowWidth_ = 0;
+};
+
+} // namespace recio

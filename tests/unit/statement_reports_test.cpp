@@ -1,0 +1,74 @@
+// A statement owns its record and its reports: a report raised while a
+// record is built is printed after the record, never inside it, whether the
+// record goes to a file or to the console; and the record is the same on
+// both.
+#include "unit_fixture.h"
+
+using namespace recio;
+using unittest::LibraryTest;
+
+class StatementReports : public LibraryTest {};
+
+// The values each case writes.
+void realAmongIntegers(TextUnit& u, const RecordFormat& f) {
+  u.writeFormatted(f, {1, 2.0f, 3});
+}
+void realFirst(TextUnit& u, const RecordFormat& f) {
+  u.writeFormatted(f, {1.0f, 1, 3, 4});
+}
+void oneValue(TextUnit& u, const RecordFormat& f) {
+  u.writeFormatted(f, {1});
+}
+
+TEST_F(StatementReports, WritesLeaveTheirRecordWholeAndReportAfterIt) {
+  struct Case {
+    const char* layout;
+    void (*write)(TextUnit&, const RecordFormat&);
+    std::string record;
+    ErrorNumber error;
+  } cases[] = {
+      // A real where an integer field stands: asterisks, the row goes on.
+      {"('ABCDEFGH', I3, I3, I3)", realAmongIntegers, "ABCDEFGH  1***  3\r\n",
+       ErrorNumber::itemMismatch},
+      // The literal after a repeated field follows its last repetition only,
+      // whatever the first value was.
+      {"(3I2, ';', I1)", realFirst, "** 1 3;4\r\n", ErrorNumber::itemMismatch},
+      // Values remain but the layout holds no field: the literal is the record.
+      {"('abcdefghijklmnop')", oneValue, "abcdefghijklmnop\r\n", ErrorNumber::noDataItem},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const RecordFormat layout(c.layout);
+    const std::string report = "zrk0" + std::to_string(static_cast<int>(c.error)) + "i-e ";
+
+    console_.clear();
+    std::filesystem::remove("w.txt");
+    c.write(TextUnit::open(40, "w.txt", "new"), layout);
+    TextUnit::close(40);
+    EXPECT_EQ(read("w.txt"), c.record);
+    EXPECT_EQ(console_.find(report), 0u) << console_;
+
+    console_.clear();
+    c.write(TextUnit::console(), layout);
+    EXPECT_EQ(console_.substr(0, c.record.size()), c.record) << console_;
+    EXPECT_EQ(console_.find(report), c.record.size()) << console_;
+    EXPECT_EQ(exitStatus(), 8);
+  }
+}
+
+TEST_F(StatementReports, AReadThroughALiteralTakesNoLine) {
+  write("in.txt", "123\n456\n");
+  TextUnit& in = TextUnit::open(41, "in.txt", "old");
+  std::int32_t v = -1;
+  in.readFormatted(RecordFormat("('x', I3)"), {v});
+  EXPECT_EQ(v, -1);
+  EXPECT_EQ(console_.find("zrk0159i-e "), 0u) << console_;
+  in.readFormatted(RecordFormat("(I3)"), {v});
+  EXPECT_EQ(v, 123); // the line is left for the next read
+
+  console_.clear();
+  TextUnit::console().readFormatted(RecordFormat("(I3, 'x')"), {v});
+  EXPECT_EQ(console_.find("zrk0159i-e "), 0u) << console_;
+  EXPECT_EQ(errorCount(ErrorNumber::literalInRead), 2);
+  TextUnit::close(41);
+}
