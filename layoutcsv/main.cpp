@@ -41,6 +41,7 @@ layouts, names and files were accepted.
 Examples:
   layoutcsv --layout "(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)" ecol97c.csv eco.csv
   layoutcsv --layout "(I3, 1X, I3, I3, 23F10.3)" --skip 1 --names "JDY,HR,MN,..." met1.prn > met1.csv
+(with all 26 names in place of "...": one name per value of a record)
 
 Reports (the library's numbered reports and error summary) go to standard
 error; the input is unit 10, the output file unit 20.
