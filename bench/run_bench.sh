@@ -37,7 +37,15 @@ build=${1:-build/release}
 jobs=${2:-2}
 runs=${BENCH_RUNS:-5}
 tools=${BENCH_TOOLS:-build/release}
-programs=(flowcsv qualcsv ecocsv met)
+# layoutcsv is measured twice on ecocsv's input: through a row layout like
+# ecocsv's ("layoutcsv") and with its plain CSV rows ("layoutcsv-plain").
+programs=(flowcsv qualcsv ecocsv met layoutcsv layoutcsv-plain)
+binaries=(flowcsv qualcsv ecocsv met layoutcsv)
+eco_layout="(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)"
+eco_row_layout="(2(I4, ','), 28(F10.3, ','), 4(E10.3, ','), E10.3)"
+# BENCH_PROGRAMS="ecocsv layoutcsv" measures those only.
+if [ -n "${BENCH_PROGRAMS:-}" ]; then read -ra programs <<<"$BENCH_PROGRAMS"; fi
+wanted() { [[ " ${programs[*]} " == *" $1 "* ]]; }
 
 # ------------------------------------------------------------------ build
 
@@ -66,15 +74,23 @@ own=$(source_of "$build")
 if [ -z "$own" ] || [ "$(cd "$own" && pwd -P)" = "$(pwd -P)" ]; then
   echo "Building the programs in $build ..."
   mkdir -p "$build"
-  configure_and_build "$build" "${programs[@]}"
+  configure_and_build "$build" "${binaries[@]}"
 else
   echo "Measuring the programs of $build as built (from $own)"
 fi
 build=$(cd "$build" && pwd)
-for program in "${programs[@]}"; do
+for program in "${binaries[@]}"; do
   [ -x "$build/$program/$program" ] || { echo "no $build/$program/$program" >&2; exit 1; }
 done
-program_exe() { echo "$build/$1/$1"; }
+program_exe() { echo "$build/${1%-plain}/${1%-plain}"; }
+# program_args PROGRAM: its command line's arguments, in the array args.
+program_args() {
+  args=()
+  case $1 in
+    layoutcsv) args=(--layout "$eco_layout" --row-layout "$eco_row_layout" ecol97c.csv layout.csv) ;;
+    layoutcsv-plain) args=(--layout "$eco_layout" ecol97c.csv layout-plain.csv) ;;
+  esac
+}
 rungen="$tools/tools/rungen"
 timer="$tools/bench/timed_run"
 floor="$tools/bench/io_floor"
@@ -121,6 +137,7 @@ inputs_of() {
     flowcsv) echo "Filename.dat run01.inp RUN01.16" ;;
     qualcsv) echo "Filename.dat RUN01.25 RUN01.50 RUN01.54 RUN01.55 run01.inp" ;;
     ecocsv) echo "Filename.dat run01.inp ecol97c.csv" ;;
+    layoutcsv*) echo "ecol97c.csv" ;;
     met) echo "met_answers.txt met1.prn met2.prn met3.prn met4.prn met5.prn" ;;
   esac
 }
@@ -129,6 +146,8 @@ outputs_of() {
     flowcsv) echo "DEMO_01_hyd.csv" ;;
     qualcsv) echo "DEMO_01w.csv DEMO_01b.csv" ;;
     ecocsv) echo "DEMO_01e.csv" ;;
+    layoutcsv) echo "layout.csv" ;;
+    layoutcsv-plain) echo "layout-plain.csv" ;;
     met) echo "temp.met" ;;
   esac
 }
@@ -140,6 +159,8 @@ instruction_target() {
     qualcsv) echo 2500 ;;
     ecocsv) echo 6000 ;;
     met) echo 20000 ;;
+    layoutcsv) echo "1.5x ecocsv" ;;
+    layoutcsv-plain) echo "-" ;;
   esac
 }
 rss_target_kib=16384
@@ -153,7 +174,8 @@ run_program() {
       rm -f temp.met
       "$timer" -i met_answers.txt "$(program_exe met)"
     else
-      "$timer" "$(program_exe "$program")"
+      program_args "$program"
+      "$timer" "$(program_exe "$program")" "${args[@]}"
     fi
   )
 }
@@ -197,7 +219,7 @@ time_one() {
   maxrss=$(printf '%s\n' "${rsses[@]}" | sort -n | tail -1)
   awk -v p="$program" -v kind="$kind" -v b="$bytes" -v w="$mwall" -v m="$maxrss" -v f="$mfloor" \
     -v r="$mratio" -v l="$(ratio_target "$program")" -v ml="$rss_target_kib" 'BEGIN {
-    printf "%-8s %-5s %9.1f %9.1f %8.1f %8.1f %8.1f %7.2fx %7s  %-6s %-6s\n",
+    printf "%-15s %-5s %9.1f %9.1f %8.1f %8.1f %8.1f %7.2fx %7s  %-6s %-6s\n",
       p, kind, b / 1e6, w * 1000, b / 1e6 / w, m / 1024, f * 1000, r, "<= " l "x",
       (r <= l) ? "met" : "MISSED", (m < ml) ? "met" : "MISSED" }'
 }
@@ -208,7 +230,7 @@ time_all() {
   echo "Programs: $build"
   echo "Runs: bench (the default sample run) and real (--real-looking), 100 reaches, days 1-365"
   echo
-  printf '%-8s %-5s %9s %9s %8s %8s %8s %8s %7s  %-6s %-6s\n' program run 'out MB' 'wall ms' \
+  printf '%-15s %-5s %9s %9s %8s %8s %8s %8s %7s  %-6s %-6s\n' program run 'out MB' 'wall ms' \
     'MB/s' 'RSS MiB' 'floor ms' ratio target time 'RSS'
   local program kind
   for program in "${programs[@]}"; do
@@ -232,8 +254,9 @@ instructions() {
       rm -f temp.met
       stdin=met_answers.txt
     fi
+    program_args "$program"
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$(program_exe "$program")" \
-      <"$stdin" >/dev/null 2>"$log" || true
+      "${args[@]}" <"$stdin" >/dev/null 2>"$log" || true
   )
   awk '/Collected :/ { print $NF }' "$log"
   rm -f "$log"
@@ -255,11 +278,13 @@ count_all() {
   echo "Instructions (callgrind) at the margin between two run sizes: (I2 - I1) / (rows2 - rows1)"
   echo "Programs: $build"
   echo
-  printf '%-8s %-5s %-22s %14s %14s %10s %8s  %s\n' program run 'what is counted' 'small run' \
+  printf '%-15s %-5s %-22s %14s %14s %10s %8s  %s\n' program run 'what is counted' 'small run' \
     'large run' 'instr/row' target ''
   # program, what, small run, small rows, large run, large rows
-  local program what small small_rows big big_rows i1 i2
+  local program what small small_rows big big_rows i1 i2 target
+  local -A ecocsv_per=()
   while read -r program what small small_rows big big_rows; do
+    wanted "$program" || continue
     for kind in "${kinds[@]}"; do
       suffix=$(suffix_of "$kind")
       i1=$(instructions "$runs_dir/$small$suffix" "$program")
@@ -268,20 +293,32 @@ count_all() {
         echo "$program: callgrind gave no count on the $kind run" >&2
         continue
       fi
+      per=$(awk -v i1="$i1" -v i2="$i2" -v r1="$small_rows" -v r2="$big_rows" \
+        'BEGIN { printf "%.0f", (i2 - i1) / (r2 - r1) }')
+      [ "$program" = ecocsv ] && ecocsv_per[$kind]=$per
+      # layoutcsv's target: 1.5 times ecocsv's figure on the same run.
+      case $program in
+        layoutcsv) target=$(awk -v e="${ecocsv_per[$kind]:-0}" 'BEGIN { printf "%.0f", 1.5 * e }') ;;
+        layoutcsv-plain) target="" ;;
+        *) target=$(instruction_target "$program") ;;
+      esac
       awk -v p="$program" -v kind="$kind" -v w="${what//_/ }" -v i1="$i1" -v i2="$i2" \
-        -v r1="$small_rows" -v r2="$big_rows" -v t="$(instruction_target "$program")" 'BEGIN {
-        per = (i2 - i1) / (r2 - r1)
-        printf "%-8s %-5s %-22s %14.0f %14.0f %10.0f %8s  %s\n", p, kind, w, i1, i2, per, "<= " t,
-          (per <= t) ? "met" : "MISSED" }'
+        -v per="$per" -v t="$target" 'BEGIN {
+        printf "%-15s %-5s %-22s %14.0f %14.0f %10.0f %8s  %s\n", p, kind, w, i1, i2, per,
+          (t == "") ? "-" : "<= " t, (t == "") ? "" : (per <= t + 0) ? "met" : "MISSED" }'
     done
   done <<EOF
 flowcsv CSV_row half $((365 * 12 * 50)) large $((365 * 12 * 100))
 qualcsv CSV_line_(w_and_b) half $((1464 * 2 * 50)) large $((1464 * 2 * 99))
 ecocsv CSV_row half $((1464 * 50)) large $((1464 * 100))
 met data_line met500 500 met1000 1000
+layoutcsv CSV_row half $((1464 * 50)) large $((1464 * 100))
+layoutcsv-plain CSV_row half $((1464 * 50)) large $((1464 * 100))
 EOF
   echo
   echo "Runs of 50 and 100 reaches; met's are the five .prn files cut to 500 and 1000 data lines."
+  echo "layoutcsv reads ecocsv's ecol97c.csv through the same layout and writes it through a row"
+  echo "layout like ecocsv's (target: 1.5 times ecocsv's figure) or as plain CSV (layoutcsv-plain)."
 }
 
 if [ "$mode" = instructions ]; then count_all; else time_all; fi

@@ -16,9 +16,9 @@ windows_dir=$work/$(basename "$windows" .zip)
 
 fail() { echo "check_packages: $*" >&2; exit 1; }
 contents() { (cd "$1" && find . -type f | sort | tr '\n' ' '); }
-[ "$(contents "$linux_dir")" = "./bin/ecocsv ./bin/flowcsv ./bin/met ./bin/qualcsv " ] ||
+[ "$(contents "$linux_dir")" = "./bin/ecocsv ./bin/flowcsv ./bin/layoutcsv ./bin/met ./bin/qualcsv " ] ||
   fail "$(basename "$linux") holds: $(contents "$linux_dir")"
-[ "$(contents "$windows_dir")" = "./README.txt ./bin/ecocsv.exe ./bin/flowcsv.exe ./bin/met.exe ./bin/qualcsv.exe " ] ||
+[ "$(contents "$windows_dir")" = "./README.txt ./bin/ecocsv.exe ./bin/flowcsv.exe ./bin/layoutcsv.exe ./bin/met.exe ./bin/qualcsv.exe " ] ||
   fail "$(basename "$windows") holds: $(contents "$windows_dir")"
 grep -q "$(printf 'met.exe.*\r$')" "$windows_dir/README.txt" || fail "README.txt: lines must end in CR LF"
 
@@ -36,5 +36,17 @@ for program in flowcsv qualcsv ecocsv met; do
   cmp -s "$work/$program-linux.out" "$work/$program-windows.out" ||
     fail "$program: the console differs between the packages"
 done
+# layoutcsv on the run's ecology file, plain and through a row layout.
+layout="(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)"
+row_layout="(2(I4, ','), 28(F10.3, ','), 4(E10.3, ','), E10.3)"
+for side in linux windows; do
+  if [ $side = linux ]; then run="$linux_dir/bin/layoutcsv"; else run="$wine_run $windows_dir/bin/layoutcsv.exe"; fi
+  (cd "$work/run-$side" && $run --version >"../layoutcsv-$side.out" &&
+    $run --layout "$layout" ecol97c.csv eco-plain.csv >>"../layoutcsv-$side.out" &&
+    $run --layout "$layout" --row-layout "$row_layout" ecol97c.csv eco-row.csv \
+      >>"../layoutcsv-$side.out") || fail "layoutcsv from the $side package ended with status $?"
+done
+cmp -s "$work/layoutcsv-linux.out" "$work/layoutcsv-windows.out" ||
+  fail "layoutcsv: the console differs between the packages"
 diff -r "$work/run-linux" "$work/run-windows" >/dev/null || fail "the packages' programs wrote different files"
 echo "check_packages: $(basename "$linux") and $(basename "$windows") hold their programs, which run alike"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo behind `make demo`: builds the programs, generates a small sample
-# run in BUILD/demo-run (made anew each time), runs flowcsv, qualcsv, ecocsv
-# and met there, and shows what each one wrote. A program that fails is shown
-# with its last console lines and the demo goes on; the demo then exits 1.
+# run in BUILD/demo-run (made anew each time), runs flowcsv, qualcsv, ecocsv,
+# met and layoutcsv there, and shows what each one wrote. A program that
+# fails is shown with its last console lines and the demo goes on; the demo
+# then exits 1.
 #
 #   tools/demo.sh [BUILD] [JOBS]      BUILD defaults to build/release
 set -euo pipefail
@@ -56,12 +57,14 @@ meaning() {
 }
 
 declare -A status
-# Runs a program in the run folder, its console kept in <program>.console.
+# Runs a program in the run folder (with the arguments after its input),
+# its console kept in <program>.console.
 run_program() {
   local program=$1 input=$2 exe="$build/$1/$1" start end code=0
+  shift 2
   start=$(date +%s%N)
   if [ -x "$exe" ]; then
-    (cd "$run" && "$exe" <"$input" >"$program.console" 2>&1) || code=$?
+    (cd "$run" && "$exe" "$@" <"$input" >"$program.console" 2>&1) || code=$?
   else
     code=127
   fi
@@ -76,7 +79,7 @@ run_program() {
 
 heading "Building the programs (release, in ${build#"$root"/})"
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release &&
-  cmake --build "$build" -j "$jobs" --target flowcsv qualcsv ecocsv met rungen; } >"$log" 2>&1; then
+  cmake --build "$build" -j "$jobs" --target flowcsv qualcsv ecocsv met layoutcsv rungen; } >"$log" 2>&1; then
   tail -n 30 "$log"
   echo "The build failed; the whole log is in $log."
   exit 1
@@ -114,10 +117,17 @@ run_program met "$run/met_answers.txt"
 echo "answers typed for met: $(tr '\n' ' ' <"$run/met_answers.txt")"
 show_file temp.met
 
+# layoutcsv on the first .prn file, its header line passed over and its
+# names taken for the CSV's header.
+names=$(head -n 1 "$run/met1.prn" | tr -d '\r' | awk '{ $1 = $1; gsub(/ /, ","); print }')
+run_program layoutcsv /dev/null --layout "(I3, 1X, I3, I3, 23F10.3)" --skip 1 --names "$names" \
+  met1.prn met1.csv
+show_file met1.csv
+
 heading "Summary"
 worst=0
-for program in flowcsv qualcsv ecocsv met; do
-  printf '    %-8s exit %s\n' "$program" "${status[$program]}"
+for program in flowcsv qualcsv ecocsv met layoutcsv; do
+  printf '    %-9s exit %s\n' "$program" "${status[$program]}"
   [ "${status[$program]}" -eq 0 ] || worst=1
 done
 echo "Everything is in ${run#"$root"/} (each program's console in <program>.console)."

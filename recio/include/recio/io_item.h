@@ -135,7 +135,25 @@ private:
       : ListItem(k, d, count, size) {}
 };
 
-using ReadList = std::initializer_list<ReadItem>;
-using WriteList = std::initializer_list<WriteItem>;
+// A read or write list: a view of items that stay alive for the call. Built
+// from the braces of a call, `{a, b, c}`, or from a span of items made at run
+// time.
+template <class Item> class ItemList {
+public:
+  ItemList(std::initializer_list<Item> items) : ItemList(std::span<const Item>(items)) {}
+  ItemList(std::span<const Item> items) : first_(items.data()), size_(items.size()) {}
+
+  const Item* begin() const { return first_; }
+  const Item* end() const { return first_ + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+private:
+  const Item* first_;
+  std::size_t size_;
+};
+
+using ReadList = ItemList<ReadItem>;
+using WriteList = ItemList<WriteItem>;
 
 } // namespace recio

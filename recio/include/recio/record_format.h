@@ -3,10 +3,15 @@
 // and shared by any number of reads and writes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
+
+#include "recio/io_item.h"
 
 #include "recio/format_error.h"
 #include "recio/source_place.h"
@@ -14,6 +19,16 @@
 namespace recio {
 
 class LayoutProgram;
+
+// One data item of a layout as a record meets it: the kind of value it takes
+// (Iw an integer, Fw.d and Ew.d a real, Aw and A a text), its width (0 for an
+// A without width) and its decimals.
+struct FieldSpec {
+  ItemKind kind = ItemKind::integer;
+  std::uint32_t width = 0;
+  std::uint32_t decimals = 0;
+  bool operator==(const FieldSpec&) const = default;
+};
 
 class RecordFormat {
 public:
@@ -31,6 +46,16 @@ public:
 
   // The layout text as given.
   const std::string& text() const;
+
+  // The data items of one pass through the layout, in order, with repeat
+  // counts and groups repeated out: the values one record takes when no
+  // reversion happens. A layout whose pass holds more than `limit` items
+  // gives its first limit + 1 only, so the caller can tell and the work stays
+  // bounded.
+  std::vector<FieldSpec> fields(std::size_t limit) const;
+
+  // Whether the layout holds a literal ('text'), which a read refuses.
+  bool hasLiteral() const;
 
   // The compiled program that the library's transfers walk.
   const LayoutProgram& program() const { return *program_; }

@@ -50,6 +50,16 @@ public:
   // empty list ends an open line instead of adding a blank line.
   void writeFree(WriteList items, SourcePlace where = SourcePlace::current());
 
+  // Whether the unit's input holds no further line: the end of the file met
+  // between records, which is no error (a read there would be error 21).
+  bool atEnd(SourcePlace where = SourcePlace::current());
+  // The lines read from the unit's file (or from standard input on the
+  // console) since it was connected, skipped lines included.
+  long long linesRead() const;
+  // Empties a file opened on existing contents now, as its first write
+  // would: a program that may write nothing still replaces the file.
+  void emptyFile(SourcePlace where = SourcePlace::current());
+
   int number() const;
   bool isConnected() const;
   const std::string& fileName() const;

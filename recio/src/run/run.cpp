@@ -2,6 +2,7 @@
 #include "run/run.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "recio/error_report.h"
 #include "units/platform.h"
@@ -32,9 +33,16 @@ void Run::reset() {
   units_.forget();
   errors_.clear();
   ending_ = false;
+  reportsOnError_ = false;
 }
 
 void Run::printLine(std::string_view line) {
+  if (reportsOnError_) { // each line written at once: standard error keeps nothing back
+    std::string text(line);
+    text += "\r\n";
+    platform::writeAll(platform::standardError, text.data(), text.size());
+    return;
+  }
   UnitFile& console = units_.console();
   console.lineEndIfOpen();
   console.append(line);

@@ -31,6 +31,10 @@ public:
   // leaves at once.
   [[noreturn]] void end(EndPrompt prompt, const SourcePlace& where);
 
+  // Ends a run before any unit was used (a program refusing its command
+  // line): nothing to write out, no summary; the end handler with `status`.
+  [[noreturn]] void endBeforeStart(int status) { leave(status); }
+
   // What happens when a run ends. The default exits the process with the
   // status; tests and fuzzers running a program in process install one that
   // throws, then call reset.
@@ -44,6 +48,9 @@ public:
   // The console writes into `into` instead of standard output (null: back
   // to standard output).
   void captureConsole(std::string* into) { units_.console().captureOutput(into); }
+
+  // The reports and the error summary go to standard error from now on.
+  void reportOnStandardError() { reportsOnError_ = true; }
 
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
@@ -66,6 +73,7 @@ private:
   UnitTable units_;
   EndHandler endHandler_ = nullptr;
   bool ending_ = false;
+  bool reportsOnError_ = false;
 };
 
 } // namespace recio

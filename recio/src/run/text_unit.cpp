@@ -63,6 +63,24 @@ void TextUnit::writeFree(WriteList items, SourcePlace where) {
   recio::writeFree(run.units().target(UnitFile::of(*this), st), items, st);
 }
 
+bool TextUnit::atEnd(SourcePlace where) {
+  Run& run = Run::current();
+  const Statement st = run.statement(where);
+  return run.units().target(UnitFile::of(*this), st).atEndOfInput(st);
+}
+
+long long TextUnit::linesRead() const {
+  return UnitFile::of(*this).linesRead();
+}
+
+void TextUnit::emptyFile(SourcePlace where) {
+  Run& run = Run::current();
+  const Statement st = run.statement(where);
+  UnitFile& unit = run.units().target(UnitFile::of(*this), st);
+  unit.beginWrite(st);
+  unit.flush(st);
+}
+
 int TextUnit::number() const {
   return UnitFile::of(*this).number();
 }

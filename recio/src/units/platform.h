@@ -39,5 +39,6 @@ int directoryError();
 
 constexpr int standardInput = 0;
 constexpr int standardOutput = 1;
+constexpr int standardError = 2;
 
 } // namespace recio::platform

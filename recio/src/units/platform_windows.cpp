@@ -40,9 +40,11 @@ int failed() {
 struct StandardStreams {
   HANDLE input = nullptr;
   HANDLE output = nullptr;
+  HANDLE error = nullptr;
   StandardStreams() {
     input = present(GetStdHandle(STD_INPUT_HANDLE));
     output = present(GetStdHandle(STD_OUTPUT_HANDLE));
+    error = present(GetStdHandle(STD_ERROR_HANDLE));
     // In text mode the C runtime would turn each CR LF written into CR CR LF
     // and change what a read sees; the library writes its own line ends.
     const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -64,6 +66,7 @@ const StandardStreams& atStartUp = standardStreams();
 HANDLE handleFor(int fd) {
   return fd == standardInput    ? standardStreams().input
          : fd == standardOutput ? standardStreams().output
+         : fd == standardError  ? standardStreams().error
                                 : handleOf(fd);
 }
 
@@ -76,7 +79,7 @@ int openFile(const char* name, DWORD access, DWORD disposition) {
 }
 
 bool isStandard(int fd) {
-  return fd == standardInput || fd == standardOutput;
+  return fd == standardInput || fd == standardOutput || fd == standardError;
 }
 
 } // namespace

@@ -91,6 +91,7 @@ void UnitFile::connect(int readFd, int writeFd, std::string name, bool truncateO
   broken_ = false;
   lineOpen_ = false;
   atEnd_ = false;
+  linesRead_ = 0;
   inBegin_ = inEnd_ = inScanned_ = 0;
   outSize_ = 0;
 }
@@ -110,6 +111,7 @@ void UnitFile::forget() {
   lineOpen_ = false;
   inBegin_ = inEnd_ = inScanned_ = 0;
   atEnd_ = false;
+  linesRead_ = 0;
   broken_ = false;
 }
 
@@ -208,6 +210,7 @@ std::string_view UnitFile::nextLine(const Statement& st) {
     }
     std::size_t begin = inBegin_;
     inBegin_ = inScanned_ = next;
+    ++linesRead_;
     if (isConsole_ && lineOpen_) {
       // The answer ends the prompt's line: a terminal echoed the Enter key;
       // otherwise the line end is written so that the record stays readable.
@@ -216,6 +219,13 @@ std::string_view UnitFile::nextLine(const Statement& st) {
     }
     return {in_.get() + begin, lineEnd - begin};
   }
+}
+
+bool UnitFile::atEndOfInput(const Statement& st) {
+  if (isConsole_) writeOut(); // as before a line is awaited
+  while (inBegin_ == inEnd_ && !atEnd_)
+    fillBuffer(st);
+  return inBegin_ == inEnd_;
 }
 
 void UnitFile::waitForLine() {

@@ -51,6 +51,10 @@ public:
   // Reads and discards one line of standard input; the end of the input is
   // no error here.
   void waitForLine();
+  // Whether no line is left to read (reading ahead as needed); no error.
+  bool atEndOfInput(const Statement& st);
+  // Lines handed out by nextLine since the unit was connected.
+  long long linesRead() const { return linesRead_; }
 
   // Output: records are built in the unit's buffer, after pending() bytes.
   void beginWrite(const Statement& st) { // before a statement's first record
@@ -95,6 +99,7 @@ private:
   bool broken_ = false;
   bool lineOpen_ = false;
   bool atEnd_ = false;
+  long long linesRead_ = 0;
   std::string* captured_ = nullptr;
 
   std::unique_ptr<char[]> in_;

@@ -1,0 +1,102 @@
+#include "layoutcsv/csv_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace layoutcsv {
+
+char* integerCell(char* out, std::int32_t value) {
+  return std::to_chars(out, out + maxIntegerCell, value).ptr;
+}
+
+char* realCell(char* out, float value) {
+  if (std::isnan(value)) return out; // an empty cell: a missing value to a spreadsheet
+  if (std::isinf(value)) {
+    const std::string_view text = value < 0 ? "-inf" : "inf";
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  if (value == 0.0f) { // a negative zero too: no sign on zero
+    *out = '0';
+    return out + 1;
+  }
+  return std::to_chars(out, out + maxRealCell, value).ptr;
+}
+
+char* textCell(char* out, std::string_view text) {
+  while (!text.empty() && text.back() == ' ')
+    text.remove_suffix(1);
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  *out++ = '"';
+  for (char c : text) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
+  }
+  *out++ = '"';
+  return out;
+}
+
+} // namespace layoutcsv
+
+namespace layoutcsv {
+
+PlainRow::PlainRow(const RecordValues& record) : record_(record) {
+  std::size_t size = 0;
+  for (const recio::FieldSpec& f : record.fields()) {
+    size += 1; // the comma
+    size += f.kind == recio::ItemKind::integer ? maxIntegerCell
+            : f.kind == recio::ItemKind::real  ? maxRealCell
+                                               : maxTextCell(f.width);
+  }
+  buffer_.resize(size);
+}
+
+recio::WriteItem PlainRow::text() {
+  char* const start = buffer_.data();
+  char* p = start;
+  const std::int32_t* integer = record_.integers().data();
+  const float* real = record_.reals().data();
+  const char* chars = record_.texts().data();
+  for (const recio::FieldSpec& f : record_.fields()) {
+    switch (f.kind) {
+    case recio::ItemKind::integer:
+      p = integerCell(p, *integer++);
+      break;
+    case recio::ItemKind::real:
+      p = realCell(p, *real++);
+      break;
+    case recio::ItemKind::text:
+      p = textCell(p, {chars, f.width});
+      chars += f.width;
+      break;
+    }
+    *p++ = ',';
+  }
+  return recio::WriteItem::text(start, static_cast<std::size_t>(p - start) - 1);
+}
+
+std::string headerLine(std::string_view names, std::size_t& count) {
+  std::string line;
+  std::string cell;
+  count = 0;
+  for (;;) {
+    const std::size_t comma = names.find(',');
+    std::string_view name = names.substr(0, comma);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+      name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+      name.remove_suffix(1);
+    cell.resize(maxTextCell(name.size()));
+    cell.resize(static_cast<std::size_t>(textCell(cell.data(), name) - cell.data()));
+    if (count++ != 0) line += ',';
+    line += cell;
+    if (comma == std::string_view::npos) return line;
+    names.remove_prefix(comma + 1);
+  }
+}
+
+} // namespace layoutcsv

@@ -1,0 +1,54 @@
+// The text of a plain CSV row: each value in a cell of its own, the cells
+// separated by commas. Integers in decimal; reals in the shortest decimal
+// text that reads back as the same 32-bit real, infinities as "inf" and
+// "-inf", NaN as an empty cell; texts without their trailing blanks, quoted
+// when they hold a comma, a quote or a line end (a quote inside doubled).
+// Everything is written into a caller's buffer: no allocation, no locale.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace layoutcsv {
+
+// The most characters each cell can take.
+constexpr std::size_t maxIntegerCell = 11; // -2147483648
+constexpr std::size_t maxRealCell = 16;    // -1.17549435e-38 and a margin
+constexpr std::size_t maxTextCell(std::size_t width) {
+  return 2 * width + 2;
+}
+
+// Each writes one cell at `out` and returns the end of what it wrote.
+char* integerCell(char* out, std::int32_t value);
+char* realCell(char* out, float value);
+char* textCell(char* out, std::string_view text);
+
+} // namespace layoutcsv
+
+#include <vector>
+
+#include "layoutcsv/record_values.h"
+#include "recio/io_item.h"
+
+namespace layoutcsv {
+
+// A plain CSV row of one record, built in a buffer sized once for the
+// widest row the record can give.
+class PlainRow {
+public:
+  explicit PlainRow(const RecordValues& record);
+  // The row of the record's current values, as one text to write.
+  recio::WriteItem text();
+
+private:
+  const RecordValues& record_;
+  std::vector<char> buffer_;
+};
+
+// The header line: the names of a comma-separated list, blanks around each
+// removed, each a text cell. `count` receives the number of names.
+std::string headerLine(std::string_view names, std::size_t& count);
+
+} // namespace layoutcsv

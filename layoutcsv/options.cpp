@@ -1,0 +1,92 @@
+// Reading the command line: long options with their value as the next
+// argument or after "=", "--" before file names that begin with "-".
+#include "layoutcsv/options.h"
+
+#include <string>
+
+namespace layoutcsv {
+namespace {
+
+constexpr long long maxSkip = 1'000'000'000'000'000LL;
+
+// The value of a count option: decimal digits only.
+bool parseCount(std::string_view text, long long& value) {
+  if (text.empty() || text.size() > 18) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value <= maxSkip;
+}
+
+std::string quoted(std::string_view s) {
+  std::string text;
+  text.reserve(s.size() + 2);
+  text += '"';
+  text += s;
+  text += '"';
+  return text;
+}
+
+} // namespace
+
+ParsedOptions parseOptions(int argc, const char* const* argv) {
+  ParsedOptions result;
+  Options& o = result.options;
+  bool haveLayout = false, haveSkip = false;
+  int files = 0;
+  bool optionsEnd = false;
+  auto refuse = [&](std::string message) {
+    result.refusal = std::move(message);
+    return result;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool isOption = !optionsEnd && arg.size() > 1 && arg[0] == '-';
+    if (!isOption) {
+      if (files == 2) return refuse("too many file names: " + quoted(arg));
+      // The library drops a name's trailing blanks and asks for a blank one.
+      if (arg.empty() || arg.back() == ' ')
+        return refuse("a file name is empty or ends in a blank: " + quoted(arg));
+      (files++ == 0 ? o.input : o.output) = std::string(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    std::string_view value;
+    const bool takesValue =
+        name == "--layout" || name == "--row-layout" || name == "--skip" || name == "--names";
+    if (!takesValue) return refuse("unknown option " + quoted(arg));
+    if (equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+    } else {
+      if (i + 1 == argc) return refuse("option " + std::string(name) + " needs a value");
+      value = argv[++i];
+    }
+    if (name == "--layout") {
+      if (haveLayout) return refuse("option --layout is given twice");
+      haveLayout = true;
+      o.layout = value;
+    } else if (name == "--row-layout") {
+      if (o.rowLayout) return refuse("option --row-layout is given twice");
+      o.rowLayout = std::string(value);
+    } else if (name == "--names") {
+      if (o.names) return refuse("option --names is given twice");
+      o.names = std::string(value);
+    } else {
+      if (haveSkip) return refuse("option --skip is given twice");
+      haveSkip = true;
+      if (!parseCount(value, o.skip))
+        return refuse("option --skip takes a count of lines, not " + quoted(value));
+    }
+  }
+  if (!haveLayout) return refuse("the record layout is missing: give it with --layout");
+  return result;
+}
+
+} // namespace layoutcsv

@@ -1,0 +1,27 @@
+// The command line of layoutcsv: the layouts, the lines to skip, the column
+// names and the two files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace layoutcsv {
+
+struct Options {
+  std::string layout;                   // --layout: one record
+  std::optional<std::string> rowLayout; // --row-layout: one row, instead of plain CSV
+  long long skip = 0;                   // --skip: lines passed over first
+  std::optional<std::string> names;     // --names: the header line's names
+  std::string input = "-";              // "-": standard input
+  std::string output = "-";             // "-": standard output
+};
+
+// The options from the arguments, or the message that refuses them.
+struct ParsedOptions {
+  Options options;
+  std::string refusal; // empty when the arguments were accepted
+};
+ParsedOptions parseOptions(int argc, const char* const* argv);
+
+} // namespace layoutcsv

@@ -1,0 +1,41 @@
+// The values of one record, laid out once from the record layout's fields:
+// integers, reals and texts in their own arrays, and the read and write
+// lists over them in the layout's order (neighbouring fields of one kind
+// taken as one array). Nothing is allocated per record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "recio/io_item.h"
+#include "recio/record_format.h"
+
+namespace layoutcsv {
+
+class RecordValues {
+public:
+  // Every field needs a width (an A without one is refused before).
+  explicit RecordValues(const std::vector<recio::FieldSpec>& fields);
+  RecordValues(const RecordValues&) = delete;
+  RecordValues& operator=(const RecordValues&) = delete;
+
+  recio::ReadList readList() const { return std::span<const recio::ReadItem>(reads_); }
+  recio::WriteList writeList() const { return std::span<const recio::WriteItem>(writes_); }
+
+  const std::vector<recio::FieldSpec>& fields() const { return fields_; }
+  const std::vector<std::int32_t>& integers() const { return integers_; }
+  const std::vector<float>& reals() const { return reals_; }
+  const std::vector<char>& texts() const { return texts_; }
+
+private:
+  std::vector<recio::FieldSpec> fields_;
+  std::vector<std::int32_t> integers_;
+  std::vector<float> reals_;
+  std::vector<char> texts_;
+  std::vector<recio::ReadItem> reads_;
+  std::vector<recio::WriteItem> writes_;
+};
+
+} // namespace layoutcsv
