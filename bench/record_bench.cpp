@@ -16,7 +16,7 @@ using namespace recio;
 
 void writeRow(benchmark::State& state) {
   const RecordFormat row("(2(I4, ','), F8.3, ',', I4, ',', 3(F8.3, ','))");
-  TextUnit& out = TextUnit::open(50, "/dev/null", "unknown");
+  TextUnit out = TextUnit::open(50, "/dev/null", "unknown");
   std::int32_t day = 152, step = 0, reach = 7;
   float date = 152.083f, flow = 2.832f, depth = 3.048f, velocity = 1.524f;
   for (auto _ : state) {

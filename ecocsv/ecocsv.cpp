@@ -68,15 +68,15 @@ void run() {
   readRunCounts(runControl, runInputUnit, RunInputOpen::mustExist, runCountsLayout,
                 {&RunControl::reachCount});
 
-  TextUnit& console = TextUnit::console();
+  TextUnit console = TextUnit::console();
   console.writeFree({openingInput});
-  TextUnit& ecology = TextUnit::open(ecologyUnit, ecologyFileName, "old");
+  TextUnit ecology = TextUnit::open(ecologyUnit, ecologyFileName, "old");
 
   const Text<15> csvName = csvFileName(runControl.prefix, runControl.runCode, csvSuffix);
   console.writeFree({});
   console.writeFree({openingOutput});
   console.writeFree({csvName});
-  TextUnit& csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
+  TextUnit csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
   csv.writeFormatted(headerLayout, {header});
 
   EcologyRecord record;

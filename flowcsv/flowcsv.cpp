@@ -99,17 +99,17 @@ void run() {
 
   const std::int32_t dayCount = dayCountOf(run);
 
-  TextUnit& console = TextUnit::console();
+  TextUnit console = TextUnit::console();
   console.writeFree({openingInput});
   const ModelFile hydraulics = modelFileName(run.runCode, hydraulicUnitDigits);
-  TextUnit& hydraulicFile = TextUnit::open(hydraulics.unit, hydraulics.name.view(), "unknown");
+  TextUnit hydraulicFile = TextUnit::open(hydraulics.unit, hydraulics.name.view(), "unknown");
   console.writeFree({hydraulics.name});
 
   console.writeFree({});
   console.writeFree({openingOutput});
   const Text<15> csvName = csvFileName(run.prefix, run.runCode, csvSuffix);
   console.writeFree({csvName});
-  TextUnit& csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
+  TextUnit csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
   csv.writeFormatted(headerLayout, {csvHeader});
 
   // One reach record: identifier (not used), flow, depth, a value not used,

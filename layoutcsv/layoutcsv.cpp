@@ -140,9 +140,8 @@ void run(const ProgramInfo& info, const Options& options) {
   const bool fromFile = options.input != standardStream;
   const bool toFile = options.output != standardStream;
   const char* const inputName = fromFile ? options.input.c_str() : standardInputName;
-  TextUnit& input =
-      fromFile ? TextUnit::open(inputUnit, options.input, "old") : TextUnit::console();
-  TextUnit& output =
+  TextUnit input = fromFile ? TextUnit::open(inputUnit, options.input, "old") : TextUnit::console();
+  TextUnit output =
       toFile ? TextUnit::open(outputUnit, options.output, "unknown") : TextUnit::console();
   output.emptyFile();
   if (options.names) output.writeFormatted(wholeLine, {WriteItem::text(headerText)});
@@ -159,9 +158,9 @@ void run(const ProgramInfo& info, const Options& options) {
     if (input.atEnd(place)) break;
     input.readFormatted(recordLayout, record.readList(), place);
     if (plain)
-      output.writeFormatted(wholeLine, {row.text()}, true, place);
+      output.writeFormatted(wholeLine, {row.text()}, Advance::yes, place);
     else
-      output.writeFormatted(rowLayout, record.writeList(), true, place);
+      output.writeFormatted(rowLayout, record.writeList(), Advance::yes, place);
   }
 
   if (fromFile) TextUnit::close(inputUnit);

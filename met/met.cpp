@@ -109,12 +109,12 @@ void run() {
 
   for (int k = 0; k < fileCount; ++k)
     TextUnit::open(k + 1, names[k].view(), "old");
-  TextUnit& output = TextUnit::open(outputUnit, outputName, "new");
+  TextUnit output = TextUnit::open(outputUnit, outputName, "new");
 
   // The merged header: each file's first line in 240 columns, one open line.
   for (int k = 0; k < fileCount; ++k) {
     TextUnit::unit(k + 1).readFormatted(headerText, {headers[k]});
-    output.writeFormatted(headerText, {headers[k]}, false);
+    output.writeFormatted(headerText, {headers[k]}, recio::Advance::no);
   }
   output.writeFree({});
 

@@ -88,7 +88,7 @@ struct BlockHeader {
 // per variable into its table (`reaches` values each), the closing record.
 void readStepBlock(int unit, BlockHeader& header, std::initializer_list<float*> variables,
                    std::size_t reaches, SourcePlace where = SourcePlace::current()) {
-  TextUnit& file = TextUnit::unit(unit);
+  TextUnit file = TextUnit::unit(unit);
   file.readFormatted(blockHeaderLayout, {header.unused, header.modelDay, header.modelTime}, where);
   for (float* values : variables)
     file.readFormatted(variableLayout, {std::span<float>(values, reaches)}, where);
@@ -98,7 +98,7 @@ void readStepBlock(int unit, BlockHeader& header, std::initializer_list<float*> 
 } // namespace
 
 void run() {
-  TextUnit& console = TextUnit::console();
+  TextUnit console = TextUnit::console();
 
   // The run name and the run input file name; "Filename.dat" is done with.
   RunControl runControl = readRunControl(LineThreeLayout::numberThenName);
@@ -119,8 +119,8 @@ void run() {
   console.writeFree({});
   console.writeFree({message(openingOutput)});
   console.writeFree({qualityName, biologyName});
-  TextUnit& qualityCsv = TextUnit::open(qualityUnit, qualityName.view(), "unknown");
-  TextUnit& biologyCsv = TextUnit::open(biologyUnit, biologyName.view(), "unknown");
+  TextUnit qualityCsv = TextUnit::open(qualityUnit, qualityName.view(), "unknown");
+  TextUnit biologyCsv = TextUnit::open(biologyUnit, biologyName.view(), "unknown");
   qualityCsv.writeFormatted(csvHeaderLayout, {qualityHeader});
   biologyCsv.writeFormatted(csvHeaderLayout, {biologyHeader});
 

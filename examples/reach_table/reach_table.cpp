@@ -42,9 +42,9 @@ int main(int argc, char** argv) {
   closeRunControl();
 
   ModelFile reachFile = modelFileName(run.runCode, "12");
-  TextUnit& reaches = TextUnit::open(reachFile.unit, reachFile.name.view(), "old");
+  TextUnit reaches = TextUnit::open(reachFile.unit, reachFile.name.view(), "old");
   Text<15> csvName = csvFileName(run.prefix, run.runCode, "_rch.csv");
-  TextUnit& csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
+  TextUnit csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
   csv.writeFormatted(headerLayout, {});
 
   std::int32_t reach = 0;

@@ -12,7 +12,7 @@
 
 using namespace recio;
 
-void statements(TextUnit& unit, const RecordFormat& layout) {
+void statements(TextUnit unit, const RecordFormat& layout) {
   std::int32_t count = 0;
   float value = 0.0f;
   std::array<float, 4> values{};

@@ -73,7 +73,7 @@ struct EcologyRecord {
 std::vector<EcologyRecord> readEcology(const std::filesystem::path& file, std::size_t count) {
   static const recio::RecordFormat layout(vesk::ecology::record);
   constexpr int unit = 40;
-  recio::TextUnit& in = recio::TextUnit::open(unit, file.string(), "old");
+  recio::TextUnit in = recio::TextUnit::open(unit, file.string(), "old");
   std::vector<EcologyRecord> records(count);
   for (EcologyRecord& r : records)
     in.readFormatted(layout, {r.reach, r.day, r.time, std::span<float>(r.values)});

@@ -11,6 +11,9 @@
 //   empty U                  (empty free-form write)
 //   dot                      (('.', $) to the console)
 //   refuse TEXT              stop    stopprompt
+//   return                   exit    (main returns 0 / std::exit(0), no stopRun)
+//   cycle FIRST COUNT NAME   (units FIRST.. opened on NAME and closed, one at a time)
+//   hold FIRST COUNT         (units FIRST.. opened on files uFIRST.. and left open)
 //   syswords FAILURE         (the system's words for a failure, on the console:
 //                            file-not-found, path-not-found, is-directory,
 //                            access-denied or disk-full)
@@ -76,7 +79,7 @@ int main(int argc, char** argv) {
     } else if (op == "readint" || op == "readreal" || op == "readtext") {
       RecordFormat f(arg(2));
       std::size_t n = std::strtoul(arg(3), nullptr, 10);
-      TextUnit& u = TextUnit::unit(unitOf(arg(1)));
+      TextUnit u = TextUnit::unit(unitOf(arg(1)));
       if (op == "readint") {
         ints.assign(n, 0);
         u.readFormatted(f, {std::span<std::int32_t>(ints)});
@@ -93,14 +96,14 @@ int main(int argc, char** argv) {
       i += 3;
     } else if (op == "writeint" || op == "writereal" || op == "writetext" || op == "writeadv") {
       RecordFormat f(arg(2));
-      TextUnit& u = TextUnit::unit(unitOf(arg(1)));
+      TextUnit u = TextUnit::unit(unitOf(arg(1)));
       if (op == "writeint")
         u.writeFormatted(f, {std::span<const std::int32_t>(ints)});
       else if (op == "writereal")
         u.writeFormatted(f, {std::span<const float>(reals)});
       else
         u.writeFormatted(f, {WriteItem::texts(texts.data(), textCount, textLength)},
-                         op == "writetext");
+                         op == "writetext" ? Advance::yes : Advance::no);
       i += 2;
     } else if (op == "freeint") {
       std::int32_t v = -1;
@@ -131,6 +134,17 @@ int main(int argc, char** argv) {
       std::string s = platform::errorText(errorNumber(arg(1)));
       TextUnit::console().writeFree({WriteItem::text(s)});
       i += 1;
+    } else if (op == "return") {
+      return 0;
+    } else if (op == "exit") {
+      std::exit(0);
+    } else if (op == "cycle" || op == "hold") {
+      const int first = unitOf(arg(1)), count = unitOf(arg(2));
+      for (int u = first; u < first + count; ++u) {
+        TextUnit::open(u, op == "cycle" ? std::string(arg(3)) : "u" + std::to_string(u), "unknown");
+        if (op == "cycle") TextUnit::close(u);
+      }
+      i += op == "cycle" ? 3 : 2;
     } else if (op == "stop") {
       stopRun();
     } else if (op == "stopprompt") {

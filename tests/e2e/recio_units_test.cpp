@@ -232,3 +232,32 @@ TEST(RecioUnits, MalformedLayoutIsReportedAndEndsTheRun) {
                            "malformed."),
             std::string::npos);
 }
+
+TEST(RecioUnits, OutputIsWrittenOutHoweverTheProgramEndsNormally) {
+  for (const char* end : {"return", "exit"}) {
+    SCOPED_TRACE(end);
+    ScratchDir dir(std::string("units-end-") + end);
+    dir.write("in.txt", "abcd\n");
+    auto r =
+        drive(dir, {"open", "20",   "in.txt",    "old", "readtext",       "20",      "(A4)",
+                    "1",    "4",    "open",      "30",  "out.txt",        "unknown", "writetext",
+                    "30",   "(A4)", "writetext", "30",  "('[', A4, ']')", end});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read("out.txt"), "abcd\r\n[abcd]\r\n");
+  }
+}
+
+TEST(RecioUnits, ClosedUnitsGiveTheirPlaceBack) {
+  ScratchDir dir("units-places");
+  // Hundreds of numbers, one connected at a time.
+  auto r = drive(dir, {"cycle", "100", "400", "f.txt", "hold", "1000", "64"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console, "");
+  // 65 connected at the same time are too many.
+  ScratchDir full("units-full");
+  r = drive(full, {"hold", "1000", "65"});
+  EXPECT_EQ(r.status, 16);
+  EXPECT_NE(r.console.find("zrk0093i-u Too many units are connected at once (unit=1064)."),
+            std::string::npos)
+      << r.console;
+}

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::int32_t ints[128];
     static float reals[128];
     static char texts[128 * 7];
-    recio::TextUnit& in = recio::TextUnit::open(16, "in.txt", "old");
+    recio::TextUnit in = recio::TextUnit::open(16, "in.txt", "old");
     for (int record = 0; record < 1000; ++record) {
       if (kind == 0)
         in.readFormatted(format, {std::span<std::int32_t>(ints, count)});

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::enterScratch();
   fuzz::setStandardInput(std::string_view(reinterpret_cast<const char*>(data), size));
   fuzz::oneRun([&] {
-    recio::TextUnit& console = recio::TextUnit::console();
+    recio::TextUnit console = recio::TextUnit::console();
     for (int i = 0; i < 1000; ++i) {
       std::int32_t n = 0;
       float x = 0;

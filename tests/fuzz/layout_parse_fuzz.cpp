@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t ints[3] = {-12, 0, 2147483647};
     float reals[3] = {1.5f, -0.0004f, 3.4e38f};
     recio::Text<5> texts[2] = {recio::Text<5>("ab"), recio::Text<5>("abcdef")};
-    recio::TextUnit& out = recio::TextUnit::open(30, "out.txt", "unknown");
+    recio::TextUnit out = recio::TextUnit::open(30, "out.txt", "unknown");
     out.writeFormatted(format, {std::span<const std::int32_t>(ints)});
-    out.writeFormatted(format, {std::span<const float>(reals)}, false);
+    out.writeFormatted(format, {std::span<const float>(reals)}, recio::Advance::no);
     out.writeFormatted(format, {recio::WriteItem(std::span<const recio::Text<5>>(texts))});
     out.writeFormatted(format, {});
     recio::stopRun();

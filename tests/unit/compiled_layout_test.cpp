@@ -50,7 +50,7 @@ TEST_F(CompiledLayout, WritesWhatTheLayoutSaysItemByItem) {
 
 TEST_F(CompiledLayout, ReadsSkipsInFrontOfFieldsAndAcrossReversion) {
   write("in.txt", "1  23\n45 6\n789\n");
-  TextUnit& u = TextUnit::open(43, "in.txt", "old");
+  TextUnit u = TextUnit::open(43, "in.txt", "old");
   std::int32_t v[5] = {};
   u.readFormatted(RecordFormat("(I1, 2X, 2(1X, I1))"), {std::span<std::int32_t>(v)});
   // The skips before the group are carried out once; reversion starts the

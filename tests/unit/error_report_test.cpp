@@ -262,7 +262,7 @@ TEST_F(RunEnd, TheTenthErrorOfANumberEndsTheRun) {
 }
 
 TEST_F(RunEnd, ASeriousErrorEndsTheRunAtOnceAndWritesOutTheUnits) {
-  TextUnit& out = TextUnit::open(36, "out.csv", "unknown");
+  TextUnit out = TextUnit::open(36, "out.csv", "unknown");
   out.writeFormatted(RecordFormat("('kept')"), {});
   try {
     TextUnit::unit(16).skipLine(SourcePlace{"run_test.cpp", 50});

@@ -110,7 +110,7 @@ TEST_F(FormatControl, PositionsSlashesAndEmptyArrays) {
   EXPECT_EQ(written("(I2, 3X, I2, 4X)", {a, b}), " 7    8\r\n");
   EXPECT_EQ(written("(I2 / I2)", {a, b}), " 7\r\n 8\r\n");
   EXPECT_EQ(written("(I2, 'x', $)", {a}), " 7x");
-  EXPECT_EQ(written("(I2)", {a}, false), " 7");
+  EXPECT_EQ(written("(I2)", {a}, recio::Advance::no), " 7");
   std::vector<float> none;
   EXPECT_EQ(written("(F5.1, 'end')", {std::span<const float>(none)}), "\r\n");
   EXPECT_EQ(written("('head', F5.1)", {std::span<const float>(none)}), "head\r\n");
@@ -141,7 +141,7 @@ TEST_F(FormatControl, ReadsLinesAsTheLayoutSays) {
   };
   for (const Case& c : cases) {
     write("in.txt", lines);
-    TextUnit& u = TextUnit::open(41, "in.txt", "old");
+    TextUnit u = TextUnit::open(41, "in.txt", "old");
     std::vector<float> v(c.values, -1.0f);
     u.readFormatted(RecordFormat(c.layout), {std::span<float>(v)});
     Text<5> next;
@@ -153,7 +153,7 @@ TEST_F(FormatControl, ReadsLinesAsTheLayoutSays) {
 
 TEST_F(FormatControl, ReadsShortLinesAsBlanksAndTextsByWidth) {
   write("in.txt", "abcdefghijklmnopqrst\nab\n  5 5 5  \n");
-  TextUnit& u = TextUnit::open(42, "in.txt", "old");
+  TextUnit u = TextUnit::open(42, "in.txt", "old");
   char chars[80];
   u.readFormatted(RecordFormat("(80A1)"), {ReadItem::texts(chars, 80, 1)});
   EXPECT_EQ(std::string(chars, 20), "abcdefghijklmnopqrst");
@@ -176,8 +176,8 @@ TEST_F(FormatControl, CopiesAFixedColumnFileIntoAnotherLayout) {
                        "  3\n");
   const RecordFormat in("(I3, F10.3, 2F9.3)");
   const RecordFormat out("(I4, ',', 3(F8.3, ','))");
-  TextUnit& source = TextUnit::open(16, "reaches.txt", "old");
-  TextUnit& target = TextUnit::open(36, "reaches.csv", "unknown");
+  TextUnit source = TextUnit::open(16, "reaches.txt", "old");
+  TextUnit target = TextUnit::open(36, "reaches.csv", "unknown");
   for (int line = 0; line < 3; ++line) {
     std::int32_t reach = 0;
     float flow = 0, depth = 0, velocity = 0;

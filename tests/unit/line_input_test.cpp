@@ -17,7 +17,8 @@ protected:
   // All lines of `bytes` as the library reads them.
   std::vector<std::string> lines(const std::string& bytes) {
     write("in.txt", bytes);
-    UnitFile& u = UnitFile::of(TextUnit::open(12, "in.txt", "old"));
+    TextUnit::open(12, "in.txt", "old");
+    UnitFile& u = *Run::current().units().connected(12);
     const Statement st = Run::current().statement(SourcePlace::current());
     std::vector<std::string> out;
     try {

@@ -71,8 +71,8 @@ TEST_F(RunTimeLists, SpansOfItemsReadAndWriteLikeBracedLists) {
   const RecordFormat layout("(I4, F4.1, A3)");
   const std::vector<ReadItem> reads{number, real, ReadItem::text(text, 3)};
   const std::vector<WriteItem> writes{number, real, WriteItem::text(text, 3)};
-  TextUnit& in = TextUnit::open(10, "in.txt", "old");
-  TextUnit& out = TextUnit::open(20, "out.txt", "new");
+  TextUnit in = TextUnit::open(10, "in.txt", "old");
+  TextUnit out = TextUnit::open(20, "out.txt", "new");
   const RecordFormat row("(I3, ',', F5.2, ',', A)");
   while (!in.atEnd()) {
     in.readFormatted(layout, std::span<const ReadItem>(reads));
@@ -95,7 +95,7 @@ TEST_F(RunTimeLists, EndOfInputBetweenRecordsAndLinesRead) {
   };
   for (const Case& c : cases) {
     write("in.txt", c.bytes);
-    TextUnit& in = TextUnit::open(10, "in.txt", "old");
+    TextUnit in = TextUnit::open(10, "in.txt", "old");
     int seen = 0;
     while (!in.atEnd()) {
       EXPECT_EQ(in.linesRead(), seen);
@@ -111,7 +111,7 @@ TEST_F(RunTimeLists, EndOfInputBetweenRecordsAndLinesRead) {
   // A layout over two lines counts both.
   write("in.txt", "1\n2\n3\n4\n");
   std::int32_t a = 0, b = 0;
-  TextUnit& in = TextUnit::open(10, "in.txt", "old");
+  TextUnit in = TextUnit::open(10, "in.txt", "old");
   in.readFormatted(RecordFormat("(I1, /, I1)"), {a, b});
   EXPECT_EQ(in.linesRead(), 2);
   EXPECT_EQ(b, 2);

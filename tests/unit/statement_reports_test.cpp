@@ -10,20 +10,20 @@ using unittest::LibraryTest;
 class StatementReports : public LibraryTest {};
 
 // The values each case writes.
-void realAmongIntegers(TextUnit& u, const RecordFormat& f) {
+void realAmongIntegers(TextUnit u, const RecordFormat& f) {
   u.writeFormatted(f, {1, 2.0f, 3});
 }
-void realFirst(TextUnit& u, const RecordFormat& f) {
+void realFirst(TextUnit u, const RecordFormat& f) {
   u.writeFormatted(f, {1.0f, 1, 3, 4});
 }
-void oneValue(TextUnit& u, const RecordFormat& f) {
+void oneValue(TextUnit u, const RecordFormat& f) {
   u.writeFormatted(f, {1});
 }
 
 TEST_F(StatementReports, WritesLeaveTheirRecordWholeAndReportAfterIt) {
   struct Case {
     const char* layout;
-    void (*write)(TextUnit&, const RecordFormat&);
+    void (*write)(TextUnit, const RecordFormat&);
     std::string record;
     ErrorNumber error;
   } cases[] = {
@@ -58,7 +58,7 @@ TEST_F(StatementReports, WritesLeaveTheirRecordWholeAndReportAfterIt) {
 
 TEST_F(StatementReports, AReadThroughALiteralTakesNoLine) {
   write("in.txt", "123\n456\n");
-  TextUnit& in = TextUnit::open(41, "in.txt", "old");
+  TextUnit in = TextUnit::open(41, "in.txt", "old");
   std::int32_t v = -1;
   in.readFormatted(RecordFormat("('x', I3)"), {v});
   EXPECT_EQ(v, -1);

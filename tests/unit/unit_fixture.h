@@ -56,7 +56,8 @@ protected:
     std::ofstream(name, std::ios::binary) << bytes;
   }
   // Writes `items` through `layout` to a fresh file and returns its bytes.
-  static std::string written(const char* layout, recio::WriteList items, bool advance = true) {
+  static std::string written(const char* layout, recio::WriteList items,
+                             recio::Advance advance = recio::Advance::yes) {
     recio::RecordFormat f(layout);
     std::filesystem::remove("w.txt");
     recio::TextUnit::open(40, "w.txt", "new").writeFormatted(f, items, advance);

@@ -18,60 +18,69 @@
 
 namespace recio {
 
+// Whether a formatted write ends its last line (the usual write) or leaves
+// it open for the next write to the unit to continue.
+enum class Advance { yes, no };
+
+// A unit as a program names it: a small value that stands for a unit
+// number (or for the console), copied freely. Each operation finds the unit's
+// connection in the run's table at the time it runs, so a handle stays valid
+// whatever is opened and closed meanwhile.
 class TextUnit {
 public:
   // The console "*": standard input and standard output.
-  static TextUnit& console();
-  // The table entry of a unit number, connected or not.
-  static TextUnit& unit(int number, SourcePlace where = SourcePlace::current());
+  static TextUnit console();
+  // The unit `number`, connected or not.
+  static TextUnit unit(int number, SourcePlace where = SourcePlace::current());
 
   // Connects `number` to the file `name` (trailing blanks removed; an
   // all-blank name is asked for on the console). Returns the unit, which is
   // left as it was when the status does not match the file (error 105).
-  static TextUnit& open(int number, std::string_view name, std::string_view status,
-                        SourcePlace where = SourcePlace::current());
-  // Writes out pending output and disconnects; the file is kept. Closing a
-  // unit that has no file does nothing.
+  static TextUnit open(int number, std::string_view name, std::string_view status,
+                       SourcePlace where = SourcePlace::current());
+  // Writes out pending output and disconnects; the file is kept and the
+  // unit's place in the table is free again. Closing a unit that has no file
+  // does nothing.
   static void close(int number, SourcePlace where = SourcePlace::current());
 
   // Formatted transfer of `items` through `format`, one or more lines: a read
-  // stores into its items, a write shows their values.
+  // stores into its items, a write shows their values; a write with
+  // Advance::no leaves its last line open.
   void readFormatted(const RecordFormat& format, ReadList items,
-                     SourcePlace where = SourcePlace::current());
-  void writeFormatted(const RecordFormat& format, WriteList items, bool advance = true,
-                      SourcePlace where = SourcePlace::current());
+                     SourcePlace where = SourcePlace::current()) const;
+  void writeFormatted(const RecordFormat& format, WriteList items, Advance advance = Advance::yes,
+                      SourcePlace where = SourcePlace::current()) const;
 
   // Free form: consume one line whatever it holds.
-  void skipLine(SourcePlace where = SourcePlace::current());
+  void skipLine(SourcePlace where = SourcePlace::current()) const;
   // Free form: values separated by blanks, tabs or commas, from as many lines
   // as needed; the rest of the last line is discarded.
-  void readFree(ReadList items, SourcePlace where = SourcePlace::current());
+  void readFree(ReadList items, SourcePlace where = SourcePlace::current()) const;
   // Free form: one line beginning with a blank, then each value in full. An
   // empty list ends an open line instead of adding a blank line.
-  void writeFree(WriteList items, SourcePlace where = SourcePlace::current());
+  void writeFree(WriteList items, SourcePlace where = SourcePlace::current()) const;
 
   // Whether the unit's input holds no further line: the end of the file met
   // between records, which is no error (a read there would be error 21).
-  bool atEnd(SourcePlace where = SourcePlace::current());
+  bool atEnd(SourcePlace where = SourcePlace::current()) const;
   // The lines read from the unit's file (or from standard input on the
   // console) since it was connected, skipped lines included.
   long long linesRead() const;
   // Empties a file opened on existing contents now, as its first write
   // would: a program that may write nothing still replaces the file.
-  void emptyFile(SourcePlace where = SourcePlace::current());
+  void emptyFile(SourcePlace where = SourcePlace::current()) const;
 
-  int number() const;
+  // The unit's number (-1 for the console), whether it is connected now, and
+  // the name of its file ("" when it has none).
+  int number() const { return isConsole_ ? -1 : number_; }
   bool isConnected() const;
-  const std::string& fileName() const;
-
-  TextUnit(const TextUnit&) = delete;
-  TextUnit& operator=(const TextUnit&) = delete;
+  std::string fileName() const;
 
 private:
-  // Every unit is the library's own, made by the table of units.
-  friend class UnitFile;
-  TextUnit() = default;
-  ~TextUnit() = default;
+  TextUnit(int number, bool isConsole) : number_(number), isConsole_(isConsole) {}
+
+  int number_;
+  bool isConsole_;
 };
 
 } // namespace recio

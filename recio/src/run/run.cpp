@@ -29,6 +29,22 @@ void Run::end(EndPrompt prompt, const SourcePlace& where) {
   leave(errors_.exitStatus());
 }
 
+void Run::closeUnitsAtExit() {
+  closesAtExit_ = true;
+  std::atexit(closeAtExit);
+}
+
+// At the normal end of a process: every unit written out and closed, as a
+// run ended by stopRun has done already (then there is nothing left). A
+// report raised here (a file that cannot be written) is printed, but the
+// process is ending already.
+void Run::closeAtExit() {
+  Run& run = current();
+  if (run.ending_) return;
+  run.ending_ = true;
+  run.units_.closeAll(run.statement(SourcePlace{}));
+}
+
 void Run::reset() {
   units_.forget();
   errors_.clear();

@@ -20,8 +20,13 @@ public:
   // The process's run, there before anything of the program runs.
   static Run& current() { return run_; }
 
-  // A statement of the program at `where`.
-  Statement statement(const SourcePlace& where) { return {errors_, where}; }
+  // A statement of the program at `where`. The first one also sees to it
+  // that the units are written out and closed however the program ends
+  // normally (returning from main, exit), stopRun or not.
+  Statement statement(const SourcePlace& where) {
+    if (!closesAtExit_) closeUnitsAtExit();
+    return {errors_, where};
+  }
   UnitTable& units() { return units_; }
   const ErrorLog& errors() const { return errors_; }
 
@@ -65,6 +70,8 @@ private:
   void stopCountReached(const SourcePlace& where) override;
 
   [[noreturn]] void leave(int status);
+  void closeUnitsAtExit();
+  static void closeAtExit();
 
   // Constant-initialized: a program's constants may use it before main.
   static Run run_;
@@ -73,6 +80,7 @@ private:
   UnitTable units_;
   EndHandler endHandler_ = nullptr;
   bool ending_ = false;
+  bool closesAtExit_ = false;
   bool reportsOnError_ = false;
 };
 

@@ -15,7 +15,7 @@ RunControl readRunControl(LineThreeLayout lineThree, SourcePlace where) {
   static const RecordFormat numberThenName("(I8, 9X, A40)");
 
   RunControl run;
-  TextUnit& file = TextUnit::open(runControlUnit, "Filename.dat", "old", where);
+  TextUnit file = TextUnit::open(runControlUnit, "Filename.dat", "old", where);
   char line[80];
   file.readFormatted(lineOne, {ReadItem::texts(line, 80, 1)}, where);
   run.prefix.assign(std::string_view(line, 4));
@@ -36,8 +36,8 @@ void readRunCounts(RunControl& run, int unit, RunInputOpen open, const RecordFor
                    std::initializer_list<RunCount> counts, SourcePlace where) {
   std::int32_t values[8] = {};
   std::size_t n = counts.size() < 8 ? counts.size() : 8;
-  TextUnit& file = TextUnit::open(unit, run.runInputName.view(),
-                                  open == RunInputOpen::mustExist ? "old" : "unknown", where);
+  TextUnit file = TextUnit::open(unit, run.runInputName.view(),
+                                 open == RunInputOpen::mustExist ? "old" : "unknown", where);
   file.skipLine(where);
   file.readFormatted(layout, {std::span<std::int32_t>(values, n)}, where);
   std::size_t i = 0;

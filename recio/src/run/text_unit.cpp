@@ -1,6 +1,6 @@
 // TextUnit's operations. Each is one statement of the program: it finds the
-// unit in the run's table and carries out the transfer with the run's error
-// report and the caller's place.
+// unit's connection in the run's table and carries out the transfer with the
+// run's error report and the caller's place.
 #include "recio/text_unit.h"
 
 #include "run/run.h"
@@ -10,20 +10,37 @@
 #include "units/unit_table.h"
 
 namespace recio {
+namespace {
 
-TextUnit& TextUnit::console() {
-  return Run::current().units().console();
+// The connection that a statement on `unit` goes to (connected on first use
+// where the unit has no file), and the statement.
+struct Target {
+  Statement st;
+  UnitFile& file;
+};
+
+Target targetOf(int number, bool isConsole, const SourcePlace& where) {
+  Run& run = Run::current();
+  const Statement st = run.statement(where);
+  UnitTable& units = run.units();
+  return {st, isConsole ? units.console() : units.target(number, st)};
 }
 
-TextUnit& TextUnit::unit(int number, SourcePlace where) {
-  Run& run = Run::current();
-  return run.units().find(number, run.statement(where));
+} // namespace
+
+TextUnit TextUnit::console() {
+  return TextUnit(0, true);
 }
 
-TextUnit& TextUnit::open(int number, std::string_view name, std::string_view status,
-                         SourcePlace where) {
+TextUnit TextUnit::unit(int number, SourcePlace) {
+  return TextUnit(number, false);
+}
+
+TextUnit TextUnit::open(int number, std::string_view name, std::string_view status,
+                        SourcePlace where) {
   Run& run = Run::current();
-  return run.units().open(number, name, status, run.statement(where));
+  run.units().open(number, name, status, run.statement(where));
+  return TextUnit(number, false);
 }
 
 void TextUnit::close(int number, SourcePlace where) {
@@ -31,66 +48,57 @@ void TextUnit::close(int number, SourcePlace where) {
   run.units().close(number, run.statement(where));
 }
 
-void TextUnit::readFormatted(const RecordFormat& format, ReadList items, SourcePlace where) {
-  Run& run = Run::current();
-  const Statement st = run.statement(where);
-  recio::readFormatted(run.units().target(UnitFile::of(*this), st), format.program(), items, st);
+void TextUnit::readFormatted(const RecordFormat& format, ReadList items, SourcePlace where) const {
+  const Target t = targetOf(number_, isConsole_, where);
+  recio::readFormatted(t.file, format.program(), items, t.st);
 }
 
-void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, bool advance,
-                              SourcePlace where) {
-  Run& run = Run::current();
-  const Statement st = run.statement(where);
-  recio::writeFormatted(run.units().target(UnitFile::of(*this), st), format.program(), items,
-                        advance, st);
+void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, Advance advance,
+                              SourcePlace where) const {
+  const Target t = targetOf(number_, isConsole_, where);
+  recio::writeFormatted(t.file, format.program(), items, advance == Advance::yes, t.st);
 }
 
-void TextUnit::skipLine(SourcePlace where) {
-  Run& run = Run::current();
-  const Statement st = run.statement(where);
-  run.units().target(UnitFile::of(*this), st).nextLine(st);
+void TextUnit::skipLine(SourcePlace where) const {
+  const Target t = targetOf(number_, isConsole_, where);
+  t.file.nextLine(t.st);
 }
 
-void TextUnit::readFree(ReadList items, SourcePlace where) {
-  Run& run = Run::current();
-  const Statement st = run.statement(where);
-  recio::readFree(run.units().target(UnitFile::of(*this), st), items, st);
+void TextUnit::readFree(ReadList items, SourcePlace where) const {
+  const Target t = targetOf(number_, isConsole_, where);
+  recio::readFree(t.file, items, t.st);
 }
 
-void TextUnit::writeFree(WriteList items, SourcePlace where) {
-  Run& run = Run::current();
-  const Statement st = run.statement(where);
-  recio::writeFree(run.units().target(UnitFile::of(*this), st), items, st);
+void TextUnit::writeFree(WriteList items, SourcePlace where) const {
+  const Target t = targetOf(number_, isConsole_, where);
+  recio::writeFree(t.file, items, t.st);
 }
 
-bool TextUnit::atEnd(SourcePlace where) {
-  Run& run = Run::current();
-  const Statement st = run.statement(where);
-  return run.units().target(UnitFile::of(*this), st).atEndOfInput(st);
+bool TextUnit::atEnd(SourcePlace where) const {
+  const Target t = targetOf(number_, isConsole_, where);
+  return t.file.atEndOfInput(t.st);
 }
 
 long long TextUnit::linesRead() const {
-  return UnitFile::of(*this).linesRead();
+  UnitTable& units = Run::current().units();
+  const UnitFile* file = isConsole_ ? &units.console() : units.existing(number_);
+  return file != nullptr ? file->linesRead() : 0;
 }
 
-void TextUnit::emptyFile(SourcePlace where) {
-  Run& run = Run::current();
-  const Statement st = run.statement(where);
-  UnitFile& unit = run.units().target(UnitFile::of(*this), st);
-  unit.beginWrite(st);
-  unit.flush(st);
-}
-
-int TextUnit::number() const {
-  return UnitFile::of(*this).number();
+void TextUnit::emptyFile(SourcePlace where) const {
+  const Target t = targetOf(number_, isConsole_, where);
+  t.file.beginWrite(t.st);
+  t.file.flush(t.st);
 }
 
 bool TextUnit::isConnected() const {
-  return UnitFile::of(*this).isConnected();
+  return isConsole_ || Run::current().units().connected(number_) != nullptr;
 }
 
-const std::string& TextUnit::fileName() const {
-  return UnitFile::of(*this).fileName();
+std::string TextUnit::fileName() const {
+  if (isConsole_) return {};
+  const UnitFile* file = Run::current().units().connected(number_);
+  return file != nullptr ? file->fileName() : std::string();
 }
 
 } // namespace recio

@@ -1,7 +1,7 @@
 // A unit's connection to a file or to the console: the file's descriptors,
 // line input through a large read buffer, and records built in a large write
-// buffer and written out in one piece. The TextUnit a program holds is one of
-// these; the table of units owns them.
+// buffer and written out in one piece. The table of units owns them; the
+// TextUnit a program holds names one of them by its number.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "recio/text_unit.h"
 #include "report/statement.h"
 
 namespace recio {
 
-class UnitFile : public TextUnit {
+class UnitFile {
 public:
   // An entry for unit `number`, connected to nothing yet.
   explicit UnitFile(int number) : number_(number) {}
@@ -22,10 +21,6 @@ public:
   struct Console {};
   explicit UnitFile(Console);
   ~UnitFile();
-
-  // The same unit, seen as the library sees it.
-  static UnitFile& of(TextUnit& unit) { return static_cast<UnitFile&>(unit); }
-  static const UnitFile& of(const TextUnit& unit) { return static_cast<const UnitFile&>(unit); }
 
   int number() const { return number_; }
   bool isConnected() const { return connected_; }

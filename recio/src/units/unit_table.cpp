@@ -21,26 +21,34 @@ UnitFile& UnitTable::makeConsole() {
   return *console_;
 }
 
-UnitFile& UnitTable::find(int number, const Statement& st) {
-  for (int i = 0; i < used_; ++i)
-    if (slots_[i]->number() == number) return *slots_[i];
+UnitFile* UnitTable::add(int number, const Statement& st) {
   if (used_ == maxUnits) {
     st.raise(ErrorNumber::tooManyUnits, number);
-    return console(); // only after an in-process run end
+    return nullptr; // only after an in-process run end
   }
   slots_[used_] = std::make_unique<UnitFile>(number);
-  return *slots_[used_++];
+  return slots_[used_++].get();
 }
 
-UnitFile& UnitTable::connectOnFirstUse(UnitFile& unit, const Statement& st) {
-  if (unit.number() == 5 || unit.number() == 6) return console();
-  unit.connectToDefaultFile(st);
-  return unit;
+void UnitTable::remove(const UnitFile& unit) {
+  for (int i = 0; i < used_; ++i)
+    if (slots_[i].get() == &unit) {
+      slots_[i] = std::move(slots_[--used_]);
+      return;
+    }
 }
 
-UnitFile& UnitTable::open(int number, std::string_view name, std::string_view status,
-                          const Statement& st) {
-  UnitFile& unit = find(number, st);
+UnitFile& UnitTable::connectOnFirstUse(int number, const Statement& st) {
+  UnitFile* unit = add(number, st);
+  if (unit == nullptr) return console(); // only after an in-process run end
+  unit->connectToDefaultFile(st);
+  if (unit->isConnected()) return *unit;
+  remove(*unit); // the system refused dflt.n: reported, the run ends
+  return console();
+}
+
+void UnitTable::open(int number, std::string_view name, std::string_view status,
+                     const Statement& st) {
   std::string fileName(trimTrailingBlanks(name));
   while (fileName.empty()) {
     UnitFile& con = console();
@@ -53,17 +61,25 @@ UnitFile& UnitTable::open(int number, std::string_view name, std::string_view st
     if (answer.size() > maxPromptAnswer) answer = answer.substr(0, maxPromptAnswer);
     fileName.assign(trimTrailingBlanks(answer));
   }
-  unit.open(std::move(fileName), status, st);
-  return unit;
+  UnitFile* unit = connected(number);
+  if (unit == nullptr && (unit = add(number, st)) == nullptr) return;
+  unit->open(std::move(fileName), status, st);
+  if (!unit->isConnected()) remove(*unit); // left as it was: without a file
 }
 
 void UnitTable::close(int number, const Statement& st) {
-  find(number, st).disconnect(st);
+  UnitFile* unit = connected(number);
+  if (unit == nullptr) return;
+  unit->disconnect(st);
+  remove(*unit);
 }
 
 void UnitTable::closeAll(const Statement& st) {
-  for (int i = 0; i < used_; ++i)
-    slots_[i]->disconnect(st);
+  while (used_ > 0) {
+    UnitFile& unit = *slots_[used_ - 1];
+    unit.disconnect(st);
+    remove(unit);
+  }
   if (console_) console_->writeOut();
 }
 

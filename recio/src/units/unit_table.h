@@ -1,5 +1,7 @@
-// The table of units: the console and a flat array of units looked up by
-// number, with what a program's open and close do to them.
+// The table of units: the console and a flat array of the units connected
+// now, looked up by number, with what a program's open and close do to them.
+// A unit's place is taken when it is connected and given back when it is
+// closed, so the limit counts units connected at the same time.
 #pragma once
 
 #include <memory>
@@ -15,19 +17,28 @@ public:
   constexpr UnitTable() = default;
 
   UnitFile& console() { return console_ ? *console_ : makeConsole(); }
-  // The entry of unit `number`, made on first use; error 93 when the table
-  // is full.
-  UnitFile& find(int number, const Statement& st);
-  // The unit that an operation on `unit` really goes to: the console for
-  // units 5 and 6 without a file; any other unit without a file first
-  // connects itself to "dflt.n".
-  UnitFile& target(UnitFile& unit, const Statement& st) {
-    return unit.isConnected() ? unit : connectOnFirstUse(unit, st);
+  // The connection of unit `number`, or null when it has none.
+  UnitFile* connected(int number) {
+    for (int i = 0; i < used_; ++i)
+      if (slots_[i]->number() == number) return slots_[i].get();
+    return nullptr;
+  }
+  // The same, and the console for units 5 and 6 without a file.
+  UnitFile* existing(int number) {
+    UnitFile* unit = connected(number);
+    return unit != nullptr || (number != 5 && number != 6) ? unit : &console();
+  }
+  // The connection that an operation on unit `number` goes to: its own, the
+  // console for units 5 and 6 without a file; any other unit without a file
+  // first connects itself to "dflt.n".
+  UnitFile& target(int number, const Statement& st) {
+    UnitFile* unit = existing(number);
+    return unit != nullptr ? *unit : connectOnFirstUse(number, st);
   }
 
   // Connects `number` to the file `name` (trailing blanks removed; an
   // all-blank name is asked for on the console).
-  UnitFile& open(int number, std::string_view name, std::string_view status, const Statement& st);
+  void open(int number, std::string_view name, std::string_view status, const Statement& st);
   // Writes out pending output and disconnects; closing a unit that has no
   // file does nothing.
   void close(int number, const Statement& st);
@@ -37,8 +48,12 @@ public:
   void forget();
 
 private:
-  UnitFile& connectOnFirstUse(UnitFile& unit, const Statement& st);
+  UnitFile& connectOnFirstUse(int number, const Statement& st);
   UnitFile& makeConsole();
+  // A new entry for `number`, or null (error 93) when the table is full.
+  UnitFile* add(int number, const Statement& st);
+  // Gives the place of `unit` back.
+  void remove(const UnitFile& unit);
 
   static constexpr int maxUnits = 64;
   std::unique_ptr<UnitFile> console_; // made at its first use
