@@ -38,15 +38,15 @@ const RecordFormat headerLayout(vesk::ecology_table::headerLayout);
 // One CSV row: run code, day, time, date, reach and the 32 values, 388 columns.
 const RecordFormat rowLayout(vesk::ecology_table::row);
 // One dot on the console per day, the line left open.
-const RecordFormat dotLayout("('.', $)");
+const RecordFormat dotLayout(vesk::console_text::dayDot);
 
 // The CSV header line: the names of the 37 columns of a row, 190 characters.
 constexpr std::string_view headerLine = vesk::ecology_table::header;
 static_assert(headerLine.size() == 190);
 
 const Text<190> header(headerLine);
-const Text<20> openingInput("Opening INPUT files:");
-const Text<21> openingOutput("Opening OUTPUT files:");
+// The console lines as the files are opened: model/vesk_model.h
+// (console_text), as the other extractors show them.
 
 // The values of a record: three in F10.1, 24 in F10.5, five in E10.3.
 constexpr int valueCount = vesk::ecology::valueCount;
@@ -69,12 +69,12 @@ void run() {
                 {&RunControl::reachCount});
 
   TextUnit console = TextUnit::console();
-  console.writeFree({openingInput});
+  console.writeFree({WriteItem::text(vesk::console_text::openingInput)});
   TextUnit ecology = TextUnit::open(ecologyUnit, ecologyFileName, "old");
 
   const Text<15> csvName = csvFileName(runControl.prefix, runControl.runCode, csvSuffix);
   console.writeFree({});
-  console.writeFree({openingOutput});
+  console.writeFree({WriteItem::text(vesk::console_text::openingOutput)});
   console.writeFree({csvName});
   TextUnit csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
   csv.writeFormatted(headerLayout, {header});
@@ -86,7 +86,7 @@ void run() {
     for (int step = 1; step <= stepsPerDay; ++step) {
       for (int reach = 1; reach <= runControl.reachCount; ++reach) {
         ecology.readFormatted(recordLayout, {record.reach, record.day, record.time, values});
-        const float date = storeReal(wide(record.day) + wide(record.time) / stepsPerDay);
+        const float date = vesk::stepDate(record.day, record.time);
         csv.writeFormatted(
             rowLayout, {runControl.runCode, record.day, record.time, date, record.reach, values});
       }

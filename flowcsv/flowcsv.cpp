@@ -35,11 +35,11 @@ const RecordFormat dayHeaderLayout(vesk::hydraulics::dayHeader);
 const RecordFormat reachLayout(vesk::hydraulics::reach);
 const RecordFormat headerLayout(vesk::flow_table::headerLayout);
 const RecordFormat rowLayout(vesk::flow_table::row);
-const RecordFormat dotLayout("('.', $)");
+const RecordFormat dotLayout(vesk::console_text::dayDot);
 
-// Console lines and the CSV header line.
-const Text<20> openingInput("Opening INPUT files:");
-const Text<21> openingOutput("Opening OUTPUT files:");
+// The CSV header line; the console lines as the files are opened and the
+// dot per day are the extractors' own, in model/vesk_model.h.
+// (console_text).
 const Text<50> csvHeader(vesk::flow_table::header);
 
 // The calendar: a 365-day year, January is month 1.
@@ -49,9 +49,9 @@ constexpr int monthsInYear = vesk::monthsInYear;
 constexpr std::array<std::int32_t, monthsInYear> monthStartDay = vesk::monthStartDay;
 constexpr std::array<std::int32_t, monthsInYear> monthLength = vesk::monthLength;
 
-// Twelve time steps a day; the divisor of the step's day fraction is a real.
+// Twelve time steps a day; a step's date is vesk::stepDate, the day and
+// the step's part of it.
 constexpr std::int32_t stepsPerDay = vesk::stepsPerDay;
-constexpr float stepsPerDayReal = vesk::stepsPerDay;
 
 // Feet to metres, held as a 32-bit real.
 constexpr float metresPerFoot = 0.3048f;
@@ -100,13 +100,13 @@ void run() {
   const std::int32_t dayCount = dayCountOf(run);
 
   TextUnit console = TextUnit::console();
-  console.writeFree({openingInput});
+  console.writeFree({WriteItem::text(vesk::console_text::openingInput)});
   const ModelFile hydraulics = modelFileName(run.runCode, hydraulicUnitDigits);
   TextUnit hydraulicFile = TextUnit::open(hydraulics.unit, hydraulics.name.view(), "unknown");
   console.writeFree({hydraulics.name});
 
   console.writeFree({});
-  console.writeFree({openingOutput});
+  console.writeFree({WriteItem::text(vesk::console_text::openingOutput)});
   const Text<15> csvName = csvFileName(run.prefix, run.runCode, csvSuffix);
   console.writeFree({csvName});
   TextUnit csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
@@ -133,7 +133,7 @@ void run() {
       for (std::int32_t step = 1; step <= stepsPerDay; ++step) {
         float& stepVelocity = velocity[step - 1];
         stepVelocity = storeReal(wide(stepVelocity) * metresPerFoot);
-        const float date = storeReal(wide(step) / stepsPerDayReal + day);
+        const float date = vesk::stepDate(day, step);
         csv.writeFormatted(rowLayout, {modelDay, step, date, reach, flow, depth, stepVelocity});
       }
     }

@@ -59,14 +59,14 @@ struct MetRow {
   std::array<float, rowSize> values{};
 };
 
-// Fixed storage of the run.
-std::int32_t fileCount = 0;
-std::array<Text<12>, maxFiles> names;
-std::array<Text<255>, maxFiles> headers;
-MetRow row;
-// The fifth file's values that fall beyond the row's last position: read and
-// dropped.
-std::array<float, otherFileValues> beyondRow{};
+// One run's fixed storage, held by run(); beyondRow takes values past the row.
+struct MetRun {
+  std::int32_t fileCount = 0;
+  std::array<Text<12>, maxFiles> names;
+  std::array<Text<255>, maxFiles> headers;
+  MetRow row;
+  std::array<float, otherFileValues> beyondRow{};
+};
 
 void say(std::string_view line) {
   TextUnit::console().writeFree({WriteItem::text(line)});
@@ -76,45 +76,45 @@ void blankLine() {
   TextUnit::console().writeFree({});
 }
 
-std::span<std::int32_t> leadingIntegers() {
+std::span<std::int32_t> leadingIntegers(MetRow& row) {
   return row.leading;
 }
 
 // Values first to first + count - 1 of the row (0-based).
-std::span<float> rowValues(std::size_t first, std::size_t count) {
+std::span<float> rowValues(MetRow& row, std::size_t first, std::size_t count) {
   return std::span<float>(row.values).subspan(first, count);
 }
-
 } // namespace
 
 void run() {
+  MetRun m;
   say(banner);
   say(purpose);
   blankLine();
   say(reachNote);
   blankLine();
   say(countQuestion);
-  TextUnit::console().readFree({fileCount});
-  if (fileCount < 1 || fileCount > maxFiles) {
-    recio::reportRefusal("The number of .prn files (" + std::to_string(fileCount) +
+  TextUnit::console().readFree({m.fileCount});
+  if (m.fileCount < 1 || m.fileCount > maxFiles) {
+    recio::reportRefusal("The number of .prn files (" + std::to_string(m.fileCount) +
                          ") is not in the range 1 to " + std::to_string(maxFiles) + ".");
     recio::stopRun(EndPrompt::pressEnter);
   }
   blankLine();
 
-  for (int k = 0; k < fileCount; ++k) {
+  for (int k = 0; k < m.fileCount; ++k) {
     say(nameQuestion);
-    TextUnit::console().readFree({names[k]});
+    TextUnit::console().readFree({m.names[k]});
   }
 
-  for (int k = 0; k < fileCount; ++k)
-    TextUnit::open(k + 1, names[k].view(), "old");
+  for (int k = 0; k < m.fileCount; ++k)
+    TextUnit::open(k + 1, m.names[k].view(), "old");
   TextUnit output = TextUnit::open(outputUnit, outputName, "new");
 
   // The merged header: each file's first line in 240 columns, one open line.
-  for (int k = 0; k < fileCount; ++k) {
-    TextUnit::unit(k + 1).readFormatted(headerText, {headers[k]});
-    output.writeFormatted(headerText, {headers[k]}, recio::Advance::no);
+  for (int k = 0; k < m.fileCount; ++k) {
+    TextUnit::unit(k + 1).readFormatted(headerText, {m.headers[k]});
+    output.writeFormatted(headerText, {m.headers[k]}, recio::Advance::no);
   }
   output.writeFree({});
 
@@ -122,18 +122,18 @@ void run() {
   // values after those of the files before it, as far as the row reaches.
   for (int line = 0; line < mergedLineCount; ++line) {
     TextUnit::unit(1).readFormatted(firstFileLine,
-                                    {leadingIntegers(), rowValues(0, firstFileValues)});
-    for (int k = 1; k < fileCount; ++k) {
+                                    {leadingIntegers(m.row), rowValues(m.row, 0, firstFileValues)});
+    for (int k = 1; k < m.fileCount; ++k) {
       std::size_t first = firstFileValues + (k - 1) * otherFileValues;
       std::size_t inRow = std::min(otherFileValues, rowSize - first);
       TextUnit::unit(k + 1).readFormatted(
-          otherFileLine,
-          {rowValues(first, inRow), std::span<float>(beyondRow).first(otherFileValues - inRow)});
+          otherFileLine, {rowValues(m.row, first, inRow),
+                          std::span<float>(m.beyondRow).first(otherFileValues - inRow)});
     }
-    output.writeFormatted(mergedLine, {leadingIntegers(), rowValues(0, rowSize)});
+    output.writeFormatted(mergedLine, {leadingIntegers(m.row), rowValues(m.row, 0, rowSize)});
   }
 
-  for (int k = 0; k < fileCount; ++k)
+  for (int k = 0; k < m.fileCount; ++k)
     TextUnit::close(k + 1);
   TextUnit::close(outputUnit);
   recio::stopRun(EndPrompt::pressEnter);

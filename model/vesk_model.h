@@ -33,6 +33,20 @@ inline constexpr std::int32_t seasonDays = seasonLastDay - seasonFirstDay + 1;
 inline constexpr std::int32_t stepsPerDay = 12;
 inline constexpr std::int32_t seasonSteps = seasonDays * stepsPerDay;
 
+// The date of a step as the tables show it: the day and the step's part of
+// it, in double precision, rounded once to a 32-bit real.
+inline float stepDate(double day, double step) {
+  return static_cast<float>(step / stepsPerDay + day);
+}
+
+// The lines the extractors show on the console as they open their files, and
+// the dot they show per day (the line left open).
+namespace console_text {
+inline constexpr std::string_view openingInput = "Opening INPUT files:";
+inline constexpr std::string_view openingOutput = "Opening OUTPUT files:";
+inline constexpr std::string_view dayDot = "('.', $)";
+} // namespace console_text
+
 // The most reaches a run can have.
 inline constexpr std::int32_t maxReaches = 100;
 

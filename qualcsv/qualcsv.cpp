@@ -57,7 +57,7 @@ const RecordFormat csvHeaderLayout(vesk::quality_table::headerLayout);
 const RecordFormat qualityRowLayout(vesk::quality_table::row);
 // A biology row: CLAD, POT, MIL, PINP, DO2UP, DO2P, O2UP, O2P, TRES, TPROD.
 const RecordFormat biologyRowLayout(vesk::biology_table::row);
-const RecordFormat dayDotLayout("('.', $)");
+const RecordFormat dayDotLayout(vesk::console_text::dayDot);
 const RecordFormat maxCladLayout("(2X, 'Max. CLAD ', F10.1)");
 const RecordFormat maxPotLayout("(2X, 'Max. POT  ', F10.1)");
 const RecordFormat maxEpiLayout("(2X, 'Max. EPI  ', F10.1)");
@@ -67,9 +67,9 @@ const RecordFormat maxEpiLayout("(2X, 'Max. EPI  ', F10.1)");
 const Text<100> qualityHeader(vesk::quality_table::header);
 const Text<100> biologyHeader(vesk::biology_table::header);
 
-// Console texts.
-constexpr std::string_view openingInput = "Opening INPUT files:";
-constexpr std::string_view openingOutput = "Opening OUTPUT files:";
+// Console texts: the lines as the files are opened and the dot per day are
+// the extractors' own (model/vesk_model.h, console_text); the maxima are
+// this program's.
 
 WriteItem message(std::string_view text) {
   return WriteItem::text(text);
@@ -105,7 +105,7 @@ void run() {
   closeRunControl();
 
   // The model block files, opened whether they exist or not.
-  console.writeFree({message(openingInput)});
+  console.writeFree({message(vesk::console_text::openingInput)});
   for (std::string_view digits : blockFileDigits) {
     ModelFile file = modelFileName(runControl.runCode, digits);
     TextUnit::open(file.unit, file.name.view(), "unknown");
@@ -117,7 +117,7 @@ void run() {
   const Text<15> qualityName = csvFileName(runControl.prefix, runControl.runCode, "w.csv");
   const Text<15> biologyName = csvFileName(runControl.prefix, runControl.runCode, "b.csv");
   console.writeFree({});
-  console.writeFree({message(openingOutput)});
+  console.writeFree({message(vesk::console_text::openingOutput)});
   console.writeFree({qualityName, biologyName});
   TextUnit qualityCsv = TextUnit::open(qualityUnit, qualityName.view(), "unknown");
   TextUnit biologyCsv = TextUnit::open(biologyUnit, biologyName.view(), "unknown");
@@ -153,7 +153,7 @@ void run() {
     for (std::int32_t step = 1; step <= stepsPerDay; ++step) {
       readStepBlock(oxygenBlocks, header, {dissolvedOxygen, temperature}, reaches);
       readStepBlock(waterBlocks, header, {bod, nod, nit, ss, tp, uia}, reaches);
-      const float stepDate = storeReal(wide(step) / stepsPerDay + day);
+      const float stepDate = vesk::stepDate(day, step);
       readStepBlock(productionBlocks, header, {o2up, o2p, tres, tprod}, reaches);
       readStepBlock(planktonBlocks, header, {clad, pot, mil, do2up, do2p, pinp}, reaches);
 
