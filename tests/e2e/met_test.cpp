@@ -35,12 +35,15 @@ const std::string metExe = MET_EXE;
 [[maybe_unused]] const auto ignoreBrokenPipe = signal(SIGPIPE, SIG_IGN);
 
 // The statements of met/met.cpp that the error report names.
-const std::string atCountRead = "error occurs at met.cpp line 97";
-const std::string atRefusal = "error occurs at met.cpp line 99";
-const std::string atInputOpen = "error occurs at met.cpp line 111";
-const std::string atOutputOpen = "error occurs at met.cpp line 112";
-const std::string atHeaderRead = "error occurs at met.cpp line 116";
-const std::string atOtherFileRead = "error occurs at met.cpp line 129";
+std::string at(const std::string& statement) {
+  return "error occurs at met.cpp line " + std::to_string(e2e::sourceLine("met", statement));
+}
+const std::string atCountRead = at("TextUnit::console().readFree({m.fileCount});");
+const std::string atRefusal = at("recio::reportRefusal(");
+const std::string atInputOpen = at("TextUnit::open(k + 1, m.names[k].view(), \"old\");");
+const std::string atOutputOpen = at("TextUnit output = TextUnit::open(outputUnit,");
+const std::string atHeaderRead = at("TextUnit::unit(k + 1).readFormatted(headerText,");
+const std::string atOtherFileRead = at("      TextUnit::unit(k + 1).readFormatted(");
 
 const std::string correctiveAction = "taken to (standard) corrective action, execution continuing.";
 
