@@ -5,7 +5,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Seconds each fuzz target runs within `make test`.
 FUZZ_SECONDS := 15
 
-.PHONY: all setup windows test test-release test-sanitize test-fuzz test-windows demo dist \
+.PHONY: all setup windows test format-check test-release test-sanitize test-fuzz test-windows demo dist \
 	bench bench-instructions compare exhaustive clean
 
 # What the build needs, installed when missing (tools/setup.sh holds the list).
@@ -29,20 +29,28 @@ demo: setup
 # Every test four ways: the release build, the whole suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target for a
 # short, bounded time, and the Windows programs under wine.
-test: setup test-release test-sanitize test-fuzz test-windows
+test: setup format-check test-release test-sanitize test-fuzz test-windows
 
-test-release: all
+# Every C++ source formatted as the committed .clang-format says.
+format-check: setup
+	sh tools/format_check.sh
+
+test-release: setup
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DRECIO_WERROR=ON
+	cmake --build $(BUILD)/release -j $(JOBS)
 	ctest --test-dir $(BUILD)/release --output-on-failure -j $(JOBS) -LE windows
 
 test-sanitize: setup
-	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DRECIO_SANITIZE=ON -DRECIO_BENCH=OFF
+	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DRECIO_SANITIZE=ON -DRECIO_BENCH=OFF \
+	  -DRECIO_WERROR=ON
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(BUILD)/sanitize --output-on-failure -j $(JOBS)
 
 test-fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DRECIO_FUZZ=ON -DRECIO_TESTS=OFF -DRECIO_BENCH=OFF -DFUZZ_SECONDS=$(FUZZ_SECONDS)
+	  -DRECIO_FUZZ=ON -DRECIO_TESTS=OFF -DRECIO_BENCH=OFF -DFUZZ_SECONDS=$(FUZZ_SECONDS) \
+	  -DRECIO_WERROR=ON
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	ctest --test-dir $(BUILD)/fuzz --output-on-failure -j $(JOBS)
 

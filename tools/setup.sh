@@ -8,8 +8,9 @@ set -u
 # targets (libFuzzer, sanitizers); googletest (the sources, for the Windows
 # build), libgtest-dev, libgmock-dev: the tests; libbenchmark-dev: the
 # micro-benchmarks; libfast-float-dev: number reading; mingw-w64 and wine:
-# the Windows programs and their tests; valgrind: make bench-instructions.
-PACKAGES="cmake make g++ clang libclang-rt-dev googletest libgtest-dev libgmock-dev
+# the Windows programs and their tests; valgrind: make bench-instructions;
+# clang-format: the format check of make test.
+PACKAGES="cmake make g++ clang clang-format libclang-rt-dev googletest libgtest-dev libgmock-dev
 libbenchmark-dev libfast-float-dev g++-mingw-w64-x86-64-posix wine wine64 valgrind"
 PACKAGES=$(echo $PACKAGES)
 LINE="apt-get update && apt-get install -y --no-install-recommends $PACKAGES"

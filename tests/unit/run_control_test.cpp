@@ -87,6 +87,22 @@ TEST_F(RunControlTest, ReadsCountsFromLineTwoAndClosesTheUnit) {
   EXPECT_EQ(exitStatus(), 0);
 }
 
+TEST_F(RunControlTest, MoreCountsThanOneReadTakesEndTheRun) {
+  RunControl run;
+  run.runInputName.assign("river.inp");
+  const RunCount c = &RunControl::reachCount;
+  try {
+    readRunCounts(run, 11, RunInputOpen::mustExist, flowCounts, {c, c, c, c, c, c, c, c, c});
+    FAIL() << "the run goes on";
+  } catch (const RunEnded& e) {
+    EXPECT_EQ(e.status, 16);
+  }
+  EXPECT_NE(console_.find("zrk0163i-u 9 counts are asked of one line of the run input file"),
+            std::string::npos)
+      << console_;
+  EXPECT_FALSE(std::filesystem::exists("river.inp")); // nothing was opened
+}
+
 TEST_F(RunControlTest, MissingFilesEndTheRunAtTheFirstRead) {
   try {
     readRunControl(LineThreeLayout::skipColumns);

@@ -43,7 +43,8 @@ enum class RunInputOpen { mustExist, whetherItExists };
 using RunCount = std::int32_t RunControl::*;
 
 // Opens the run input file on `unit`, skips line 1, reads line 2 with `layout`
-// into the given count fields in order, and closes the unit.
+// into the given count fields in order (at most 8: more is error 163, which
+// ends the run), and closes the unit.
 void readRunCounts(RunControl& run, int unit, RunInputOpen open, const RecordFormat& layout,
                    std::initializer_list<RunCount> counts,
                    SourcePlace where = SourcePlace::current());

@@ -24,7 +24,8 @@ std::string fourDigits(ErrorNumber number) {
 // Characters that would upset a console line are shown by their code.
 std::string printable(std::string_view v) {
   std::string out;
-  for (unsigned char c : v) {
+  for (const char ch : v) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c >= 32 && c < 127) {
       out.push_back(static_cast<char>(c));
     } else {

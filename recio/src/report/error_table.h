@@ -68,6 +68,8 @@ inline constexpr ErrorRule errorTable[] = {
      "The kind of a list item does not match its field in the layout (unit=%n)."},
     {ErrorNumber::noDataItem, Severity::error,
      "The layout has no data item for the remaining list items (unit=%n)."},
+    {ErrorNumber::tooManyCounts, Severity::unrecoverable,
+     "%v counts are asked of one line of the run input file; at most 8 are read (unit=%n)."},
     {ErrorNumber::integerRange, Severity::error,
      "Integer*1, integer*2 or integer*4 number (%v)is out of range (unit=%n)."},
     {ErrorNumber::badCharacter, Severity::warning,
@@ -94,5 +96,12 @@ constexpr bool sortedByNumber() {
   return true;
 }
 static_assert(sortedByNumber(), "the error table holds one row per number, in order");
+
+constexpr bool everyNumberHasItsRow() {
+  for (const ErrorNumber number : allErrorNumbers)
+    if (errorIndex(number) == std::size(errorTable)) return false;
+  return std::size(allErrorNumbers) == std::size(errorTable);
+}
+static_assert(everyNumberHasItsRow(), "every error number has its row, and no row is left over");
 
 } // namespace recio

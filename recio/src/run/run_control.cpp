@@ -4,6 +4,7 @@
 #include <string>
 
 #include "recio/text_unit.h"
+#include "run/run.h"
 
 namespace recio {
 
@@ -34,15 +35,21 @@ void closeRunControl(SourcePlace where) {
 
 void readRunCounts(RunControl& run, int unit, RunInputOpen open, const RecordFormat& layout,
                    std::initializer_list<RunCount> counts, SourcePlace where) {
-  std::int32_t values[8] = {};
-  std::size_t n = counts.size() < 8 ? counts.size() : 8;
+  constexpr std::size_t maxCounts = 8;
+  if (counts.size() > maxCounts) { // a program's fault: none of them is dropped silently
+    Run::current().statement(where).raise(ErrorNumber::tooManyCounts, unit,
+                                          std::to_string(counts.size()));
+    return; // only after an in-process run end
+  }
+  std::int32_t values[maxCounts] = {};
+  const std::size_t n = counts.size();
   TextUnit file = TextUnit::open(unit, run.runInputName.view(),
                                  open == RunInputOpen::mustExist ? "old" : "unknown", where);
   file.skipLine(where);
   file.readFormatted(layout, {std::span<std::int32_t>(values, n)}, where);
   std::size_t i = 0;
   for (RunCount field : counts)
-    if (i < n) run.*field = values[i++];
+    run.*field = values[i++];
   TextUnit::close(unit, where);
 }
 

@@ -37,6 +37,14 @@ constexpr auto kPow5 = [] {
   return table;
 }();
 
+// 5^k and 10^k, 0 <= k.
+constexpr Uint128 pow5Of(int k) {
+  return kPow5[static_cast<std::size_t>(k)];
+}
+constexpr std::uint64_t pow10Of(int k) {
+  return kPow10[static_cast<std::size_t>(k)];
+}
+
 // Division by 5^p, 1 <= p <= kMaxInversePower, as a multiplication: inverse
 // is floor(2^(64 + shift) / 5^p) with 2^63 <= inverse < 2^64, so that for
 // x < 2^63 the upper word of x * inverse, shifted right by `shift`, falls
@@ -49,9 +57,10 @@ struct Inverse {
 constexpr auto kInversePow5 = [] {
   std::array<Inverse, kMaxInversePower + 1> table{};
   for (int p = 1; p <= kMaxInversePower; ++p) {
-    const auto divisor = static_cast<std::uint64_t>(kPow5[p]);
-    const int shift = std::bit_width(divisor) - 1;
-    table[p] = {static_cast<std::uint64_t>((Uint128{1} << (64 + shift)) / divisor), shift};
+    const auto divisor = static_cast<std::uint64_t>(pow5Of(p));
+    const int shift = static_cast<int>(std::bit_width(divisor)) - 1;
+    table[static_cast<std::size_t>(p)] = {
+        static_cast<std::uint64_t>((Uint128{1} << (64 + shift)) / divisor), shift};
   }
   return table;
 }();
@@ -190,12 +199,12 @@ template <class U> std::uint64_t roundRight(U x, int r, bool sticky) {
 // a * 10^k = m * 5^k * 2^s rounded, for 18 <= k <= 53 and s < 0: the
 // smallest values with many decimals. Out of line: rare.
 [[gnu::noinline]] std::uint64_t roundScaledUpLong(Binary b, int k, int s) {
-  if (k <= 44) return roundRight(b.m * kPow5[k], -s, false); // m * 5^k < 2^128
+  if (k <= 44) return roundRight(b.m * pow5Of(k), -s, false); // m * 5^k < 2^128
   // m * 5^k needs up to 152 bits: its upper 128 bits and whether the 64 below
   // them hold anything. Only the smallest floats come here, where -s >= 89.
-  const Uint128 low = b.m * static_cast<Uint128>(static_cast<std::uint64_t>(kPow5[k]));
+  const Uint128 low = b.m * static_cast<Uint128>(static_cast<std::uint64_t>(pow5Of(k)));
   const Uint128 high =
-      b.m * static_cast<Uint128>(static_cast<std::uint64_t>(kPow5[k] >> 64)) + (low >> 64);
+      b.m * static_cast<Uint128>(static_cast<std::uint64_t>(pow5Of(k) >> 64)) + (low >> 64);
   return roundRight(high, -s - 64, static_cast<std::uint64_t>(low) != 0);
 }
 
@@ -203,7 +212,7 @@ template <class U> std::uint64_t roundRight(U x, int r, bool sticky) {
 // below 2^128. Out of line: rare.
 [[gnu::noinline]] std::uint64_t roundScaledDownLong(Binary b, int pos, int t) {
   const Uint128 x = static_cast<Uint128>(b.m) << t;
-  const Uint128 divisor = kPow5[pos];
+  const Uint128 divisor = pow5Of(pos);
   const auto q = static_cast<std::uint64_t>(x / divisor);
   const Uint128 rest = x % divisor;
   const Uint128 other = divisor - rest;
@@ -220,7 +229,7 @@ inline std::uint64_t roundScaled(Binary b, int pos) {
     const int k = -pos;
     const int s = b.e2 + k;
     if (k <= 17) {
-      const std::uint64_t x = b.m * static_cast<std::uint64_t>(kPow5[k]); // < 1.3 * 10^19
+      const std::uint64_t x = b.m * static_cast<std::uint64_t>(pow5Of(k)); // < 1.3 * 10^19
       if (s >= 0) return s < std::countl_zero(x) ? x << s : kTooLarge;
       const int r = -s;
       if (r >= 64) return r == 64 && x > std::uint64_t{1} << 63 ? 1 : 0;
@@ -237,8 +246,8 @@ inline std::uint64_t roundScaled(Binary b, int pos) {
   // x = m * 2^39 = q * 5^pos + rest, then q * 2^(t - 39) rounded, the rest
   // telling whether anything lies below q.
   const std::uint64_t x = std::uint64_t{b.m} << 39;
-  const Inverse& inv = kInversePow5[pos];
-  const auto divisor = static_cast<std::uint64_t>(kPow5[pos]);
+  const Inverse& inv = kInversePow5[static_cast<std::size_t>(pos)];
+  const auto divisor = static_cast<std::uint64_t>(pow5Of(pos));
   std::uint64_t q =
       static_cast<std::uint64_t>((static_cast<Uint128>(x) * inv.inverse) >> 64) >> inv.shift;
   std::uint64_t rest = x - q * divisor;
@@ -340,7 +349,7 @@ bool layDigits(char* out, int width, bool neg, std::uint32_t q, int zeros, int d
   int pos = -d;
   if (b.m != 0) {
     q = d <= 17 ? roundScaled(b, -d) : kTooLarge;
-    if (q > kPow10[kMaxSignificant]) {
+    if (q > pow10Of(kMaxSignificant)) {
       // Ten digits or more before the last decimal: no room below 11 columns.
       if (w <= 10) {
         fillAsterisks(out, w);
@@ -372,8 +381,8 @@ void writeExponent(char* out, int exponent) {
   if (b.m != 0) {
     int e = decimalExponent(b);
     q = roundScaled(b, e - (sig - 1));
-    if (q == kPow10[sig]) { // rounded up to the next power of ten
-      q = kPow10[sig - 1];
+    if (q == pow10Of(sig)) { // rounded up to the next power of ten
+      q = pow10Of(sig - 1);
       ++e;
     }
     exponent = e + 1;
@@ -418,7 +427,7 @@ namespace {
 // the point, the integer digits by pairs, the sign, blanks before. q <= 10^9.
 [[gnu::always_inline]] inline bool layFixedUsual(char* out, int w, bool neg, std::uint32_t q,
                                                  int d) {
-  const auto unit = static_cast<std::uint32_t>(kPow10[d]);
+  const auto unit = static_cast<std::uint32_t>(pow10Of(d));
   const std::uint32_t integer = q / unit;
   std::uint32_t fraction = q - integer * unit;
   const int intDigits = integer == 0 ? 0 : digitCount(integer);
@@ -584,8 +593,8 @@ void writeExponentField(char* out, int w, int d, float value) {
     const Binary b = decomposeNormal(bits);
     int e = decimalExponent(b);
     std::uint64_t q = roundScaled(b, e - (d - 1));
-    if (q == kPow10[d]) { // rounded up to the next power of ten
-      q = kPow10[d - 1];
+    if (q == pow10Of(d)) { // rounded up to the next power of ten
+      q = pow10Of(d - 1);
       ++e;
     }
     if (layDigitsShort(out, w - 4, (bits >> 31) != 0, static_cast<std::uint32_t>(q), d))

@@ -41,7 +41,7 @@ constexpr double asDouble(int k) {
 // The number of decimal digits of v, at least one.
 constexpr int digitCount(std::uint64_t v) {
   v |= 1;
-  const int guess = (std::bit_width(v) * 1233) >> 12; // floor(bits * log10(2))
+  const int guess = (static_cast<int>(std::bit_width(v)) * 1233) >> 12; // floor(bits * log10(2))
   return guess + (guess < 20 && v >= kInteger[static_cast<std::size_t>(guess)] ? 1 : 0);
 }
 
