@@ -29,9 +29,11 @@ void refuseArguments(const ProgramInfo& info, std::string_view message) {
   std::string text(info.name);
   text += ": ";
   text += message;
-  text += "\r\nTry '";
+  text += lineEnd;
+  text += "Try '";
   text += info.name;
-  text += " --help'.\r\n";
+  text += " --help'.";
+  text += lineEnd;
   platform::writeAll(platform::standardError, text.data(), text.size());
   Run::current().endBeforeStart(2);
 }

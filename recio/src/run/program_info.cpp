@@ -26,13 +26,12 @@ void answerInfoRequest(int argc, char** argv, const ProgramInfo& info, SourcePla
     UnitFile& console = run.units().console();
     std::string text = std::string(info.name) + " " + RECIO_VERSION + "\n";
     if (arg == "--help") text += std::string(info.description) + std::string(exitStatuses);
-    // Console lines end in CR LF like every line the programs write.
-    std::string out;
-    for (char c : text) {
-      if (c == '\n') out += '\r';
-      out += c;
+    // Console lines end as every line the programs write.
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      console.append(std::string_view(text).substr(start, end - start));
+      console.endLine();
     }
-    console.append(out);
     console.writeOut();
     run.end(EndPrompt::none, where);
   }

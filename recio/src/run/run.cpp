@@ -19,7 +19,10 @@ void Run::end(EndPrompt prompt, const SourcePlace& where) {
   UnitFile& console = units_.console();
   if (prompt == EndPrompt::pressEnter) {
     console.lineEndIfOpen();
-    console.append("Program Completed\r\nPress Enter to Continue.\r\n");
+    console.append("Program Completed");
+    console.endLine();
+    console.append("Press Enter to Continue.");
+    console.endLine();
     console.writeOut();
     if (platform::isTerminal(platform::standardInput) &&
         platform::isTerminal(platform::standardOutput))
@@ -55,14 +58,14 @@ void Run::reset() {
 void Run::printLine(std::string_view line) {
   if (reportsOnError_) { // each line written at once: standard error keeps nothing back
     std::string text(line);
-    text += "\r\n";
+    text += lineEnd;
     platform::writeAll(platform::standardError, text.data(), text.size());
     return;
   }
   UnitFile& console = units_.console();
   console.lineEndIfOpen();
   console.append(line);
-  console.append("\r\n");
+  console.endLine();
 }
 
 void Run::showLines() {

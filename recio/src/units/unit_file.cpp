@@ -191,11 +191,11 @@ std::string_view UnitFile::nextLine(const Statement& st) {
         inScanned_ < inEnd_
             ? static_cast<const char*>(std::memchr(base + inScanned_, '\n', inEnd_ - inScanned_))
             : nullptr;
-    std::size_t lineEnd = 0, next = 0;
+    std::size_t stop = 0, next = 0;
     if (lf != nullptr) {
-      lineEnd = static_cast<std::size_t>(lf - base);
-      next = lineEnd + 1;
-      if (lineEnd > inBegin_ && base[lineEnd - 1] == '\r') --lineEnd;
+      stop = static_cast<std::size_t>(lf - base);
+      next = stop + 1;
+      if (stop > inBegin_ && base[stop - 1] == '\r') --stop;
     } else {
       inScanned_ = inEnd_; // no line end yet: read more
       if (!atEnd_) {
@@ -206,7 +206,7 @@ std::string_view UnitFile::nextLine(const Statement& st) {
         st.raise(ErrorNumber::endOfFile, reportNumber());
         return {}; // only after an in-process run end
       }
-      lineEnd = next = inEnd_; // a last line without a line end is still a line
+      stop = next = inEnd_; // a last line without a line end is still a line
     }
     std::size_t begin = inBegin_;
     inBegin_ = inScanned_ = next;
@@ -214,10 +214,10 @@ std::string_view UnitFile::nextLine(const Statement& st) {
     if (isConsole_ && lineOpen_) {
       // The answer ends the prompt's line: a terminal echoed the Enter key;
       // otherwise the line end is written so that the record stays readable.
-      if (!platform::isTerminal(platform::standardInput)) append("\r\n");
+      if (!platform::isTerminal(platform::standardInput)) endLine();
       lineOpen_ = false;
     }
-    return {in_.get() + begin, lineEnd - begin};
+    return {in_.get() + begin, stop - begin};
   }
 }
 
@@ -271,21 +271,16 @@ void UnitFile::append(std::string_view text) {
   outSize_ += text.size();
 }
 
-void UnitFile::endRecord(std::size_t size, bool lineEnd, const Statement& st) {
+void UnitFile::endRecord(std::size_t size, bool withLineEnd, const Statement& st) {
   outSize_ = size;
-  if (lineEnd) {
-    char* p = outputAt(outSize_, 2);
-    p[0] = '\r';
-    p[1] = '\n';
-    outSize_ += 2;
-  }
-  lineOpen_ = !lineEnd;
+  if (withLineEnd) endLine();
+  lineOpen_ = !withLineEnd;
   if (isConsole_ || outSize_ >= outCapacity_ / 2) flush(st);
 }
 
 void UnitFile::lineEndIfOpen() {
   if (lineOpen_) {
-    append("\r\n");
+    endLine();
     lineOpen_ = false;
   }
 }

@@ -13,6 +13,9 @@
 
 namespace recio {
 
+// How every line the library writes ends.
+inline constexpr std::string_view lineEnd = "\r\n";
+
 class UnitFile {
 public:
   // An entry for unit `number`, connected to nothing yet.
@@ -60,12 +63,14 @@ public:
     return offset + bytes < outCapacity_ ? out_.get() + offset : growOutput(offset, bytes);
   }
   std::size_t pending() const { return outSize_; }
-  // The statement's records end at size; with `lineEnd` the last one gets
-  // its line end, otherwise the line stays open.
-  void endRecord(std::size_t size, bool lineEnd, const Statement& st);
+  // The statement's records end at size; with `withLineEnd` the last one
+  // gets its line end, otherwise the line stays open.
+  void endRecord(std::size_t size, bool withLineEnd, const Statement& st);
   void append(std::string_view text);
   bool lineOpen() const { return lineOpen_; }
   void lineEndIfOpen(); // ends an open line with the line end alone
+  // The line end after the pending output: the one place a unit writes one.
+  void endLine() { append(lineEnd); }
   void leaveLineOpen() { lineOpen_ = true; }
   // Writes out pending output; a failure is error 91 (on the console, where
   // nothing is left to tell it, it is dropped).

@@ -53,7 +53,9 @@ void UnitTable::open(int number, std::string_view name, std::string_view status,
   while (fileName.empty()) {
     UnitFile& con = console();
     con.lineEndIfOpen();
-    con.append("Please enter file name\r\n UNIT ");
+    con.append("Please enter file name");
+    con.endLine();
+    con.append(" UNIT ");
     con.append(std::to_string(number));
     con.append(":");
     con.leaveLineOpen();
