@@ -36,6 +36,7 @@
 #include "model/vesk_model.h"
 #include "recio/io_item.h"
 #include "recio/record_format.h"
+#include "run/record_format_access.h"
 #include "transfers/edit_output.h"
 #include "transfers/format_control.h"
 
@@ -685,7 +686,7 @@ private:
 class Record {
 public:
   Record(OutFile& file, const recio::RecordFormat& layout)
-      : sink_{file}, layout_(layout), control_(layout.program(), sink_) {}
+      : sink_{file}, layout_(layout), control_(recio::programOf(layout), sink_) {}
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
   ~Record() {

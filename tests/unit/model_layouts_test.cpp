@@ -13,6 +13,7 @@
 
 #include "model/vesk_model.h"
 #include "recio/record_format.h"
+#include "run/record_format_access.h"
 #include "transfers/format_control.h"
 
 namespace {
@@ -43,7 +44,7 @@ struct ColumnSink {
 std::vector<Field> fieldsOf(std::string_view text) {
   const RecordFormat layout(text);
   ColumnSink sink;
-  recio::FormatControl<ColumnSink> control(layout.program(), sink);
+  recio::FormatControl<ColumnSink> control(recio::programOf(layout), sink);
   std::vector<Field> fields;
   for (recio::DataEdit edit = control.next(1); edit && !sink.recordEnded; edit = control.next(1)) {
     fields.push_back({sink.column, edit.width(), edit.kind(), static_cast<int>(edit.decimals())});

@@ -11,9 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "recio/io_item.h"
-
 #include "recio/format_error.h"
+#include "recio/io_item.h"
 #include "recio/source_place.h"
 
 namespace recio {
@@ -57,10 +56,9 @@ public:
   // Whether the layout holds a literal ('text'), which a read refuses.
   bool hasLiteral() const;
 
-  // The compiled program that the library's transfers walk.
-  const LayoutProgram& program() const { return *program_; }
-
 private:
+  // The library reaches the compiled program through RecordFormatAccess.
+  friend struct RecordFormatAccess;
   explicit RecordFormat(std::shared_ptr<const LayoutProgram> program);
 
   std::shared_ptr<const LayoutProgram> program_;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/error_report.h"
+#include "recio/error_number.h"
 #include "recio/source_place.h"
 #include "report/error_table.h"
 

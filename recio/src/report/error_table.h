@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "recio/error_report.h"
+#include "recio/error_number.h"
 
 namespace recio {
 

@@ -3,6 +3,7 @@
 // run's error report and the caller's place.
 #include "recio/text_unit.h"
 
+#include "run/record_format_access.h"
 #include "run/run.h"
 #include "transfers/formatted_io.h"
 #include "transfers/free_form.h"
@@ -50,13 +51,13 @@ void TextUnit::close(int number, SourcePlace where) {
 
 void TextUnit::readFormatted(const RecordFormat& format, ReadList items, SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  recio::readFormatted(t.file, format.program(), items, t.st);
+  recio::readFormatted(t.file, programOf(format), items, t.st);
 }
 
 void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, Advance advance,
                               SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  recio::writeFormatted(t.file, format.program(), items, advance == Advance::yes, t.st);
+  recio::writeFormatted(t.file, programOf(format), items, advance == Advance::yes, t.st);
 }
 
 void TextUnit::skipLine(SourcePlace where) const {
