@@ -11,9 +11,6 @@
 namespace recio {
 namespace {
 
-constexpr std::size_t inputBufferSize = 128 * 1024;
-constexpr std::size_t outputBufferSize = 128 * 1024;
-
 enum class Status { old, fresh, unknown, invalid };
 
 Status parseStatus(std::string_view s) {
@@ -89,11 +86,8 @@ void UnitFile::connect(int readFd, int writeFd, std::string name, bool truncateO
   name_ = std::move(name);
   truncateOnWrite_ = truncateOnWrite;
   broken_ = false;
-  lineOpen_ = false;
-  atEnd_ = false;
-  linesRead_ = 0;
-  inBegin_ = inEnd_ = inScanned_ = 0;
-  outSize_ = 0;
+  reader_.reset();
+  writer_.clear();
 }
 
 void UnitFile::disconnect(const Statement& st) {
@@ -107,11 +101,8 @@ void UnitFile::forget() {
     release();
     return;
   }
-  outSize_ = 0;
-  lineOpen_ = false;
-  inBegin_ = inEnd_ = inScanned_ = 0;
-  atEnd_ = false;
-  linesRead_ = 0;
+  writer_.clear();
+  reader_.reset();
   broken_ = false;
 }
 
@@ -121,8 +112,7 @@ void UnitFile::release() {
   if (writeFd_ >= 0 && writeFd_ != fd_) platform::closeFile(writeFd_);
   platform::closeFile(fd_);
   fd_ = writeFd_ = -1;
-  outSize_ = 0;
-  lineOpen_ = false;
+  writer_.clear();
   name_.clear();
 }
 
@@ -145,87 +135,43 @@ void UnitFile::connectToDefaultFile(const Statement& st) {
 
 // -------------------------------------------------------------- reading ----
 
-bool UnitFile::fillBuffer(const Statement& st) {
-  if (!in_) {
-    inCapacity_ = inputBufferSize;
-    in_.reset(new char[inCapacity_]);
-  }
-  if (inBegin_ > 0) {
-    std::memmove(in_.get(), in_.get() + inBegin_, inEnd_ - inBegin_);
-    inEnd_ -= inBegin_;
-    inScanned_ -= inBegin_;
-    inBegin_ = 0;
-  }
-  if (inEnd_ == inCapacity_) { // one line longer than the buffer
-    std::unique_ptr<char[]> bigger(new char[inCapacity_ * 2]);
-    std::memcpy(bigger.get(), in_.get(), inEnd_);
-    in_ = std::move(bigger);
-    inCapacity_ *= 2;
-  }
-  long n = platform::readSome(fd_, in_.get() + inEnd_, inCapacity_ - inEnd_);
-  if (n < 0) {
-    int err = platform::lastError();
-    atEnd_ = true;
-    st.raise(ErrorNumber::cannotRead, reportNumber(),
-             (isConsole_ ? std::string("standard input") : name_) + ": " +
-                 platform::errorText(err));
-    return false;
-  }
-  if (n == 0) {
-    atEnd_ = true;
-    return false;
-  }
-  inEnd_ += static_cast<std::size_t>(n);
-  return true;
+void UnitFile::reportReadFailure(int error, const Statement& st) const {
+  st.raise(ErrorNumber::cannotRead, reportNumber(),
+           (isConsole_ ? std::string("standard input") : name_) + ": " +
+               platform::errorText(error));
 }
 
 std::string_view UnitFile::nextLine(const Statement& st) {
   if (isConsole_) writeOut(); // a question is on the screen before the answer is awaited
-  for (;;) {
-    if (inScanned_ < inBegin_) inScanned_ = inBegin_;
-    const char* base = in_ ? in_.get() : nullptr;
-    // A line ends at LF or at CR LF; a CR anywhere else is a character of
-    // the record (a file converted twice ends its lines in CR CR LF: the
-    // first CR stays, past the columns a layout reads).
-    const char* lf =
-        inScanned_ < inEnd_
-            ? static_cast<const char*>(std::memchr(base + inScanned_, '\n', inEnd_ - inScanned_))
-            : nullptr;
-    std::size_t stop = 0, next = 0;
-    if (lf != nullptr) {
-      stop = static_cast<std::size_t>(lf - base);
-      next = stop + 1;
-      if (stop > inBegin_ && base[stop - 1] == '\r') --stop;
-    } else {
-      inScanned_ = inEnd_; // no line end yet: read more
-      if (!atEnd_) {
-        fillBuffer(st);
-        continue;
-      }
-      if (inBegin_ == inEnd_) {
-        st.raise(ErrorNumber::endOfFile, reportNumber());
-        return {}; // only after an in-process run end
-      }
-      stop = next = inEnd_; // a last line without a line end is still a line
-    }
-    std::size_t begin = inBegin_;
-    inBegin_ = inScanned_ = next;
-    ++linesRead_;
-    if (isConsole_ && lineOpen_) {
-      // The answer ends the prompt's line: a terminal echoed the Enter key;
-      // otherwise the line end is written so that the record stays readable.
-      if (!platform::isTerminal(platform::standardInput)) endLine();
-      lineOpen_ = false;
-    }
-    return {in_.get() + begin, stop - begin};
+  std::string_view line;
+  int error = 0;
+  LineReader::Outcome outcome = reader_.next(fd_, line, error);
+  if (outcome == LineReader::Outcome::failed) {
+    reportReadFailure(error, st); // serious: the run ends
+    outcome = reader_.next(fd_, line, error);
   }
+  if (outcome != LineReader::Outcome::line) {
+    st.raise(ErrorNumber::endOfFile, reportNumber());
+    return {}; // only after an in-process run end
+  }
+  if (isConsole_ && writer_.lineOpen()) {
+    // The answer ends the prompt's line: a terminal echoed the Enter key;
+    // otherwise the line end is written so that the record stays readable.
+    if (!platform::isTerminal(platform::standardInput)) writer_.endLine();
+    writer_.closeLine();
+  }
+  return line;
 }
 
 bool UnitFile::atEndOfInput(const Statement& st) {
   if (isConsole_) writeOut(); // as before a line is awaited
-  while (inBegin_ == inEnd_ && !atEnd_)
-    fillBuffer(st);
-  return inBegin_ == inEnd_;
+  bool atEnd = true;
+  int error = 0;
+  if (reader_.checkEnd(fd_, atEnd, error) == LineReader::Outcome::failed) {
+    reportReadFailure(error, st);
+    reader_.checkEnd(fd_, atEnd, error);
+  }
+  return atEnd;
 }
 
 void UnitFile::waitForLine() {
@@ -251,38 +197,12 @@ void UnitFile::prepareWrite(const Statement& st) {
     }
     writeFd_ = fd;
   }
-  if (outSize_ > outCapacity_ / 2) flush(st);
-}
-
-char* UnitFile::growOutput(std::size_t offset, std::size_t bytes) {
-  std::size_t need = offset + bytes;
-  std::size_t cap = std::max(outCapacity_ * 2, outputBufferSize);
-  while (cap < need)
-    cap *= 2;
-  std::unique_ptr<char[]> bigger(new char[cap]);
-  if (out_) std::memcpy(bigger.get(), out_.get(), outCapacity_);
-  out_ = std::move(bigger);
-  outCapacity_ = cap;
-  return out_.get() + offset;
-}
-
-void UnitFile::append(std::string_view text) {
-  std::memcpy(outputAt(outSize_, text.size()), text.data(), text.size());
-  outSize_ += text.size();
+  if (writer_.pending() > writer_.capacity() / 2) flush(st);
 }
 
 void UnitFile::endRecord(std::size_t size, bool withLineEnd, const Statement& st) {
-  outSize_ = size;
-  if (withLineEnd) endLine();
-  lineOpen_ = !withLineEnd;
-  if (isConsole_ || outSize_ >= outCapacity_ / 2) flush(st);
-}
-
-void UnitFile::lineEndIfOpen() {
-  if (lineOpen_) {
-    endLine();
-    lineOpen_ = false;
-  }
+  writer_.endRecord(size, withLineEnd);
+  if (isConsole_ || writer_.pending() >= writer_.capacity() / 2) flush(st);
 }
 
 void UnitFile::flush(const Statement& st) {
@@ -292,15 +212,13 @@ void UnitFile::flush(const Statement& st) {
 }
 
 bool UnitFile::writeOut() {
-  if (outSize_ == 0) return true;
-  std::size_t size = outSize_;
-  outSize_ = 0;
-  if (broken_ || writeFd_ < 0) return true;
+  const std::string_view bytes = writer_.take();
+  if (bytes.empty() || broken_ || writeFd_ < 0) return true;
   if (captured_ != nullptr) {
-    captured_->append(out_.get(), size);
+    captured_->append(bytes);
     return true;
   }
-  if (!platform::writeAll(writeFd_, out_.get(), size)) {
+  if (!platform::writeAll(writeFd_, bytes.data(), bytes.size())) {
     broken_ = true;
     return isConsole_; // nowhere left to tell it
   }

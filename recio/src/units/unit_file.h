@@ -1,7 +1,8 @@
-// A unit's connection to a file or to the console: the file's descriptors,
-// line input through a large read buffer, and records built in a large write
-// buffer and written out in one piece. The table of units owns them; the
-// TextUnit a program holds names one of them by its number.
+// A unit's connection to a file or to the console: the file's descriptors and
+// name, what opening and closing do, and the reports of the system's
+// refusals; its line input is a LineReader, its output a RecordWriter. The
+// table of units owns the connections; the TextUnit a program holds names
+// one of them by its number.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +11,10 @@
 #include <string_view>
 
 #include "report/statement.h"
+#include "units/line_reader.h"
+#include "units/record_writer.h"
 
 namespace recio {
-
-// How every line the library writes ends.
-inline constexpr std::string_view lineEnd = "\r\n";
 
 class UnitFile {
 public:
@@ -52,26 +52,25 @@ public:
   // Whether no line is left to read (reading ahead as needed); no error.
   bool atEndOfInput(const Statement& st);
   // Lines handed out by nextLine since the unit was connected.
-  long long linesRead() const { return linesRead_; }
+  long long linesRead() const { return reader_.linesRead(); }
 
-  // Output: records are built in the unit's buffer, after pending() bytes.
-  void beginWrite(const Statement& st) { // before a statement's first record
-    if (truncateOnWrite_ || outSize_ > outCapacity_ / 2) prepareWrite(st);
+  // Output, in the order of RecordWriter (record_writer.h): beginWrite
+  // before a statement's first record, then its records in the unit's
+  // buffer, each ended by endRecord, which writes the buffer out when it is
+  // half full (at once on the console).
+  void beginWrite(const Statement& st) {
+    if (truncateOnWrite_ || writer_.pending() > writer_.capacity() / 2) prepareWrite(st);
   }
-  // Room for bytes at offset (strictly inside the buffer: never a null one).
-  char* outputAt(std::size_t offset, std::size_t bytes) {
-    return offset + bytes < outCapacity_ ? out_.get() + offset : growOutput(offset, bytes);
-  }
-  std::size_t pending() const { return outSize_; }
+  char* outputAt(std::size_t offset, std::size_t bytes) { return writer_.outputAt(offset, bytes); }
+  std::size_t pending() const { return writer_.pending(); }
   // The statement's records end at size; with `withLineEnd` the last one
   // gets its line end, otherwise the line stays open.
   void endRecord(std::size_t size, bool withLineEnd, const Statement& st);
-  void append(std::string_view text);
-  bool lineOpen() const { return lineOpen_; }
-  void lineEndIfOpen(); // ends an open line with the line end alone
-  // The line end after the pending output: the one place a unit writes one.
-  void endLine() { append(lineEnd); }
-  void leaveLineOpen() { lineOpen_ = true; }
+  void append(std::string_view text) { writer_.append(text); }
+  bool lineOpen() const { return writer_.lineOpen(); }
+  void lineEndIfOpen() { writer_.lineEndIfOpen(); }
+  void endLine() { writer_.endLine(); }
+  void leaveLineOpen() { writer_.leaveLineOpen(); }
   // Writes out pending output; a failure is error 91 (on the console, where
   // nothing is left to tell it, it is dropped).
   void flush(const Statement& st);
@@ -85,9 +84,9 @@ public:
 private:
   void connect(int readFd, int writeFd, std::string name, bool truncateOnWrite);
   void release();
-  bool fillBuffer(const Statement& st);
   void prepareWrite(const Statement& st);
-  char* growOutput(std::size_t offset, std::size_t bytes);
+  // Error 92 for a read the system refused.
+  void reportReadFailure(int error, const Statement& st) const;
 
   int number_ = 0;
   bool isConsole_ = false;
@@ -97,15 +96,10 @@ private:
   std::string name_;
   bool truncateOnWrite_ = false;
   bool broken_ = false;
-  bool lineOpen_ = false;
-  bool atEnd_ = false;
-  long long linesRead_ = 0;
   std::string* captured_ = nullptr;
 
-  std::unique_ptr<char[]> in_;
-  std::size_t inCapacity_ = 0, inBegin_ = 0, inEnd_ = 0, inScanned_ = 0;
-  std::unique_ptr<char[]> out_;
-  std::size_t outCapacity_ = 0, outSize_ = 0;
+  LineReader reader_;
+  RecordWriter writer_;
 };
 
 } // namespace recio

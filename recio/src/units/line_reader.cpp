@@ -1,0 +1,91 @@
+// Line input through a large read buffer.
+#include "units/line_reader.h"
+
+#include <cstring>
+
+#include "units/platform.h"
+
+namespace recio {
+namespace {
+
+constexpr std::size_t inputBufferSize = 128 * 1024;
+
+} // namespace
+
+void LineReader::reset() {
+  begin_ = end_ = scanned_ = 0;
+  atEnd_ = false;
+  linesRead_ = 0;
+}
+
+LineReader::Outcome LineReader::fill(int fd, int& error) {
+  if (!buffer_) {
+    capacity_ = inputBufferSize;
+    buffer_.reset(new char[capacity_]);
+  }
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    scanned_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == capacity_) { // one line longer than the buffer
+    std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ *= 2;
+  }
+  const long n = platform::readSome(fd, buffer_.get() + end_, capacity_ - end_);
+  if (n < 0) {
+    error = platform::lastError();
+    atEnd_ = true;
+    return Outcome::failed;
+  }
+  if (n == 0) {
+    atEnd_ = true;
+    return Outcome::end;
+  }
+  end_ += static_cast<std::size_t>(n);
+  return Outcome::line;
+}
+
+LineReader::Outcome LineReader::next(int fd, std::string_view& line, int& error) {
+  for (;;) {
+    if (scanned_ < begin_) scanned_ = begin_;
+    const char* base = buffer_ ? buffer_.get() : nullptr;
+    // A file converted twice ends its lines in CR CR LF: the first CR stays,
+    // past the columns a layout reads.
+    const char* lf =
+        scanned_ < end_
+            ? static_cast<const char*>(std::memchr(base + scanned_, '\n', end_ - scanned_))
+            : nullptr;
+    std::size_t stop = 0, next = 0;
+    if (lf != nullptr) {
+      stop = static_cast<std::size_t>(lf - base);
+      next = stop + 1;
+      if (stop > begin_ && base[stop - 1] == '\r') --stop;
+    } else {
+      scanned_ = end_; // no line end yet: read more
+      if (!atEnd_) {
+        if (fill(fd, error) == Outcome::failed) return Outcome::failed;
+        continue;
+      }
+      if (begin_ == end_) return Outcome::end;
+      stop = next = end_;
+    }
+    const std::size_t first = begin_;
+    begin_ = scanned_ = next;
+    ++linesRead_;
+    line = {buffer_.get() + first, stop - first};
+    return Outcome::line;
+  }
+}
+
+LineReader::Outcome LineReader::checkEnd(int fd, bool& atEnd, int& error) {
+  while (begin_ == end_ && !atEnd_)
+    if (fill(fd, error) == Outcome::failed) return Outcome::failed;
+  atEnd = begin_ == end_;
+  return Outcome::line;
+}
+
+} // namespace recio

@@ -1,0 +1,41 @@
+// Line input: a descriptor read through a large buffer and handed out line
+// by line. A line ends at LF or at CR LF; a CR anywhere else is a character
+// of the line. Knows nothing of units or reports: the connection tells what
+// the outcomes mean.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace recio {
+
+class LineReader {
+public:
+  enum class Outcome {
+    line,   // a line was handed out
+    end,    // the input holds no further line
+    failed, // the system refused a read (its error is given); the input ends there
+  };
+
+  // The next line of `fd` (without its line end) into `line`, valid until the
+  // next call. A last line without a line end is still a line.
+  Outcome next(int fd, std::string_view& line, int& error);
+  // Whether no line is left, reading ahead as needed: `atEnd` says so.
+  Outcome checkEnd(int fd, bool& atEnd, int& error);
+  // Lines handed out since the last reset.
+  long long linesRead() const { return linesRead_; }
+  // A new input: nothing buffered, nothing counted.
+  void reset();
+
+private:
+  // More bytes of `fd` after those buffered; `end` or `failed` when none came.
+  Outcome fill(int fd, int& error);
+
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0, begin_ = 0, end_ = 0, scanned_ = 0;
+  bool atEnd_ = false;
+  long long linesRead_ = 0;
+};
+
+} // namespace recio
