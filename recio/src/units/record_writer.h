@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -37,7 +38,10 @@ public:
 
   void append(std::string_view text);
   // The line end after the pending bytes: the one place a line end is written.
-  void endLine() { append(lineEnd); }
+  void endLine() {
+    std::memcpy(outputAt(size_, lineEnd.size()), lineEnd.data(), lineEnd.size());
+    size_ += lineEnd.size();
+  }
   bool lineOpen() const { return lineOpen_; }
   void leaveLineOpen() { lineOpen_ = true; }
   void closeLine() { lineOpen_ = false; }

@@ -31,6 +31,8 @@ UnitFile* UnitTable::add(int number, const Statement& st) {
 }
 
 void UnitTable::remove(const UnitFile& unit) {
+  for (Recent& recent : recent_)
+    recent = {};
   for (int i = 0; i < used_; ++i)
     if (slots_[i].get() == &unit) {
       slots_[i] = std::move(slots_[--used_]);
@@ -86,6 +88,8 @@ void UnitTable::closeAll(const Statement& st) {
 }
 
 void UnitTable::forget() {
+  for (Recent& recent : recent_)
+    recent = {};
   for (int i = 0; i < used_; ++i)
     slots_[i].reset();
   used_ = 0;

@@ -17,10 +17,16 @@ public:
   constexpr UnitTable() = default;
 
   UnitFile& console() { return console_ ? *console_ : makeConsole(); }
-  // The connection of unit `number`, or null when it has none.
+  // The connection of unit `number`, or null when it has none. The units a
+  // program uses over and over are found in a small cache first.
   UnitFile* connected(int number) {
+    Recent& recent = recent_[static_cast<unsigned>(number) % recentSize];
+    if (recent.unit != nullptr && recent.number == number) return recent.unit;
     for (int i = 0; i < used_; ++i)
-      if (slots_[i]->number() == number) return slots_[i].get();
+      if (slots_[i]->number() == number) {
+        recent = {number, slots_[i].get()};
+        return recent.unit;
+      }
     return nullptr;
   }
   // The same, and the console for units 5 and 6 without a file.
@@ -56,6 +62,12 @@ private:
   void remove(const UnitFile& unit);
 
   static constexpr int maxUnits = 64;
+  static constexpr unsigned recentSize = 8;
+  struct Recent {
+    int number = 0;
+    UnitFile* unit = nullptr;
+  };
+  Recent recent_[recentSize] = {};    // emptied whenever a unit gives its place back
   std::unique_ptr<UnitFile> console_; // made at its first use
   std::unique_ptr<UnitFile> slots_[maxUnits];
   int used_ = 0;
