@@ -43,18 +43,18 @@ bool isExponentLetter(char c) {
 }
 
 // Significant digits that a uint64 holds whatever they are.
-constexpr int kHeldDigits = 19;
+constexpr int heldDigits = 19;
 // Significant digits kept for the exact step: enough to decide the rounding
 // of any decimal to float exactly, since the halfway points between floats
 // have fewer digits and a dropped nonzero tail is kept as one sticky digit.
-constexpr int kMaxKept = 150;
+constexpr int maxKept = 150;
 // Exponents are gathered up to this magnitude; anything beyond is far out of
 // the range of float either way.
-constexpr std::int64_t kExponentLimit = 1000000000;
+constexpr std::int64_t exponentLimit = 1000000000;
 
 // What the one pass over a real field finds: the sign, the first 19
 // significant digits with their power of ten, and every significant digit
-// (up to kMaxKept, then a sticky one) with theirs, so that no step needs to
+// (up to maxKept, then a sticky one) with theirs, so that no step needs to
 // read the field again.
 struct RealScan {
   detail::DecimalNumber number; // the held digits and their power, d and the exponent applied
@@ -63,7 +63,7 @@ struct RealScan {
   bool sticky = false;          // a nonzero digit past those kept
   bool nonFinite = false;
   float nonFiniteValue = 0.0f;
-  char kept[kMaxKept + 1]; // the significant digits, and a sticky 1
+  char kept[maxKept + 1]; // the significant digits, and a sticky 1
   int keptCount = 0;
   std::int64_t keptPower = 0; // the power of ten of the last kept digit
 };
@@ -89,7 +89,7 @@ bool nonFiniteWord(const char* p, const char* end, float& value) {
 // digits and the kept ones.
 void takeDigit(RealScan& s, unsigned digit, bool afterPoint, int& held) {
   s.sawDigit = true;
-  if (held < kHeldDigits) {
+  if (held < heldDigits) {
     s.number.digits = s.number.digits * 10 + digit;
     held += s.number.digits != 0; // leading zeros are not significant
     if (afterPoint) --s.number.power;
@@ -99,7 +99,7 @@ void takeDigit(RealScan& s, unsigned digit, bool afterPoint, int& held) {
   }
   if (s.keptCount == 0 && digit == 0) {
     if (afterPoint) --s.keptPower; // a leading zero
-  } else if (s.keptCount < kMaxKept) {
+  } else if (s.keptCount < maxKept) {
     s.kept[s.keptCount++] = static_cast<char>('0' + digit);
     if (afterPoint) --s.keptPower;
   } else {
@@ -128,9 +128,9 @@ std::int64_t scanExponent(const char* p, const char* end, bool signSeen, bool ne
       digit = 0;
     }
     exponentDigit = true;
-    if (exponent < kExponentLimit) exponent = exponent * 10 + digit;
+    if (exponent < exponentLimit) exponent = exponent * 10 + digit;
   }
-  exponent = std::min(exponent, kExponentLimit);
+  exponent = std::min(exponent, exponentLimit);
   return negative ? -exponent : exponent;
 }
 
@@ -185,7 +185,7 @@ RealScan scanRealColumns(std::string_view field, int d, FieldDiagnostics& diag) 
 // digits * 10^power through fast_float's from_chars, the decimal written out
 // in `text`. Reports whether the value overflows float.
 float fromDecimalText(const char* digits, int count, std::int64_t power, bool& overflow) {
-  char text[kMaxKept + 1 + 24];
+  char text[maxKept + 1 + 24];
   std::memcpy(text, digits, static_cast<std::size_t>(count));
   char* p = text + count;
   *p++ = 'e';
@@ -272,11 +272,11 @@ RealInput readRealColumns(std::string_view field, int d) {
 
 IntegerInput readIntegerColumns(std::string_view field) {
   IntegerInput r;
-  constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+  constexpr std::uint64_t magnitudeLimit = std::uint64_t{1} << 31;
   bool neg = false;
   bool sawSign = false;
   bool sawDigit = false;
-  std::uint64_t mag = 0; // stops growing once past kLimit
+  std::uint64_t mag = 0; // stops growing once past magnitudeLimit
   for (const char c : field) {
     if (c == ' ') continue;
     unsigned digit = 0;
@@ -290,18 +290,18 @@ IntegerInput readIntegerColumns(std::string_view field) {
       noteBad(r.diag, c);
     }
     sawDigit = true;
-    if (mag <= kLimit) mag = mag * 10 + digit;
+    if (mag <= magnitudeLimit) mag = mag * 10 + digit;
   }
   if (neg) {
-    if (mag > kLimit) {
+    if (mag > magnitudeLimit) {
       r.diag.outOfRange = true;
-      mag = kLimit;
+      mag = magnitudeLimit;
     }
     r.value = static_cast<std::int32_t>(0U - static_cast<std::uint32_t>(mag));
   } else {
-    if (mag > kLimit - 1) {
+    if (mag > magnitudeLimit - 1) {
       r.diag.outOfRange = true;
-      mag = kLimit - 1;
+      mag = magnitudeLimit - 1;
     }
     r.value = static_cast<std::int32_t>(mag);
   }

@@ -180,9 +180,9 @@ RECIO_ALWAYS_INLINE bool arithmeticValue(std::uint64_t digits, std::int64_t powe
   const double rounded = power < 0 ? exact / pow10::asDouble(static_cast<int>(-power))
                                    : exact * pow10::asDouble(static_cast<int>(power));
   // The 29 bits of a double's significand below those of a float.
-  constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;
-  constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28;
-  if ((std::bit_cast<std::uint64_t>(rounded) & kBelowFloat) == kHalfway) return false;
+  constexpr std::uint64_t belowFloat = (std::uint64_t{1} << 29) - 1;
+  constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
+  if ((std::bit_cast<std::uint64_t>(rounded) & belowFloat) == halfway) return false;
   value = static_cast<float>(rounded);
   return true;
 #else
@@ -222,37 +222,38 @@ RECIO_ALWAYS_INLINE std::uint64_t sixteenDigits(__m128i digits) {
 // other field or value.
 template <int W, int D, bool Exponent>
 RECIO_ALWAYS_INLINE bool readUsualRealAt(const char* field, float& value) {
-  constexpr int kMantissa = Exponent ? W - 4 : W; // its columns
-  constexpr int kWhole = kMantissa - D - 1;       // columns before the point
-  static_assert(D >= 1 && kWhole >= 1 && kMantissa <= 16);
+  constexpr int mantissaColumns = Exponent ? W - 4 : W; // its columns
+  constexpr int wholeColumns = mantissaColumns - D - 1; // columns before the point
+  static_assert(D >= 1 && wholeColumns >= 1 && mantissaColumns <= 16);
 #if defined(__SSE2__)
   std::int64_t power = -D;
   if constexpr (Exponent) {
-    const char* e = field + kMantissa;
+    const char* e = field + mantissaColumns;
     if ((e[0] | 0x20) != 'e' || (e[1] != '+' && e[1] != '-') || digitValue(e[2]) >= 10 ||
         digitValue(e[3]) >= 10)
       return false;
     const int exponent = static_cast<int>(digitValue(e[2]) * 10 + digitValue(e[3]));
     power += e[1] == '-' ? -exponent : exponent;
   }
-  if (field[kWhole] != '.') return false;
+  if (field[wholeColumns] != '.') return false;
   // The mantissa's columns at the top of 16, zeros below them.
   alignas(16) char columns[16] = {};
-  std::memcpy(columns + 16 - kMantissa, field, kMantissa);
+  std::memcpy(columns + 16 - mantissaColumns, field, mantissaColumns);
   const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(columns));
   const __m128i offset = _mm_sub_epi8(x, _mm_set1_epi8('0'));
   const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
   const auto digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
-  constexpr int kPoint = 15 - D;                                  // the point's column
-  constexpr unsigned kDecimals = 0xFFFFu & ~((2u << kPoint) - 1); // after it
-  constexpr unsigned kBefore = ((1u << kPoint) - 1) & ~((1u << (16 - kMantissa)) - 1);
+  constexpr int pointColumn = 15 - D;                                       // the point's column
+  constexpr unsigned decimalColumns = 0xFFFFu & ~((2u << pointColumn) - 1); // after it
+  constexpr unsigned beforePoint =
+      ((1u << pointColumn) - 1) & ~((1u << (16 - mantissaColumns)) - 1);
   // Decimals all digits; before the point blanks, a sign or nothing, then
   // digits up to the point.
-  const unsigned whole = digits & kBefore;
-  if ((digits & kDecimals) != kDecimals || whole == 0 ||
-      whole + (whole & (0u - whole)) != 1u << kPoint)
+  const unsigned whole = digits & beforePoint;
+  if ((digits & decimalColumns) != decimalColumns || whole == 0 ||
+      whole + (whole & (0u - whole)) != 1u << pointColumn)
     return false;
-  const unsigned front = kBefore & ~whole; // the columns before the digits
+  const unsigned front = beforePoint & ~whole; // the columns before the digits
   const unsigned minus = charsEqual(x, '-');
   const unsigned signColumn = ((whole & (0u - whole)) >> 1) & front;
   const unsigned sign = (minus | charsEqual(x, '+')) & signColumn;
@@ -262,7 +263,7 @@ RECIO_ALWAYS_INLINE bool readUsualRealAt(const char* field, float& value) {
   const __m128i values = _mm_and_si128(offset, isDigit);
   const __m128i after =
       _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                     _mm_set1_epi8(static_cast<char>(kPoint)));
+                     _mm_set1_epi8(static_cast<char>(pointColumn)));
   const __m128i joined = _mm_or_si128(_mm_and_si128(after, values),
                                       _mm_andnot_si128(after, _mm_slli_si128(values, 1)));
   float magnitude;

@@ -21,13 +21,13 @@ namespace {
 __extension__ using Uint128 = unsigned __int128;
 
 // Digits kept from a real value; further positions are written as 0.
-constexpr int kMaxSignificant = 9;
+constexpr int maxSignificant = 9;
 
-using pow10::kInteger;
-constexpr const auto& kPow10 = kInteger;
+using pow10::integers;
+constexpr const auto& powersOf10 = integers;
 
 // 5^0 .. 5^55, the largest power of five below 2^128.
-constexpr auto kPow5 = [] {
+constexpr auto powersOf5 = [] {
   std::array<Uint128, 56> table{};
   Uint128 p = 1;
   for (Uint128& entry : table) {
@@ -39,24 +39,24 @@ constexpr auto kPow5 = [] {
 
 // 5^k and 10^k, 0 <= k.
 constexpr Uint128 pow5Of(int k) {
-  return kPow5[static_cast<std::size_t>(k)];
+  return powersOf5[static_cast<std::size_t>(k)];
 }
 constexpr std::uint64_t pow10Of(int k) {
-  return kPow10[static_cast<std::size_t>(k)];
+  return powersOf10[static_cast<std::size_t>(k)];
 }
 
-// Division by 5^p, 1 <= p <= kMaxInversePower, as a multiplication: inverse
+// Division by 5^p, 1 <= p <= maxInversePower, as a multiplication: inverse
 // is floor(2^(64 + shift) / 5^p) with 2^63 <= inverse < 2^64, so that for
 // x < 2^63 the upper word of x * inverse, shifted right by `shift`, falls
 // short of x / 5^p by less than one.
-constexpr int kMaxInversePower = 27; // 5^27 < 2^63
+constexpr int maxInversePower = 27; // 5^27 < 2^63
 struct Inverse {
   std::uint64_t inverse;
   int shift;
 };
-constexpr auto kInversePow5 = [] {
-  std::array<Inverse, kMaxInversePower + 1> table{};
-  for (int p = 1; p <= kMaxInversePower; ++p) {
+constexpr auto inversePowersOf5 = [] {
+  std::array<Inverse, maxInversePower + 1> table{};
+  for (int p = 1; p <= maxInversePower; ++p) {
     const auto divisor = static_cast<std::uint64_t>(pow5Of(p));
     const int shift = static_cast<int>(std::bit_width(divisor)) - 1;
     table[static_cast<std::size_t>(p)] = {
@@ -65,16 +65,16 @@ constexpr auto kInversePow5 = [] {
   return table;
 }();
 
-constexpr char kDigitPairs[] = "00010203040506070809"
-                               "10111213141516171819"
-                               "20212223242526272829"
-                               "30313233343536373839"
-                               "40414243444546474849"
-                               "50515253545556575859"
-                               "60616263646566676869"
-                               "70717273747576777879"
-                               "80818283848586878889"
-                               "90919293949596979899";
+constexpr char digitPairs[] = "00010203040506070809"
+                              "10111213141516171819"
+                              "20212223242526272829"
+                              "30313233343536373839"
+                              "40414243444546474849"
+                              "50515253545556575859"
+                              "60616263646566676869"
+                              "70717273747576777879"
+                              "80818283848586878889"
+                              "90919293949596979899";
 
 // Blanks in out[0, n): a field's leading columns, a few at a time without a
 // call (fields are narrow).
@@ -107,11 +107,11 @@ void writeDigitsBackward(std::uint32_t v, char* end) {
     const auto pair = (v % 100) * 2;
     v /= 100;
     p -= 2;
-    std::memcpy(p, kDigitPairs + pair, 2);
+    std::memcpy(p, digitPairs + pair, 2);
   }
   if (v >= 10) {
     p -= 2;
-    std::memcpy(p, kDigitPairs + v * 2, 2);
+    std::memcpy(p, digitPairs + v * 2, 2);
   } else {
     *--p = static_cast<char>('0' + v);
   }
@@ -123,8 +123,8 @@ std::uint32_t writeLowDigits(std::uint32_t v, int n, char* end) {
   for (; n >= 2; n -= 2) {
     const auto pair = (v % 100) * 2;
     v /= 100;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
+    *--end = digitPairs[pair + 1];
+    *--end = digitPairs[pair];
   }
   if (n != 0) {
     *--end = static_cast<char>('0' + v % 10);
@@ -178,16 +178,16 @@ int decimalExponent(Binary b) {
 }
 
 // A result beyond 64 bits.
-constexpr std::uint64_t kTooLarge = ~std::uint64_t{0};
+constexpr std::uint64_t tooLarge = ~std::uint64_t{0};
 
 // (x + f) / 2^r rounded to the nearest integer, exact halves to even, where
 // 0 <= f < 1 stands for the bits below x, nonzero when `sticky`. r >= 1.
 template <class U> std::uint64_t roundRight(U x, int r, bool sticky) {
-  constexpr int kBits = sizeof(U) * 8;
-  if (r >= kBits) {
+  constexpr int typeBits = sizeof(U) * 8;
+  if (r >= typeBits) {
     // Below one: it rounds to 1 only above one half.
-    const U half = U{1} << (kBits - 1);
-    return r == kBits && (x > half || (x == half && sticky)) ? 1 : 0;
+    const U half = U{1} << (typeBits - 1);
+    return r == typeBits && (x > half || (x == half && sticky)) ? 1 : 0;
   }
   const U q = x >> r;
   const U rest = x & ((U{1} << r) - 1);
@@ -222,7 +222,7 @@ template <class U> std::uint64_t roundRight(U x, int r, bool sticky) {
 // The digit producer: a / 10^pos rounded to the nearest integer, exact halves
 // to even, for a = b.m * 2^b.e2 > 0 and -53 <= pos <= 38 (the positions that
 // keep the result below about 10^9 for some float). Asked for a result of
-// more than 64 bits, at a position -17 <= pos <= 0, it returns kTooLarge.
+// more than 64 bits, at a position -17 <= pos <= 0, it returns tooLarge.
 inline std::uint64_t roundScaled(Binary b, int pos) {
   if (pos <= 0) {
     // a * 10^k = m * 5^k * 2^s
@@ -230,7 +230,7 @@ inline std::uint64_t roundScaled(Binary b, int pos) {
     const int s = b.e2 + k;
     if (k <= 17) {
       const std::uint64_t x = b.m * static_cast<std::uint64_t>(pow5Of(k)); // < 1.3 * 10^19
-      if (s >= 0) return s < std::countl_zero(x) ? x << s : kTooLarge;
+      if (s >= 0) return s < std::countl_zero(x) ? x << s : tooLarge;
       const int r = -s;
       if (r >= 64) return r == 64 && x > std::uint64_t{1} << 63 ? 1 : 0;
       // Adding half the unit less one, and one more when q is odd, carries
@@ -238,15 +238,15 @@ inline std::uint64_t roundScaled(Binary b, int pos) {
       return (x + (std::uint64_t{1} << (r - 1)) - 1 + ((x >> r) & 1)) >> r;
     }
     // a * 10^k >= 5^18 when s >= 0: no position asked for a float
-    return s >= 0 ? kTooLarge : roundScaledUpLong(b, k, s);
+    return s >= 0 ? tooLarge : roundScaledUpLong(b, k, s);
   }
   // a / 10^pos = m * 2^t / 5^pos
   const int t = b.e2 - pos;
-  if (pos > kMaxInversePower || t >= 39) return roundScaledDownLong(b, pos, t);
+  if (pos > maxInversePower || t >= 39) return roundScaledDownLong(b, pos, t);
   // x = m * 2^39 = q * 5^pos + rest, then q * 2^(t - 39) rounded, the rest
   // telling whether anything lies below q.
   const std::uint64_t x = std::uint64_t{b.m} << 39;
-  const Inverse& inv = kInversePow5[static_cast<std::size_t>(pos)];
+  const Inverse& inv = inversePowersOf5[static_cast<std::size_t>(pos)];
   const auto divisor = static_cast<std::uint64_t>(pow5Of(pos));
   std::uint64_t q =
       static_cast<std::uint64_t>((static_cast<Uint128>(x) * inv.inverse) >> 64) >> inv.shift;
@@ -277,8 +277,8 @@ inline std::uint64_t roundScaled(Binary b, int pos) {
   for (; i + 2 <= d; i += 2) {
     const auto pair = (integer % 100) * 2;
     integer /= 100;
-    *--p = kDigitPairs[pair + 1];
-    *--p = kDigitPairs[pair];
+    *--p = digitPairs[pair + 1];
+    *--p = digitPairs[pair];
   }
   if (i < d) {
     *--p = static_cast<char>('0' + integer % 10);
@@ -348,14 +348,14 @@ bool layDigits(char* out, int width, bool neg, std::uint32_t q, int zeros, int d
   std::uint64_t q = 0;
   int pos = -d;
   if (b.m != 0) {
-    q = d <= 17 ? roundScaled(b, -d) : kTooLarge;
-    if (q > pow10Of(kMaxSignificant)) {
+    q = d <= 17 ? roundScaled(b, -d) : tooLarge;
+    if (q > pow10Of(maxSignificant)) {
       // Ten digits or more before the last decimal: no room below 11 columns.
       if (w <= 10) {
         fillAsterisks(out, w);
         return;
       }
-      pos = std::max(-d, decimalExponent(b) - (kMaxSignificant - 1));
+      pos = std::max(-d, decimalExponent(b) - (maxSignificant - 1));
       q = roundScaled(b, pos);
     }
   }
@@ -369,13 +369,13 @@ void writeExponent(char* out, int exponent) {
   const int magnitude = exponent < 0 ? -exponent : exponent;
   out[0] = 'E';
   out[1] = exponent < 0 ? '-' : '+';
-  std::memcpy(out + 2, kDigitPairs + magnitude * 2, 2);
+  std::memcpy(out + 2, digitPairs + magnitude * 2, 2);
 }
 
 [[gnu::noinline]] void writeExponentAny(char* out, int w, int d, std::uint32_t bits) {
   const Binary b = decompose(bits);
   // The value is 0.ddd * 10^exponent, q holding the first sig digits.
-  const int sig = std::min(d, kMaxSignificant);
+  const int sig = std::min(d, maxSignificant);
   std::uint64_t q = 0;
   int exponent = 0;
   if (b.m != 0) {
@@ -439,7 +439,7 @@ namespace {
     const auto pair = (fraction % 100) * 2;
     fraction /= 100;
     p -= 2;
-    std::memcpy(p, kDigitPairs + pair, 2);
+    std::memcpy(p, digitPairs + pair, 2);
   }
   if (d % 2 != 0) *--p = static_cast<char>('0' + fraction);
   *--p = '.';
@@ -475,8 +475,8 @@ template <int D> [[gnu::always_inline]] inline void writeFixedUsual(char* out, i
     return writeFixedRest(out, w, D, value);
   // Adding 2^52 leaves no bit below the units: the sum rounds there, halves
   // to even, and taking 2^52 away again is exact.
-  constexpr double kUnitsOnly = 4503599627370496.0; // 2^52
-  const auto q = static_cast<std::uint32_t>((magnitude + kUnitsOnly) - kUnitsOnly);
+  constexpr double unitsOnly = 4503599627370496.0; // 2^52
+  const auto q = static_cast<std::uint32_t>((magnitude + unitsOnly) - unitsOnly);
   if (w <= 0 || !layFixedUsual(out, w, std::signbit(value), q, D)) return fillAsterisks(out, w);
 }
 
@@ -635,7 +635,7 @@ template <int W> [[gnu::always_inline]] inline void blankField(char* out) {
 template <int N> [[gnu::always_inline]] inline void writeFixedDigits(std::uint32_t v, char* end) {
   for (int i = 0; i + 2 <= N; i += 2) {
     end -= 2;
-    std::memcpy(end, kDigitPairs + (v % 100) * 2, 2);
+    std::memcpy(end, digitPairs + (v % 100) * 2, 2);
     v /= 100;
   }
   if constexpr (N % 2 != 0) end[-1] = static_cast<char>('0' + v);
@@ -647,16 +647,16 @@ template <int N> [[gnu::always_inline]] inline void writeFixedDigits(std::uint32
 template <int W, int D> [[gnu::noinline]] void writeFixedWD(char* out, float value) {
   const double magnitude = std::fabs(static_cast<double>(value) * pow10::asDouble(D));
   if (!(magnitude <= 1000000000.5)) return writeFixedRest(out, W, D, value);
-  constexpr double kUnitsOnly = 4503599627370496.0; // 2^52: see writeFixedUsual
-  const auto q = static_cast<std::uint32_t>((magnitude + kUnitsOnly) - kUnitsOnly);
-  constexpr auto kUnit = static_cast<std::uint32_t>(pow10::kInteger[D]);
-  const std::uint32_t integer = q / kUnit;
+  constexpr double unitsOnly = 4503599627370496.0; // 2^52: see writeFixedUsual
+  const auto q = static_cast<std::uint32_t>((magnitude + unitsOnly) - unitsOnly);
+  constexpr auto decimalUnit = static_cast<std::uint32_t>(pow10::integers[D]);
+  const std::uint32_t integer = q / decimalUnit;
   const int intDigits = integer == 0 ? 0 : digitCount(integer);
   const int sign = std::signbit(value) && q != 0 ? 1 : 0;
   const int len = sign + intDigits + 1 + D;
   if (len > W) return fillAsterisks(out, W);
   blankField<W>(out);
-  writeFixedDigits<D>(q - integer * kUnit, out + W);
+  writeFixedDigits<D>(q - integer * decimalUnit, out + W);
   char* p = out + W - D - 1;
   *p = '.';
   if (intDigits != 0) {
@@ -672,25 +672,25 @@ template <int W, int D> [[gnu::noinline]] void writeFixedWD(char* out, float val
 // the first w - 4 columns, the exponent in the last four. Zero, subnormals,
 // Inf and NaN leave by a tail call.
 template <int W, int D> [[gnu::noinline]] void writeExponentWD(char* out, float value) {
-  constexpr int kMantissa = W - 4;
+  constexpr int mantissaColumns = W - 4;
   const auto bits = std::bit_cast<std::uint32_t>(value);
   if (!isNormal(bits)) return writeExponentField(out, W, D, value);
   const Binary b = decomposeNormal(bits);
   int e = decimalExponent(b);
   auto q = static_cast<std::uint32_t>(roundScaled(b, e - (D - 1)));
-  if (q == pow10::kInteger[D]) { // rounded up to the next power of ten
-    q = static_cast<std::uint32_t>(pow10::kInteger[D - 1]);
+  if (q == pow10::integers[D]) { // rounded up to the next power of ten
+    q = static_cast<std::uint32_t>(pow10::integers[D - 1]);
     ++e;
   }
   const int sign = static_cast<int>(bits >> 31);
-  if (D + 1 + sign > kMantissa) return fillAsterisks(out, W);
-  blankField<kMantissa>(out);
-  writeFixedDigits<D>(q, out + kMantissa);
-  char* p = out + kMantissa - D - 1;
+  if (D + 1 + sign > mantissaColumns) return fillAsterisks(out, W);
+  blankField<mantissaColumns>(out);
+  writeFixedDigits<D>(q, out + mantissaColumns);
+  char* p = out + mantissaColumns - D - 1;
   *p = '.';
-  if (D + 2 + sign <= kMantissa) *--p = '0';
+  if (D + 2 + sign <= mantissaColumns) *--p = '0';
   if (sign != 0) p[-1] = '-';
-  writeExponent(out + kMantissa, e + 1);
+  writeExponent(out + mantissaColumns, e + 1);
 }
 
 template <int W, int D>
@@ -711,13 +711,13 @@ void writeExponentStepWD(char* out, std::uint32_t, std::uint32_t, const char* va
 
 // The steps by width (1 to 16) and decimals (1 to 7), [w][d]; null where
 // the general step serves.
-constexpr int kStepWidths = 16;
-constexpr int kStepDecimals = 7;
+constexpr int stepWidths = 16;
+constexpr int stepDecimals = 7;
 template <bool Exponent, std::size_t... I> constexpr auto stepsWD(std::index_sequence<I...>) {
-  constexpr int kDecimalsRow = kStepDecimals + 1;
+  constexpr int decimalsRow = stepDecimals + 1;
   const auto one = []<std::size_t K>() -> WriteFieldsStep {
-    constexpr int w = static_cast<int>(K) / kDecimalsRow;
-    constexpr int d = static_cast<int>(K) % kDecimalsRow;
+    constexpr int w = static_cast<int>(K) / decimalsRow;
+    constexpr int d = static_cast<int>(K) % decimalsRow;
     if constexpr (d < 1 || w < 1) {
       return nullptr;
     } else if constexpr (Exponent) {
@@ -731,15 +731,15 @@ template <bool Exponent, std::size_t... I> constexpr auto stepsWD(std::index_seq
   };
   return std::array<WriteFieldsStep, sizeof...(I)>{one.template operator()<I>()...};
 }
-constexpr auto kStepIndexes = std::make_index_sequence<(kStepWidths + 1) * (kStepDecimals + 1)>{};
-constexpr auto fixedStepsWD = stepsWD<false>(kStepIndexes);
-constexpr auto exponentStepsWD = stepsWD<true>(kStepIndexes);
+constexpr auto stepIndexes = std::make_index_sequence<(stepWidths + 1) * (stepDecimals + 1)>{};
+constexpr auto fixedStepsWD = stepsWD<false>(stepIndexes);
+constexpr auto exponentStepsWD = stepsWD<true>(stepIndexes);
 
 } // namespace
 
 WriteFieldsStep fixedWriteStep(std::uint32_t w, std::uint32_t d) {
-  if (w <= kStepWidths && d <= kStepDecimals)
-    if (const WriteFieldsStep step = fixedStepsWD[w * (kStepDecimals + 1) + d]) return step;
+  if (w <= stepWidths && d <= stepDecimals)
+    if (const WriteFieldsStep step = fixedStepsWD[w * (stepDecimals + 1) + d]) return step;
   switch (d) {
   case 0:
     return writeFixedStep<0>;
@@ -763,8 +763,8 @@ WriteFieldsStep fixedWriteStep(std::uint32_t w, std::uint32_t d) {
 }
 
 WriteFieldsStep exponentWriteStep(std::uint32_t w, std::uint32_t d) {
-  if (w <= kStepWidths && d <= kStepDecimals)
-    if (const WriteFieldsStep step = exponentStepsWD[w * (kStepDecimals + 1) + d]) return step;
+  if (w <= stepWidths && d <= stepDecimals)
+    if (const WriteFieldsStep step = exponentStepsWD[w * (stepDecimals + 1) + d]) return step;
   return writeExponentStep;
 }
 

@@ -122,8 +122,8 @@ void readUsualReals(const ReadFields& f, char* values, std::size_t, std::size_t 
 // The read step of a real field by its (w, d) class: the usual field's
 // where a column stands before the point, d is 1 to 7 and w at most 16;
 // readReals for any other.
-constexpr std::size_t kUsualWidths = 16;
-constexpr std::size_t kUsualDecimals = 8; // classes 0 .. 7
+constexpr std::size_t usualWidths = 16;
+constexpr std::size_t usualDecimals = 8; // classes 0 .. 7
 template <int W, int D, bool Exponent> constexpr ReadStep usualRead() {
   constexpr int mantissa = Exponent ? W - 4 : W;
   constexpr int whole = mantissa - D - 1;
@@ -134,30 +134,30 @@ template <int W, int D, bool Exponent> constexpr ReadStep usualRead() {
 }
 template <bool Exponent, std::size_t... I> constexpr auto usualReads(std::index_sequence<I...>) {
   return std::array<ReadStep, sizeof...(I)>{
-      usualRead<static_cast<int>(I / kUsualDecimals), static_cast<int>(I % kUsualDecimals),
+      usualRead<static_cast<int>(I / usualDecimals), static_cast<int>(I % usualDecimals),
                 Exponent>()...};
 }
-constexpr auto kIndexes = std::make_index_sequence<(kUsualWidths + 1) * kUsualDecimals>{};
-constexpr auto fixedReads = usualReads<false>(kIndexes);
-constexpr auto exponentReads = usualReads<true>(kIndexes);
+constexpr auto usualIndexes = std::make_index_sequence<(usualWidths + 1) * usualDecimals>{};
+constexpr auto fixedReads = usualReads<false>(usualIndexes);
+constexpr auto exponentReads = usualReads<true>(usualIndexes);
 
 // The table: one row per kind and (w, d) class, F and E fields by d (0 to 7,
 // and any other) and by w (up to 16, and any other), each with the write and
 // the read step compiled for its class.
-constexpr std::size_t kRealClasses = kUsualDecimals + 1;
-using StepsByWidth = std::array<FieldStep, kUsualWidths + 1>;
-using RealSteps = std::array<StepsByWidth, kRealClasses>;
+constexpr std::size_t realClasses = usualDecimals + 1;
+using StepsByWidth = std::array<FieldStep, usualWidths + 1>;
+using RealSteps = std::array<StepsByWidth, realClasses>;
 
 RealSteps realSteps(OpKind kind) {
   const bool exponent = kind == OpKind::exponent;
   RealSteps table{};
-  for (std::uint32_t c = 0; c < kRealClasses; ++c)
-    for (std::uint32_t w = 0; w <= kUsualWidths; ++w) {
+  for (std::uint32_t c = 0; c < realClasses; ++c)
+    for (std::uint32_t w = 0; w <= usualWidths; ++w) {
       // Width 0 stands for any wider field; d = 8 for any larger d.
       const std::uint32_t width = w != 0 ? w : 255;
-      const std::uint32_t d = c < kUsualDecimals ? c : 255;
-      const ReadStep read = c < kUsualDecimals
-                                ? (exponent ? exponentReads : fixedReads)[w * kUsualDecimals + c]
+      const std::uint32_t d = c < usualDecimals ? c : 255;
+      const ReadStep read = c < usualDecimals
+                                ? (exponent ? exponentReads : fixedReads)[w * usualDecimals + c]
                                 : readReals;
       table[c][w] = {kind, ItemKind::real,
                      exponent ? exponentWriteStep(width, d) : fixedWriteStep(width, d), read};
@@ -171,17 +171,17 @@ constexpr FieldStep textStep{OpKind::text, ItemKind::text, writeTexts, readTexts
 } // namespace
 
 const FieldStep& fieldStepFor(OpKind kind, std::uint32_t w, std::uint32_t d) {
-  const std::size_t width = w <= kUsualWidths ? w : 0;
+  const std::size_t width = w <= usualWidths ? w : 0;
   switch (kind) {
   case OpKind::integer:
     return integerStep;
   case OpKind::fixed: {
     static const RealSteps fixedSteps = realSteps(OpKind::fixed);
-    return fixedSteps[std::min<std::size_t>(d, kRealClasses - 1)][width];
+    return fixedSteps[std::min<std::size_t>(d, realClasses - 1)][width];
   }
   case OpKind::exponent: {
     static const RealSteps exponentSteps = realSteps(OpKind::exponent);
-    return exponentSteps[std::min<std::size_t>(d, kRealClasses - 1)][width];
+    return exponentSteps[std::min<std::size_t>(d, realClasses - 1)][width];
   }
   default:
     return textStep;
