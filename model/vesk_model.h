@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "recio/run_control.h"
+
 namespace vesk {
 
 // ---------------------------------------------------------------- calendar
@@ -80,9 +82,9 @@ inline constexpr std::string_view qualityReaches = "(41X, I3)";
 // ------------------------------------------------------- the model's files
 
 // The model's result files are "RUNcc.nn" (cc: the run code); the tools read
-// each one on unit nn.
+// each one on unit nn (recio::modelFileUnit).
 constexpr int unitOf(std::string_view digits) {
-  return 10 * (digits[0] - '0') + (digits[1] - '0');
+  return recio::modelFileUnit(digits);
 }
 
 // RUNcc.16, the hydraulics: per day of the run a day header, then per reach a

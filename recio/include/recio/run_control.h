@@ -49,8 +49,16 @@ void readRunCounts(RunControl& run, int unit, RunInputOpen open, const RecordFor
                    std::initializer_list<RunCount> counts,
                    SourcePlace where = SourcePlace::current());
 
+// The unit a model output file is read on: the number its two digits spell
+// (a digit left out counts as 0). The one place that number is computed.
+constexpr int modelFileUnit(std::string_view twoDigits) {
+  const char d0 = twoDigits.size() > 0 ? twoDigits[0] : '0';
+  const char d1 = twoDigits.size() > 1 ? twoDigits[1] : '0';
+  return 10 * (d0 - '0') + (d1 - '0');
+}
+
 // "RUN", the run code, "." and the two digits: the model output file read on
-// the unit that the two digits give.
+// the unit that the two digits give (modelFileUnit).
 struct ModelFile {
   Text<8> name;
   int unit = 0;

@@ -63,7 +63,7 @@ ModelFile modelFileName(const Text<2>& runCode, std::string_view twoDigits) {
   name += d0;
   name += d1;
   file.name.assign(name);
-  file.unit = 10 * (d0 - '0') + (d1 - '0');
+  file.unit = modelFileUnit(twoDigits);
   return file;
 }
 
