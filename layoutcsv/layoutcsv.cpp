@@ -33,15 +33,6 @@ constexpr const char* standardInputName = "standard input";
 // One whole line of text, as given.
 const RecordFormat wholeLine("(A)");
 
-std::string quoted(std::string_view s) {
-  std::string text;
-  text.reserve(s.size() + 2);
-  text += '"';
-  text += s;
-  text += '"';
-  return text;
-}
-
 std::string kindName(ItemKind kind) {
   return kind == ItemKind::integer ? "an integer (Iw)"
          : kind == ItemKind::real  ? "a real (Fw.d or Ew.d)"

@@ -20,6 +20,8 @@ bool parseCount(std::string_view text, long long& value) {
   return value <= maxSkip;
 }
 
+} // namespace
+
 std::string quoted(std::string_view s) {
   std::string text;
   text.reserve(s.size() + 2);
@@ -28,8 +30,6 @@ std::string quoted(std::string_view s) {
   text += '"';
   return text;
 }
-
-} // namespace
 
 ParsedOptions parseOptions(int argc, const char* const* argv) {
   ParsedOptions result;

@@ -24,4 +24,7 @@ struct ParsedOptions {
 };
 ParsedOptions parseOptions(int argc, const char* const* argv);
 
+// A name or a layout as the messages quote it: between double quotes.
+std::string quoted(std::string_view s);
+
 } // namespace layoutcsv
