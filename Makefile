@@ -20,7 +20,7 @@ all: setup
 # standing alone.
 windows: setup
 	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DRECIO_BENCH=OFF
+	  -DCMAKE_BUILD_TYPE=Release -DRECIO_BENCH=OFF -DRECIO_WERROR=ON
 	cmake --build $(WINDOWS) -j $(JOBS)
 
 demo: setup
