@@ -93,8 +93,6 @@ void readTexts(const ReadFields& f, char* values, std::size_t size, std::size_t 
 constexpr ReadStep readIntegers = readNumbers<std::int32_t, readInteger>;
 constexpr ReadStep readReals = readNumbers<float, readReal>;
 
-// Real fields of width W and D decimals known when the layout is compiled:
-// each as the model writes it in one pass, any other through readReals.
 // One real field at `column` through readReals.
 [[gnu::noinline]] void readOneReal(const ReadFields& f, std::size_t column, char* value) {
   readReals({f.line, column, f.width, f.decimals, f.reporter}, value, sizeof(float), 1);
@@ -112,6 +110,8 @@ template <int W, int D, bool Exponent>
   return readOneReal(f, column, value);
 }
 
+// Real fields of width W and D decimals known when the layout is compiled:
+// each as the model writes it in one pass, any other through readReals.
 template <int W, int D, bool Exponent>
 void readUsualReals(const ReadFields& f, char* values, std::size_t, std::size_t n) {
   if (n == 1) return readUsualReal<W, D, Exponent>(f, f.column, values);
@@ -119,9 +119,9 @@ void readUsualReals(const ReadFields& f, char* values, std::size_t, std::size_t 
     readUsualReal<W, D, Exponent>(f, f.column + i * W, values + i * sizeof(float));
 }
 
-// The read step of a real field by its (w, d) class: the usual field's
-// where a column stands before the point, d is 1 to 7 and w at most 16;
-// readReals for any other.
+// The read step of a real field by its (w, d) class: readUsualReals where a
+// column stands before the point, d is 1 to 7 and w at most 16; readReals
+// for any other.
 constexpr std::size_t usualWidths = 16;
 constexpr std::size_t usualDecimals = 8; // classes 0 .. 7
 template <int W, int D, bool Exponent> constexpr ReadStep usualRead() {
