@@ -114,8 +114,7 @@ inline char* writeTrailer(char* out, std::string_view trailer) {
   return out + trailer.size();
 }
 
-// How many values the list holds; more than `limit` (or the count that
-// would overflow) stops the count early.
+// How many values the list holds, counted only until they pass `limit`.
 std::size_t valueCount(const auto& items, std::size_t limit) {
   std::size_t total = 0;
   for (const auto& item : items) {
@@ -135,7 +134,8 @@ std::size_t valueCount(const auto& items, std::size_t limit) {
   return out + n;
 }
 
-// The literal after a field's last value; returns the column past it.
+// The literal after a field's last value; returns the column past it. (The
+// row writer's own: it measured fewer instructions than writeTrailer there.)
 inline char* writeFieldTrailer(char* out, const ProgramOp& op, const char* pool) {
   const std::uint32_t n = op.text.length;
   if (n == 1) { // the separators of a CSV row
