@@ -78,7 +78,7 @@ constexpr char digitPairs[] = "00010203040506070809"
 
 // Blanks in out[0, n): a field's leading columns, a few at a time without a
 // call (fields are narrow).
-void fillBlanks(char* out, std::size_t n) {
+[[gnu::always_inline]] inline void fillBlanks(char* out, std::size_t n) {
   constexpr std::uint64_t blanks8 = 0x2020202020202020;
   constexpr std::uint32_t blanks4 = 0x20202020;
   if (n > 16) {
@@ -101,7 +101,7 @@ void fillBlanks(char* out, std::size_t n) {
 }
 
 // Decimal digits of v, at least one, ending just before `end`.
-void writeDigitsBackward(std::uint32_t v, char* end) {
+[[gnu::always_inline]] inline void writeDigitsBackward(std::uint32_t v, char* end) {
   char* p = end;
   while (v >= 100) {
     const auto pair = (v % 100) * 2;
@@ -258,50 +258,45 @@ inline std::uint64_t roundScaled(Binary b, int pos) {
   return roundRight(q, 39 - t, rest != 0);
 }
 
-// Lays q * 10^zeros, read with d decimals, into out[0, width): blanks, "-"
-// when neg and q != 0, the integer digits, ".", the d decimals. A zero
-// integer part is a "0" only when there is a column to spare for it. Returns
-// false when the text is wider than the field, which may then hold part of
-// it. q <= 10^9.
+// Lays q, read with d decimals, into out[0, width): blanks, "-" when neg and
+// q != 0, the integer digits, ".", the d decimals. A zero integer part is a
+// "0" only when there is a column to spare for it. Returns false, writing
+// nothing, when the text is wider than the field. q <= 10^9, d <= 17.
 //
-// The usual fields have no zeros after q's digits: one pass from the last
-// column leftwards, decimals two at a time, the integer digits one at a time
-// until they end or reach the first column.
+// The field is blanked first (in whole words when its width is known when
+// compiled), then the text is laid from its last column: the decimals and
+// the integer digits two at a time.
 [[gnu::always_inline]] inline bool layDigitsShort(char* out, int width, bool neg, std::uint32_t q,
                                                   int d) {
-  const int signColumns = neg && q != 0 ? 1 : 0;
-  if (d + 1 + signColumns > width) return false;
+  // With ten decimals or more, q (<= 10^9) is all decimals.
+  const auto unit = d <= 9 ? static_cast<std::uint32_t>(pow10Of(d)) : 0;
+  const std::uint32_t integer = d <= 9 ? q / unit : 0;
+  std::uint32_t fraction = d <= 9 ? q - integer * unit : q;
+  const int intDigits = integer == 0 ? 0 : digitCount(integer);
+  const int sign = neg && q != 0 ? 1 : 0;
+  const int len = sign + intDigits + 1 + d;
+  if (len > width) return false;
+  fillBlanks(out, static_cast<std::size_t>(width));
   char* p = out + width;
-  std::uint32_t integer = q;
-  int i = 0;
-  for (; i + 2 <= d; i += 2) {
-    const auto pair = (integer % 100) * 2;
-    integer /= 100;
-    *--p = digitPairs[pair + 1];
-    *--p = digitPairs[pair];
+  for (int i = 0; i + 2 <= d; i += 2) {
+    p -= 2;
+    std::memcpy(p, digitPairs + (fraction % 100) * 2, 2);
+    fraction /= 100;
   }
-  if (i < d) {
-    *--p = static_cast<char>('0' + integer % 10);
-    integer /= 10;
-  }
+  if (d % 2 != 0) *--p = static_cast<char>('0' + fraction);
   *--p = '.';
-  char* const first = out + signColumns; // the leftmost column for a digit
-  if (integer == 0) {
-    if (p > first) *--p = '0';
-  } else {
-    do {
-      if (p == first) return false;
-      *--p = static_cast<char>('0' + integer % 10);
-      integer /= 10;
-    } while (integer != 0);
+  if (intDigits != 0) {
+    writeDigitsBackward(integer, p);
+    p -= intDigits;
+  } else if (len < width) {
+    *--p = '0';
   }
-  if (signColumns != 0) *--p = '-';
-  fillBlanks(out, static_cast<std::size_t>(p - out));
+  if (sign != 0) p[-1] = '-';
   return true;
 }
 
 // Any zeros after q's digits (more than nine digits before the last decimal,
-// or fewer than d significant digits in Ew.d).
+// or fewer than d significant digits in Ew.d), or more than 17 decimals.
 [[gnu::noinline]] bool layDigitsLong(char* out, int width, bool neg, std::uint32_t q, int zeros,
                                      int d) {
   const int total = q == 0 ? 0 : digitCount(q) + zeros;
@@ -335,8 +330,8 @@ inline std::uint64_t roundScaled(Binary b, int pos) {
 }
 
 bool layDigits(char* out, int width, bool neg, std::uint32_t q, int zeros, int d) {
-  return zeros == 0 ? layDigitsShort(out, width, neg, q, d)
-                    : layDigitsLong(out, width, neg, q, zeros, d);
+  return zeros == 0 && d <= 17 ? layDigitsShort(out, width, neg, q, d)
+                               : layDigitsLong(out, width, neg, q, zeros, d);
 }
 
 // The field of a finite value, written as the edit asks; kept out of line so
@@ -423,44 +418,14 @@ void writeIntegerField(char* out, int w, std::int32_t value) {
 
 namespace {
 
-// The usual F field's text, laid from the last column: d decimals by pairs,
-// the point, the integer digits by pairs, the sign, blanks before. q <= 10^9.
-[[gnu::always_inline]] inline bool layFixedUsual(char* out, int w, bool neg, std::uint32_t q,
-                                                 int d) {
-  const auto unit = static_cast<std::uint32_t>(pow10Of(d));
-  const std::uint32_t integer = q / unit;
-  std::uint32_t fraction = q - integer * unit;
-  const int intDigits = integer == 0 ? 0 : digitCount(integer);
-  const int sign = neg && q != 0 ? 1 : 0;
-  const int len = sign + intDigits + 1 + d;
-  if (len > w) return false;
-  char* p = out + w;
-  for (int i = 0; i + 2 <= d; i += 2) {
-    const auto pair = (fraction % 100) * 2;
-    fraction /= 100;
-    p -= 2;
-    std::memcpy(p, digitPairs + pair, 2);
-  }
-  if (d % 2 != 0) *--p = static_cast<char>('0' + fraction);
-  *--p = '.';
-  if (intDigits != 0) {
-    writeDigitsBackward(integer, p);
-    p -= intDigits;
-  } else if (len < w) {
-    *--p = '0';
-  }
-  if (sign != 0) *--p = '-';
-  fillBlanks(out, static_cast<std::size_t>(p - out));
-  return true;
+template <class T> T valueAt(const char* values, std::size_t i) {
+  T v;
+  std::memcpy(&v, values + i * sizeof(T), sizeof(T));
+  return v;
 }
 
-// Fw.d with d (0 to 7) known when compiled, one value. The usual field: a
-// finite value that rounds at its last decimal to at most 10^9 units. The
-// value times 10^d is exact in a double (24 bits times 5^7 < 2^17, so at
-// most 41 bits), so one multiply and one rounding to an integer, halves to
-// even, give the digits. Every other value, and a field too narrow, leaves
-// by a tail call, so that the usual field needs no frame.
-// Any other F field: Inf and NaN, asterisks, and the exact digit producer.
+// Any F field but the usual one: Inf and NaN, asterisks, and the exact digit
+// producer.
 [[gnu::noinline]] void writeFixedRest(char* out, int w, int d, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   if (w <= 0 || writeNonFinite(out, w, bits)) return;
@@ -468,58 +433,112 @@ namespace {
   writeFixedAny(out, w, d, bits);
 }
 
-template <int D> [[gnu::always_inline]] inline void writeFixedUsual(char* out, int w, float value) {
-  const double scaled = static_cast<double>(value) * pow10::asDouble(D);
-  const double magnitude = std::fabs(scaled);
+// Any E field but the usual one: zero, subnormals, Inf and NaN, fields too
+// narrow, more than seven digits.
+[[gnu::noinline]] void writeExponentRest(char* out, int w, int d, float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  if (w <= 0) return;
+  if (d <= 0 || w < 5) return fillAsterisks(out, w);
+  if (!writeNonFinite(out, w, bits)) writeExponentAny(out, w, d, bits);
+}
+
+// The width of a field: W when it is known when compiled, else w.
+template <int W> constexpr int widthOf(int w) {
+  return W != 0 ? W : w;
+}
+
+// Fw.d with d (0 to 7) known when compiled, and the width too unless W is 0.
+// The usual field: a finite value that rounds at its last decimal to at most
+// 10^9 units. The value times 10^d is exact in a double (24 bits times
+// 5^7 < 2^17, so at most 41 bits), so one multiply and one rounding to an
+// integer, halves to even, give the digits. Every other value leaves by a
+// tail call.
+template <int W, int D>
+[[gnu::always_inline]] inline void writeFixedAt(char* out, int w, float value) {
+  static_assert(D >= 0 && D <= 7);
+  const int width = widthOf<W>(w);
+  const double magnitude = std::fabs(static_cast<double>(value) * pow10::asDouble(D));
   if (!(magnitude <= 1000000000.5)) // more than nine digits, Inf or NaN
-    return writeFixedRest(out, w, D, value);
+    return writeFixedRest(out, width, D, value);
   // Adding 2^52 leaves no bit below the units: the sum rounds there, halves
   // to even, and taking 2^52 away again is exact.
   constexpr double unitsOnly = 4503599627370496.0; // 2^52
   const auto q = static_cast<std::uint32_t>((magnitude + unitsOnly) - unitsOnly);
-  if (w <= 0 || !layFixedUsual(out, w, std::signbit(value), q, D)) return fillAsterisks(out, w);
+  if (width <= 0 || !layDigitsShort(out, width, std::signbit(value), q, D))
+    return fillAsterisks(out, width);
 }
 
-template <int D> [[gnu::noinline]] void writeFixedOne(char* out, int w, float value) {
-  writeFixedUsual<D>(out, w, value);
-}
-
-template <class T> T valueAt(const char* values, std::size_t i) {
-  T v;
-  std::memcpy(&v, values + i * sizeof(T), sizeof(T));
-  return v;
-}
-
-} // namespace
-
-void writeFixedField(char* out, int w, int d, float value) {
-  // As the F step with d known writes it.
-  switch (d) {
-  case 0:
-    return writeFixedOne<0>(out, w, value);
-  case 1:
-    return writeFixedOne<1>(out, w, value);
-  case 2:
-    return writeFixedOne<2>(out, w, value);
-  case 3:
-    return writeFixedOne<3>(out, w, value);
-  case 4:
-    return writeFixedOne<4>(out, w, value);
-  case 5:
-    return writeFixedOne<5>(out, w, value);
-  case 6:
-    return writeFixedOne<6>(out, w, value);
-  case 7:
-    return writeFixedOne<7>(out, w, value);
-  default:
-    return writeFixedRest(out, w, d, value);
+// Ew.d with d (1 to 7) known when compiled, and the width too unless W is 0:
+// the mantissa "0." and d digits right-justified in the first w - 4 columns,
+// the exponent in the last four. The usual field is a normal value.
+template <int W, int D>
+[[gnu::always_inline]] inline void writeExponentAt(char* out, int w, float value) {
+  const int width = widthOf<W>(w);
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  if constexpr (D < 1 || D > 7) {
+    return writeExponentRest(out, width, D, value);
+  } else {
+    if (width < 5 || !isNormal(bits)) return writeExponentRest(out, width, D, value);
+    const Binary b = decomposeNormal(bits);
+    int e = decimalExponent(b);
+    auto q = roundScaled(b, e - (D - 1));
+    if (q == pow10Of(D)) { // rounded up to the next power of ten
+      q = pow10Of(D - 1);
+      ++e;
+    }
+    if (!layDigitsShort(out, width - 4, (bits >> 31) != 0, static_cast<std::uint32_t>(q), D))
+      return fillAsterisks(out, width);
+    writeExponent(out + width - 4, e + 1);
   }
 }
 
-// A step takes one value (a row's field) straight to its edit by a tail
-// call, and several through a loop of their own, so that the step itself
-// needs no frame.
-namespace {
+// One value, and several side by side: a step takes one value (a row's
+// field) straight to writeFixedOne by a tail call, so that it needs no
+// frame, and several through a loop of their own (writeFixedRun).
+template <int W, int D> [[gnu::noinline]] void writeFixedOne(char* out, int w, float value) {
+  writeFixedAt<W, D>(out, w, value);
+}
+template <int W, int D> [[gnu::noinline]] void writeExponentOne(char* out, int w, float value) {
+  writeExponentAt<W, D>(out, w, value);
+}
+
+template <int W, int D>
+[[gnu::noinline]] void writeFixedRun(char* out, int width, const char* values, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += width)
+    writeFixedAt<W, D>(out, width, valueAt<float>(values, i));
+}
+template <int W, int D>
+[[gnu::noinline]] void writeExponentRun(char* out, int width, const char* values, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += width)
+    writeExponentAt<W, D>(out, width, valueAt<float>(values, i));
+}
+
+template <int W, int D>
+void writeFixedStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
+                    std::size_t n) {
+  const int width = widthOf<W>(static_cast<int>(w));
+  if (n == 1) return writeFixedOne<W, D>(out, width, valueAt<float>(values, 0));
+  writeFixedRun<W, D>(out, width, values, n);
+}
+template <int W, int D>
+void writeExponentStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
+                       std::size_t n) {
+  const int width = widthOf<W>(static_cast<int>(w));
+  if (n == 1) return writeExponentOne<W, D>(out, width, valueAt<float>(values, 0));
+  writeExponentRun<W, D>(out, width, values, n);
+}
+
+// Fields with more than seven decimals or digits: each through the exact path.
+void writeFixedStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values, std::size_t,
+                       std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeFixedRest(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
+}
+void writeExponentStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                          std::size_t, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += w)
+    writeExponentRest(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
+}
 
 [[gnu::noinline]] void writeIntegerRun(char* out, std::uint32_t w, const char* values,
                                        std::size_t n) {
@@ -527,20 +546,44 @@ namespace {
     writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, i));
 }
 
-template <int D>
-[[gnu::noinline]] void writeFixedRun(char* out, std::uint32_t w, const char* values,
-                                     std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, out += w)
-    writeFixedUsual<D>(out, static_cast<int>(w), valueAt<float>(values, i));
-}
+// The steps and the one-value edits by width class (the width, 1 to 16, or 0
+// for any) and decimals (0 to 7): [w * 8 + d].
+constexpr int stepWidths = 16;
+constexpr int stepDecimals = 8;
+using OneValue = void (*)(char* out, int w, float value);
 
-[[gnu::noinline]] void writeExponentRun(char* out, std::uint32_t w, std::uint32_t d,
-                                        const char* values, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, out += w)
-    writeExponentField(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
+template <bool Exponent, std::size_t... I> constexpr auto stepsOf(std::index_sequence<I...>) {
+  return std::array<WriteFieldsStep, sizeof...(I)>{
+      (Exponent ? writeExponentStep<static_cast<int>(I) / stepDecimals,
+                                    static_cast<int>(I) % stepDecimals>
+                : writeFixedStep<static_cast<int>(I) / stepDecimals,
+                                 static_cast<int>(I) % stepDecimals>)...};
+}
+template <bool Exponent, std::size_t... D> constexpr auto onesOf(std::index_sequence<D...>) {
+  return std::array<OneValue, sizeof...(D)>{(Exponent ? writeExponentOne<0, static_cast<int>(D)>
+                                                      : writeFixedOne<0, static_cast<int>(D)>)...};
+}
+constexpr auto stepIndexes = std::make_index_sequence<(stepWidths + 1) * stepDecimals>{};
+constexpr auto fixedSteps = stepsOf<false>(stepIndexes);
+constexpr auto exponentSteps = stepsOf<true>(stepIndexes);
+constexpr auto fixedOnes = onesOf<false>(std::make_index_sequence<stepDecimals>{});
+constexpr auto exponentOnes = onesOf<true>(std::make_index_sequence<stepDecimals>{});
+
+std::size_t stepIndex(std::uint32_t w, std::uint32_t d) {
+  return (w <= stepWidths ? w : 0) * stepDecimals + d;
 }
 
 } // namespace
+
+void writeFixedField(char* out, int w, int d, float value) {
+  if (d >= 0 && d < stepDecimals) return fixedOnes[static_cast<std::size_t>(d)](out, w, value);
+  writeFixedRest(out, w, d, value);
+}
+
+void writeExponentField(char* out, int w, int d, float value) {
+  if (d >= 0 && d < stepDecimals) return exponentOnes[static_cast<std::size_t>(d)](out, w, value);
+  writeExponentRest(out, w, d, value);
+}
 
 void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
                       std::size_t n) {
@@ -548,224 +591,12 @@ void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t, const char* val
   writeIntegerRun(out, w, values, n);
 }
 
-template <int D>
-void writeFixedStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
-                    std::size_t n) {
-  static_assert(D >= 0 && D <= 7);
-  if (n == 1) return writeFixedOne<D>(out, static_cast<int>(w), valueAt<float>(values, 0));
-  writeFixedRun<D>(out, w, values, n);
-}
-template void writeFixedStep<0>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
-                                std::size_t);
-template void writeFixedStep<1>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
-                                std::size_t);
-template void writeFixedStep<2>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
-                                std::size_t);
-template void writeFixedStep<3>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
-                                std::size_t);
-template void writeFixedStep<4>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
-                                std::size_t);
-template void writeFixedStep<5>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
-                                std::size_t);
-template void writeFixedStep<6>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
-                                std::size_t);
-template void writeFixedStep<7>(char*, std::uint32_t, std::uint32_t, const char*, std::size_t,
-                                std::size_t);
-
-void writeFixedStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values, std::size_t,
-                       std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, out += w)
-    writeFixedField(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
-}
-
-void writeExponentStep(char* out, std::uint32_t w, std::uint32_t d, const char* values, std::size_t,
-                       std::size_t n) {
-  if (n == 1)
-    return writeExponentField(out, static_cast<int>(w), static_cast<int>(d),
-                              valueAt<float>(values, 0));
-  writeExponentRun(out, w, d, values, n);
-}
-
-void writeExponentField(char* out, int w, int d, float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  // The usual field: a normal value with one to seven digits.
-  if (isNormal(bits) && static_cast<unsigned>(d - 1) < 7 && w >= 5) {
-    const Binary b = decomposeNormal(bits);
-    int e = decimalExponent(b);
-    std::uint64_t q = roundScaled(b, e - (d - 1));
-    if (q == pow10Of(d)) { // rounded up to the next power of ten
-      q = pow10Of(d - 1);
-      ++e;
-    }
-    if (layDigitsShort(out, w - 4, (bits >> 31) != 0, static_cast<std::uint32_t>(q), d))
-      writeExponent(out + w - 4, e + 1);
-    else
-      fillAsterisks(out, w);
-    return;
-  }
-  if (w <= 0) return;
-  if (d <= 0 || w < 5)
-    fillAsterisks(out, w);
-  else if (!writeNonFinite(out, w, bits))
-    writeExponentAny(out, w, d, bits);
-}
-
-// ------------------------------------------------- steps with w and d known
-
-namespace {
-
-// Blanks over a field of W columns, in word stores.
-template <int W> [[gnu::always_inline]] inline void blankField(char* out) {
-  constexpr std::uint64_t blanks8 = 0x2020202020202020;
-  constexpr std::uint32_t blanks4 = 0x20202020;
-  if constexpr (W >= 8) {
-    for (int i = 0; i + 8 <= W; i += 8)
-      std::memcpy(out + i, &blanks8, 8);
-    if constexpr (W % 8 != 0) std::memcpy(out + W - 8, &blanks8, 8);
-  } else if constexpr (W >= 4) {
-    std::memcpy(out, &blanks4, 4);
-    std::memcpy(out + W - 4, &blanks4, 4);
-  } else {
-    for (int i = 0; i < W; ++i)
-      out[i] = ' ';
-  }
-}
-
-// The n digits of v (v < 10^n) ending just before `end`, two at a time.
-template <int N> [[gnu::always_inline]] inline void writeFixedDigits(std::uint32_t v, char* end) {
-  for (int i = 0; i + 2 <= N; i += 2) {
-    end -= 2;
-    std::memcpy(end, digitPairs + (v % 100) * 2, 2);
-    v /= 100;
-  }
-  if constexpr (N % 2 != 0) end[-1] = static_cast<char>('0' + v);
-}
-
-// Fw.d with w and d known: the field blanked in whole words, the decimals,
-// the point, the integer digits and the sign laid over it. Every other value
-// leaves by a tail call.
-template <int W, int D> [[gnu::noinline]] void writeFixedWD(char* out, float value) {
-  const double magnitude = std::fabs(static_cast<double>(value) * pow10::asDouble(D));
-  if (!(magnitude <= 1000000000.5)) return writeFixedRest(out, W, D, value);
-  constexpr double unitsOnly = 4503599627370496.0; // 2^52: see writeFixedUsual
-  const auto q = static_cast<std::uint32_t>((magnitude + unitsOnly) - unitsOnly);
-  constexpr auto decimalUnit = static_cast<std::uint32_t>(pow10::integers[D]);
-  const std::uint32_t integer = q / decimalUnit;
-  const int intDigits = integer == 0 ? 0 : digitCount(integer);
-  const int sign = std::signbit(value) && q != 0 ? 1 : 0;
-  const int len = sign + intDigits + 1 + D;
-  if (len > W) return fillAsterisks(out, W);
-  blankField<W>(out);
-  writeFixedDigits<D>(q - integer * decimalUnit, out + W);
-  char* p = out + W - D - 1;
-  *p = '.';
-  if (intDigits != 0) {
-    writeDigitsBackward(integer, p);
-    p -= intDigits;
-  } else if (len < W) {
-    *--p = '0';
-  }
-  if (sign != 0) p[-1] = '-';
-}
-
-// Ew.d with w and d known: the mantissa "0." and d digits right-justified in
-// the first w - 4 columns, the exponent in the last four. Zero, subnormals,
-// Inf and NaN leave by a tail call.
-template <int W, int D> [[gnu::noinline]] void writeExponentWD(char* out, float value) {
-  constexpr int mantissaColumns = W - 4;
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  if (!isNormal(bits)) return writeExponentField(out, W, D, value);
-  const Binary b = decomposeNormal(bits);
-  int e = decimalExponent(b);
-  auto q = static_cast<std::uint32_t>(roundScaled(b, e - (D - 1)));
-  if (q == pow10::integers[D]) { // rounded up to the next power of ten
-    q = static_cast<std::uint32_t>(pow10::integers[D - 1]);
-    ++e;
-  }
-  const int sign = static_cast<int>(bits >> 31);
-  if (D + 1 + sign > mantissaColumns) return fillAsterisks(out, W);
-  blankField<mantissaColumns>(out);
-  writeFixedDigits<D>(q, out + mantissaColumns);
-  char* p = out + mantissaColumns - D - 1;
-  *p = '.';
-  if (D + 2 + sign <= mantissaColumns) *--p = '0';
-  if (sign != 0) p[-1] = '-';
-  writeExponent(out + mantissaColumns, e + 1);
-}
-
-template <int W, int D>
-void writeFixedStepWD(char* out, std::uint32_t, std::uint32_t, const char* values, std::size_t,
-                      std::size_t n) {
-  if (n == 1) return writeFixedWD<W, D>(out, valueAt<float>(values, 0));
-  for (std::size_t i = 0; i < n; ++i)
-    writeFixedWD<W, D>(out + i * W, valueAt<float>(values, i));
-}
-
-template <int W, int D>
-void writeExponentStepWD(char* out, std::uint32_t, std::uint32_t, const char* values, std::size_t,
-                         std::size_t n) {
-  if (n == 1) return writeExponentWD<W, D>(out, valueAt<float>(values, 0));
-  for (std::size_t i = 0; i < n; ++i)
-    writeExponentWD<W, D>(out + i * W, valueAt<float>(values, i));
-}
-
-// The steps by width (1 to 16) and decimals (1 to 7), [w][d]; null where
-// the general step serves.
-constexpr int stepWidths = 16;
-constexpr int stepDecimals = 7;
-template <bool Exponent, std::size_t... I> constexpr auto stepsWD(std::index_sequence<I...>) {
-  constexpr int decimalsRow = stepDecimals + 1;
-  const auto one = []<std::size_t K>() -> WriteFieldsStep {
-    constexpr int w = static_cast<int>(K) / decimalsRow;
-    constexpr int d = static_cast<int>(K) % decimalsRow;
-    if constexpr (d < 1 || w < 1) {
-      return nullptr;
-    } else if constexpr (Exponent) {
-      if constexpr (w >= d + 5)
-        return writeExponentStepWD<w, d>;
-      else
-        return nullptr;
-    } else {
-      return writeFixedStepWD<w, d>;
-    }
-  };
-  return std::array<WriteFieldsStep, sizeof...(I)>{one.template operator()<I>()...};
-}
-constexpr auto stepIndexes = std::make_index_sequence<(stepWidths + 1) * (stepDecimals + 1)>{};
-constexpr auto fixedStepsWD = stepsWD<false>(stepIndexes);
-constexpr auto exponentStepsWD = stepsWD<true>(stepIndexes);
-
-} // namespace
-
 WriteFieldsStep fixedWriteStep(std::uint32_t w, std::uint32_t d) {
-  if (w <= stepWidths && d <= stepDecimals)
-    if (const WriteFieldsStep step = fixedStepsWD[w * (stepDecimals + 1) + d]) return step;
-  switch (d) {
-  case 0:
-    return writeFixedStep<0>;
-  case 1:
-    return writeFixedStep<1>;
-  case 2:
-    return writeFixedStep<2>;
-  case 3:
-    return writeFixedStep<3>;
-  case 4:
-    return writeFixedStep<4>;
-  case 5:
-    return writeFixedStep<5>;
-  case 6:
-    return writeFixedStep<6>;
-  case 7:
-    return writeFixedStep<7>;
-  default:
-    return writeFixedStepAny;
-  }
+  return d < stepDecimals ? fixedSteps[stepIndex(w, d)] : writeFixedStepAny;
 }
 
 WriteFieldsStep exponentWriteStep(std::uint32_t w, std::uint32_t d) {
-  if (w <= stepWidths && d <= stepDecimals)
-    if (const WriteFieldsStep step = exponentStepsWD[w * (stepDecimals + 1) + d]) return step;
-  return writeExponentStep;
+  return d < stepDecimals ? exponentSteps[stepIndex(w, d)] : writeExponentStepAny;
 }
 
 } // namespace recio

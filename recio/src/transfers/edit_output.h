@@ -25,22 +25,14 @@ void writeExponentField(char* out, int w, int d, float value);
 
 // The same edits as the steps of a layout's fields: `n` values of the list
 // (`values`, `size` bytes each) into fields of width w side by side from
-// `out`. The F step for d = 0 to 7 knows d when it is compiled.
-void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
-                      std::size_t size, std::size_t n);
-template <int D>
-void writeFixedStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
-                    std::size_t size, std::size_t n);
-void writeFixedStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values,
-                       std::size_t size, std::size_t n);
-void writeExponentStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
-                       std::size_t size, std::size_t n);
-
-// The step of an F or E field of width w and d decimals: one with both known
-// when it was compiled for the usual classes (w up to 16, d from 1 to 7),
-// one of those above for any other.
+// `out`, d decimals.
 using WriteFieldsStep = void (*)(char* out, std::uint32_t w, std::uint32_t d, const char* values,
                                  std::size_t size, std::size_t n);
+void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                      std::size_t size, std::size_t n);
+// The step of an F or E field of width w and d decimals: compiled with d
+// known for d up to 7, and with w known too for w up to 16; the exact path,
+// value by value, for more decimals.
 WriteFieldsStep fixedWriteStep(std::uint32_t w, std::uint32_t d);
 WriteFieldsStep exponentWriteStep(std::uint32_t w, std::uint32_t d);
 
