@@ -159,14 +159,14 @@ RealSteps realSteps(OpKind kind) {
       const ReadStep read = c < usualDecimals
                                 ? (exponent ? exponentReads : fixedReads)[w * usualDecimals + c]
                                 : readReals;
-      table[c][w] = {kind, ItemKind::real,
+      table[c][w] = {ItemKind::real,
                      exponent ? exponentWriteStep(width, d) : fixedWriteStep(width, d), read};
     }
   return table;
 }
 
-constexpr FieldStep integerStep{OpKind::integer, ItemKind::integer, writeIntegerStep, readIntegers};
-constexpr FieldStep textStep{OpKind::text, ItemKind::text, writeTexts, readTexts};
+constexpr FieldStep integerStep{ItemKind::integer, writeIntegerStep, readIntegers};
+constexpr FieldStep textStep{ItemKind::text, writeTexts, readTexts};
 
 } // namespace
 

@@ -33,7 +33,6 @@ struct ReadFields {
 using ReadStep = void (*)(const ReadFields& fields, char* values, std::size_t size, std::size_t n);
 
 struct FieldStep {
-  OpKind kind;
   ItemKind takes; // the kind of list item the field takes
   WriteStep write;
   ReadStep read;
