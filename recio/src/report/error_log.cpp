@@ -94,9 +94,7 @@ void ErrorLog::emit(std::string line) const {
     host_.printLine(line);
 }
 
-void ErrorLog::releaseReports() {
-  holding_ = false;
-  if (held_.empty()) return;
+void ErrorLog::printHeld() {
   for (const std::string& line : held_)
     host_.printLine(line);
   held_.clear();

@@ -59,13 +59,17 @@ public:
   // complete), so that none lands inside the record. An error that ends the
   // run prints them first.
   void holdReports() { holding_ = true; }
-  void releaseReports();
+  void releaseReports() {
+    holding_ = false;
+    if (!held_.empty()) printHeld();
+  }
 
 private:
   void printReport(const ErrorRule& rule, int unit, std::string_view value,
                    const SourcePlace& where, bool continuing) const;
 
   void emit(std::string line) const;
+  void printHeld();
 
   ReportHost& host_;
   bool holding_ = false;
