@@ -158,23 +158,19 @@ void work(Run& run) {
         std::memset(stepRoom, '#', kRoom);
         steps[k]->write(stepGot, static_cast<std::uint32_t>(f.w), static_cast<std::uint32_t>(f.d),
                         reinterpret_cast<const char*>(&value), sizeof value, 1);
-        if (std::memcmp(gotRoom, stepRoom, kRoom) != 0) {
+        // Two fields' rooms compared whole; a difference is shown with a guard
+        // byte on either side of the field.
+        const auto differs = [&](const char* a, const char* b, const char* what) {
+          if (std::memcmp(a - kGuard, b - kGuard, kRoom) == 0) return false;
           ++c.mismatches;
           if (found.size() < kShownMismatches)
-            found.push_back({bits, k, std::string(stepGot - 1, field.size() + 2),
-                             std::string(got - 1, field.size() + 2),
-                             "the layout's step differs from the edit"});
+            found.push_back({bits, k, std::string(a - 1, field.size() + 2),
+                             std::string(b - 1, field.size() + 2), what});
+          return true;
+        };
+        if (differs(stepGot, got, "the layout's step differs from the edit") ||
+            differs(got, expected, "differs from the reference"))
           continue;
-        }
-        if (std::memcmp(gotRoom, expectedRoom, kRoom) != 0) {
-          ++c.mismatches;
-          // Shown with a guard byte on either side.
-          if (found.size() < kShownMismatches)
-            found.push_back({bits, k, std::string(got - 1, field.size() + 2),
-                             std::string(expected - 1, field.size() + 2),
-                             "differs from the reference"});
-          continue;
-        }
         if (field.find_first_not_of('*') == std::string_view::npos) {
           ++c.stars;
           continue;
@@ -195,11 +191,12 @@ void work(Run& run) {
             in.diag.badCount != 0 || in.diag.outOfRange) {
           ++c.readErrors;
           if (found.size() < kShownMismatches)
-            found.push_back({bits, k, std::string(field),
-                             parsed ? show(nearest) : std::string("(no float)"),
-                             "read back as " + show(in.value) +
-                                 (in.diag.badCount != 0 ? ", bad characters" : "") +
-                                 (in.diag.outOfRange ? ", out of range" : "")});
+            found.push_back(
+                {bits, k, std::string(field), parsed ? show(nearest) : std::string("(no float)"),
+                 "read back as " + show(in.value) +
+                     (same(stepValue, in.value) ? "" : ", by the step " + show(stepValue)) +
+                     (in.diag.badCount != 0 ? ", bad characters" : "") +
+                     (in.diag.outOfRange ? ", out of range" : "")});
         }
       }
     }
