@@ -492,40 +492,25 @@ template <int W, int D>
   }
 }
 
-// One value, and several side by side: a step takes one value (a row's
-// field) straight to writeFixedOne by a tail call, so that it needs no
-// frame, and several through a loop of their own (writeFixedRun).
-template <int W, int D> [[gnu::noinline]] void writeFixedOne(char* out, int w, float value) {
-  writeFixedAt<W, D>(out, w, value);
-}
-template <int W, int D> [[gnu::noinline]] void writeExponentOne(char* out, int w, float value) {
-  writeExponentAt<W, D>(out, w, value);
-}
+// One value, and several side by side, for either edit: a step takes one
+// value (a row's field) straight to editOne by a tail call, so that it needs
+// no frame, and several through a loop of their own (editRun).
+using EditAt = void (*)(char* out, int w, float value);
 
-template <int W, int D>
-[[gnu::noinline]] void writeFixedRun(char* out, int width, const char* values, std::size_t n) {
+template <EditAt Edit> [[gnu::noinline]] void editOne(char* out, int w, float value) {
+  Edit(out, w, value);
+}
+template <EditAt Edit>
+[[gnu::noinline]] void editRun(char* out, int width, const char* values, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, out += width)
-    writeFixedAt<W, D>(out, width, valueAt<float>(values, i));
+    Edit(out, width, valueAt<float>(values, i));
 }
-template <int W, int D>
-[[gnu::noinline]] void writeExponentRun(char* out, int width, const char* values, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, out += width)
-    writeExponentAt<W, D>(out, width, valueAt<float>(values, i));
-}
-
-template <int W, int D>
-void writeFixedStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
-                    std::size_t n) {
+template <int W, EditAt Edit>
+void editStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
+              std::size_t n) {
   const int width = widthOf<W>(static_cast<int>(w));
-  if (n == 1) return writeFixedOne<W, D>(out, width, valueAt<float>(values, 0));
-  writeFixedRun<W, D>(out, width, values, n);
-}
-template <int W, int D>
-void writeExponentStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
-                       std::size_t n) {
-  const int width = widthOf<W>(static_cast<int>(w));
-  if (n == 1) return writeExponentOne<W, D>(out, width, valueAt<float>(values, 0));
-  writeExponentRun<W, D>(out, width, values, n);
+  if (n == 1) return editOne<Edit>(out, width, valueAt<float>(values, 0));
+  editRun<Edit>(out, width, values, n);
 }
 
 // Fields with more than seven decimals or digits: each through the exact path.
@@ -550,18 +535,20 @@ void writeExponentStepAny(char* out, std::uint32_t w, std::uint32_t d, const cha
 // for any) and decimals (0 to 7): [w * 8 + d].
 constexpr int stepWidths = 16;
 constexpr int stepDecimals = 8;
-using OneValue = void (*)(char* out, int w, float value);
 
 template <bool Exponent, std::size_t... I> constexpr auto stepsOf(std::index_sequence<I...>) {
   return std::array<WriteFieldsStep, sizeof...(I)>{
-      (Exponent ? writeExponentStep<static_cast<int>(I) / stepDecimals,
-                                    static_cast<int>(I) % stepDecimals>
-                : writeFixedStep<static_cast<int>(I) / stepDecimals,
-                                 static_cast<int>(I) % stepDecimals>)...};
+      (Exponent ? editStep<static_cast<int>(I) / stepDecimals,
+                           writeExponentAt<static_cast<int>(I) / stepDecimals,
+                                           static_cast<int>(I) % stepDecimals>>
+                : editStep<static_cast<int>(I) / stepDecimals,
+                           writeFixedAt<static_cast<int>(I) / stepDecimals,
+                                        static_cast<int>(I) % stepDecimals>>)...};
 }
 template <bool Exponent, std::size_t... D> constexpr auto onesOf(std::index_sequence<D...>) {
-  return std::array<OneValue, sizeof...(D)>{(Exponent ? writeExponentOne<0, static_cast<int>(D)>
-                                                      : writeFixedOne<0, static_cast<int>(D)>)...};
+  return std::array<EditAt, sizeof...(D)>{(Exponent
+                                               ? editOne<writeExponentAt<0, static_cast<int>(D)>>
+                                               : editOne<writeFixedAt<0, static_cast<int>(D)>>)...};
 }
 constexpr auto stepIndexes = std::make_index_sequence<(stepWidths + 1) * stepDecimals>{};
 constexpr auto fixedSteps = stepsOf<false>(stepIndexes);
