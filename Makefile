@@ -5,12 +5,16 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Seconds each fuzz target runs within `make test`.
 FUZZ_SECONDS := 15
 
-.PHONY: all setup windows test format-check test-release test-sanitize test-fuzz test-windows demo dist \
+.PHONY: all setup setup-demo windows test format-check test-release test-sanitize test-fuzz test-windows demo dist \
 	bench bench-instructions compare exhaustive clean
 
 # What the build needs, installed when missing (tools/setup.sh holds the list).
 setup:
 	@sh tools/setup.sh
+
+# What the programs alone need (make demo installs no test tools).
+setup-demo:
+	@sh tools/setup.sh demo
 
 all: setup
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
@@ -23,7 +27,7 @@ windows: setup
 	  -DCMAKE_BUILD_TYPE=Release -DRECIO_BENCH=OFF -DRECIO_WERROR=ON
 	cmake --build $(WINDOWS) -j $(JOBS)
 
-demo: setup
+demo: setup-demo
 	bash tools/demo.sh $(BUILD)/release $(JOBS)
 
 # Every test four ways: the release build, the whole suite under
@@ -36,7 +40,7 @@ format-check: setup
 	sh tools/format_check.sh
 
 test-release: setup
-	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DRECIO_WERROR=ON
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DRECIO_WERROR=ON -DRECIO_TESTS=ON
 	cmake --build $(BUILD)/release -j $(JOBS)
 	ctest --test-dir $(BUILD)/release --output-on-failure -j $(JOBS) -LE windows
 
@@ -58,7 +62,7 @@ test-fuzz: setup
 # end-to-end tests (built in the release tree) on the .exe files; and the
 # cross-check of both builds' outputs. The wine session ends with them.
 test-windows: windows
-	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DRECIO_TESTS=ON \
 	  -DRECIO_WINDOWS_BUILD=$(abspath $(WINDOWS))
 	cmake --build $(BUILD)/release -j $(JOBS)
 	status=0; \

@@ -78,7 +78,11 @@ run_program() {
 }
 
 heading "Building the programs (release, in ${build#"$root"/})"
-if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release &&
+# The demo needs no test tools: without GoogleTest the tree is configured
+# without its tests (make test configures them back).
+demo_options=
+if ! [ -e /usr/include/gtest/gtest.h ]; then demo_options=-DRECIO_TESTS=OFF; fi
+if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release $demo_options &&
   cmake --build "$build" -j "$jobs" --target flowcsv qualcsv ecocsv met layoutcsv rungen; } >"$log" 2>&1; then
   tail -n 30 "$log"
   echo "The build failed; the whole log is in $log."

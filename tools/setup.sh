@@ -1,7 +1,10 @@
 #!/bin/sh
-# What building and testing need on Debian or Ubuntu, in one list. Checks
-# each package and installs the missing ones when run as root where apt-get
-# exists; otherwise prints the apt-get line and fails.
+# What building and testing need on Debian or Ubuntu. Checks each package
+# and installs the missing ones when run as root where apt-get exists;
+# otherwise prints the apt-get line and fails.
+#
+#   tools/setup.sh demo    what the programs need (make demo, make all)
+#   tools/setup.sh         everything: tests, Windows build, benchmarks
 set -u
 
 # cmake, make, g++: the build; clang and its runtime libraries: the fuzz
@@ -10,8 +13,11 @@ set -u
 # micro-benchmarks; libfast-float-dev: number reading; mingw-w64 and wine:
 # the Windows programs and their tests; valgrind: make bench-instructions;
 # clang-format: the format check of make test.
-PACKAGES="cmake make g++ clang clang-format libclang-rt-dev googletest libgtest-dev libgmock-dev
-libbenchmark-dev libfast-float-dev g++-mingw-w64-x86-64-posix wine wine64 valgrind"
+PACKAGES="cmake make g++ libfast-float-dev"
+if [ "${1:-}" != demo ]; then
+  PACKAGES="$PACKAGES clang clang-format libclang-rt-dev googletest libgtest-dev libgmock-dev
+libbenchmark-dev g++-mingw-w64-x86-64-posix wine wine64 valgrind"
+fi
 PACKAGES=$(echo $PACKAGES)
 LINE="apt-get update && apt-get install -y --no-install-recommends $PACKAGES"
 
