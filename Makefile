@@ -65,10 +65,13 @@ test-windows: windows
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DRECIO_TESTS=ON \
 	  -DRECIO_WINDOWS_BUILD=$(abspath $(WINDOWS))
 	cmake --build $(BUILD)/release -j $(JOBS)
-	status=0; \
+	rm -f $(WINDOWS)/wine-run-retries.log; status=0; \
 	ctest --test-dir $(WINDOWS) --output-on-failure -j $(JOBS) || status=1; \
 	ctest --test-dir $(BUILD)/release --output-on-failure -j $(JOBS) -L windows || status=1; \
-	$(WINDOWS)/wine-run --stop; exit $$status
+	$(WINDOWS)/wine-run --stop; \
+	retries=$$(cat $(WINDOWS)/wine-run-retries.log 2>/dev/null | wc -l); \
+	echo "wine: $$retries program run(s) retried after a failure of wine's own"; \
+	[ $$retries -eq 0 ] || cat $(WINDOWS)/wine-run-retries.log; exit $$status
 
 # The release packages in $(BUILD)/dist: vesk-post-<version>-linux-x64.tar.gz
 # and vesk-post-<version>-windows-x64.zip, checked by running their programs.

@@ -27,10 +27,11 @@ using e2e::crlf;
 using e2e::RunResult;
 using e2e::ScratchDir;
 
-constexpr int seasonDays = vesk::seasonDays;
-constexpr int stepsPerDay = vesk::stepsPerDay;
-constexpr int firstSeasonDay = vesk::seasonFirstDay;
-constexpr int valueCount = vesk::ecology::valueCount;
+// The facts of the files, as literals: the model's header could be wrong.
+constexpr int seasonDays = 122;
+constexpr int stepsPerDay = 12;
+constexpr int firstSeasonDay = 152;
+constexpr int valueCount = 32;
 
 const std::string csvName = "ABCD_07e.csv";
 const std::string header = "RUN,DAY,TIME,DATE,REACH,eCLAD,ePOT,eEPI,o2last,pard,"
@@ -147,17 +148,9 @@ std::string dots(int n) {
   return std::string(n, '.');
 }
 
-// The line of ecocsv.cpp holding `call`: error reports name the place of the
-// failing statement.
-int sourceLine(const std::string& call) {
-  return e2e::sourceLine("ecocsv", call);
-}
 
 std::string report(const std::string& message, const std::string& call, bool continuing) {
-  std::string s =
-      crlf({message, "error occurs at ecocsv.cpp line " + std::to_string(sourceLine(call))});
-  return continuing ? s + crlf({"taken to (standard) corrective action, execution continuing."})
-                    : s;
+  return e2e::report("ecocsv", message, call, continuing);
 }
 
 const std::string openCall = "TextUnit::open(ecologyUnit";
@@ -253,7 +246,10 @@ TEST(EcocsvRun, CopiesRecordsOutOfOrderAsTheyStand) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, consoleLines + dots(seasonDays));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
-  EXPECT_EQ(samples.front().rowLine().substr(0, 37), "  07, 273,    12.000,   274.000,   2,");
+  // The first row as the file holds it, not as the fixture builds it.
+  const std::string csv = dir.read(csvName);
+  const std::size_t firstRow = csv.find("\r\n") + 2;
+  EXPECT_EQ(csv.substr(firstRow, 37), "  07, 273,    12.000,   274.000,   2,");
 }
 
 TEST(EcocsvRun, ReadsAndWritesEachFieldByItsLayout) {

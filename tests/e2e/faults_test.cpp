@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "process_runner.h"
 
@@ -92,6 +93,7 @@ TEST(Faults, OutputThatCannotBeCreated) {
 }
 
 TEST(Faults, DiskFullWhileWriting) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   ScratchDir dir("faults-full");
   writeFlowRun(dir);
   std::filesystem::create_symlink("/dev/full", dir / "ABCD_07_hyd.csv");
@@ -248,6 +250,7 @@ TEST(Faults, DirectoryWhereAnInputFileShouldBe) {
 }
 
 TEST(Faults, AFullDiskLosesNothingOfTheOtherFiles) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   ScratchDir dir("faults-full-others");
   dir.write("in.txt", "hello\r\n");
   std::filesystem::create_symlink("/dev/full", dir / "full.csv");
@@ -264,4 +267,82 @@ TEST(Faults, AFullDiskLosesNothingOfTheOtherFiles) {
                                       " (unit=37)."))
       << r.console;
   EXPECT_EQ(dir.read("kept.csv"), "hello\r\nhello\r\n");
+}
+
+// ------------------------------------------- the run control file, alike
+
+const std::string runOptions =
+    "--reaches 2 --months 1 --first-day 152 --prefix ABCD --run-code 07 --prn-files 1";
+
+// Filename.dat missing: the same two reports and summary from each
+// extractor, which opens nothing else and leaves the empty default file.
+TEST(RunControlFile, MissingEndsEachExtractorBeforeAnyOutput) {
+  for (const char* program : {"flowcsv", "qualcsv", "ecocsv"}) {
+    SCOPED_TRACE(program);
+    const std::string path = std::string(program) == "flowcsv"   ? FLOWCSV_EXE
+                             : std::string(program) == "qualcsv" ? QUALCSV_EXE
+                                                                 : ECOCSV_EXE;
+    ScratchDir dir(std::string("run-control-missing-") + program);
+    auto r = runProgram(path, dir.path());
+    EXPECT_EQ(r.status, 12);
+    EXPECT_EQ(r.console,
+              e2e::report(program,
+                          "zrk0105i-e The value of the STATUS specifier in an OPEN statement does "
+                          "not match the file status (unit=10).",
+                          "readRunControl(", true) +
+                  e2e::report(program,
+                              "zrk0021i-s An endfile record was detected in a READ statement "
+                              "(unit=10).",
+                              "readRunControl(", false) +
+                  e2e::errorSummary({"        0021            s            1",
+                                     "        0105            e            1"},
+                                    2));
+    EXPECT_EQ(e2e::fileNames(dir.path()), std::vector<std::string>{"dflt.10"});
+    EXPECT_EQ(dir.read("dflt.10"), "");
+  }
+}
+
+// A letter in columns 1-8 of line 3: qualcsv and ecocsv read those columns
+// as a number and warn (exit 4), flowcsv does not read them; every table
+// is written in full either way.
+TEST(RunControlFile, LettersBeforeTheRunInputNameWarnWhereTheColumnsAreRead) {
+  struct Case {
+    const char* program;
+    std::string path;
+    const char* table;
+    bool warns;
+  } cases[] = {{"flowcsv", FLOWCSV_EXE, "ABCD_07_hyd.csv", false},
+               {"qualcsv", QUALCSV_EXE, "ABCD_07w.csv", true},
+               {"ecocsv", ECOCSV_EXE, "ABCD_07e.csv", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    ScratchDir plain(std::string("run-control-digits-") + c.program);
+    ScratchDir dir(std::string("run-control-letters-") + c.program);
+    ASSERT_EQ(e2e::generateRun(plain.path(), runOptions), 0);
+    ASSERT_EQ(e2e::generateRun(dir.path(), runOptions), 0);
+    std::string control = dir.read("Filename.dat");
+    const std::size_t lineThree = control.find('\n', control.find('\n') + 1) + 1;
+    ASSERT_EQ(control.substr(lineThree, 8), "    1997");
+    control.replace(lineThree, 8, "    19x7");
+    dir.write("Filename.dat", control);
+
+    auto expected = runProgram(c.path, plain.path());
+    auto r = runProgram(c.path, dir.path());
+    ASSERT_EQ(expected.status, 0) << expected.console;
+    if (c.warns) {
+      // The same run after the warning; the summary starts a line of its own.
+      std::string run = expected.console;
+      if (!run.ends_with("\n")) run += "\r\n";
+      EXPECT_EQ(r.status, 4);
+      EXPECT_EQ(r.console,
+                e2e::report(c.program,
+                            "zrk0173i-w Invalid decimal character x was detected (unit=10).",
+                            "readRunControl(", true) +
+                    run + e2e::errorSummary({"        0173            w            1"}, 1));
+    } else {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.console, expected.console);
+    }
+    EXPECT_EQ(dir.read(c.table), plain.read(c.table));
+  }
 }

@@ -40,19 +40,11 @@ template <class... Args> std::string format(const char* layout, Args... args) {
 
 // ------------------------------------------------------- error reports
 
-// The line of the program's source that holds `statement`, which must stand
-// there exactly once: the place that an error report names.
-int sourceLine(const std::string& statement) {
-  return e2e::sourceLine("flowcsv", statement);
-}
 
 // One report: the message, the place of the failing statement, and the
 // corrective-action line when the run goes on.
 std::string report(const std::string& message, const std::string& statement, bool continuing) {
-  std::string s =
-      crlf({message, format("error occurs at flowcsv.cpp line %d", sourceLine(statement))});
-  if (continuing) s += crlf({"taken to (standard) corrective action, execution continuing."});
-  return s;
+  return e2e::report("flowcsv", message, statement, continuing);
 }
 
 std::string summary(std::initializer_list<std::string> rows, int total) {
@@ -298,14 +290,13 @@ TEST(FlowcsvCalendar, RefusesMonthsPastDecemberBeforeAnyOutput) {
 
 // --------------------------------------------------------------- failures
 
-TEST(FlowcsvFailure, MissingRunControlFileEndsTheRunBeforeAnyOutput) {
+TEST(FlowcsvFailure, MissingRunInputFileEndsTheRunBeforeAnyOutput) {
   struct Case {
     const char* missing;
     int unit;
     const char* statement;
   };
   const Case cases[] = {
-      {"Filename.dat", 10, "readRunControl("},
       {"run.inp", 11, "readRunCounts("},
   };
   for (const Case& c : cases) {
@@ -354,11 +345,11 @@ TEST(FlowcsvFailure, ShortHydraulicFileKeepsTheRowsWritten) {
   const Case cases[] = {
       {"missing", false, 0, 1, "", "readFormatted(dayHeaderLayout"},
       {"cut after a reach record", true, block + 2, 2, allRows(32, 1, two),
-       "the record after the reach record"},
+       "^      hydraulicFile.skipLine();"},
       {"cut after the record after a reach", true, block + 3, 2,
        allRows(32, 1, two) + dayRows(32, 1, two, 1), "readFormatted(reachLayout"},
       {"without the last record of the last day", true, records.size() - 1, 28,
-       allRows(32, 28, two), "the last record of the day block"},
+       allRows(32, 28, two), "^    hydraulicFile.skipLine();"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -35,9 +35,7 @@ RunResult layoutcsv(const ScratchDir& dir, const std::vector<std::string>& argum
 
 // rungen's run in `dir` with the given options.
 void generate(const ScratchDir& dir, const std::string& options) {
-  const std::string command = std::string("'") + RUNGEN_EXE + "' --dir '" + dir.path().string() +
-                              "' " + options + " > '" + (dir / "rungen.out").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_EQ(e2e::generateRun(dir.path(), options), 0) << options;
 }
 
 // The lines of a CSV file, each without its CR LF, which every line must have.

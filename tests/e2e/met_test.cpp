@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -56,7 +58,7 @@ struct Prn {
   std::string name;
   int id;
   std::string header = "";
-  int dataLines = vesk::meteorology::dataLines;
+  int dataLines = 1465; // temp.met: one header line and 1465 data lines
   std::string tail = ""; // written after column 240 of every data line
 };
 
@@ -128,8 +130,7 @@ std::string expectedDataLine(const std::vector<Prn>& files, int line) {
   return text + "\r\n";
 }
 
-std::string expectedMerge(const std::vector<Prn>& files,
-                          int dataLines = vesk::meteorology::dataLines) {
+std::string expectedMerge(const std::vector<Prn>& files, int dataLines = 1465) {
   std::string text = expectedHeaderLine(files);
   for (int line = 0; line < dataLines; ++line)
     text += expectedDataLine(files, line);
@@ -343,7 +344,8 @@ using Clock = std::chrono::steady_clock;
 // a pipe that the test keeps open. Killed at the end if still running.
 class TerminalRun {
 public:
-  TerminalRun(const std::filesystem::path& dir, bool stdinIsTerminal) {
+  // Standard output and error go to the terminal, or to `log` in `dir`.
+  TerminalRun(const std::filesystem::path& dir, bool stdinIsTerminal, const char* log = nullptr) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0) return;
     if (grantpt(master_) != 0 || unlockpt(master_) != 0) return;
@@ -361,8 +363,11 @@ public:
       int slave = open(slaveName.c_str(), O_RDWR);
       if (slave < 0 || chdir(dir.c_str()) != 0) _exit(127);
       dup2(stdinIsTerminal ? slave : pipeFds[0], 0);
-      dup2(slave, 1);
-      dup2(slave, 2);
+      int out = slave;
+      if (log != nullptr) out = open(log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) _exit(127);
+      dup2(out, 1);
+      dup2(out, 2);
       close(master_);
       if (!stdinIsTerminal) close(pipeFds[1]);
       execv(argv[0], argv.data());
@@ -421,10 +426,56 @@ public:
       readSome(Clock::now() + std::chrono::milliseconds(20));
     }
   }
+  // Whether met is seen waiting for input within `limit`, still running:
+  // the Linux program blocked in a read of its standard input; the Windows
+  // program, whose console read waits inside wine, with every thread
+  // asleep twice in a row. False once it has ended.
+  bool waitsForInput(std::chrono::milliseconds limit) {
+    auto deadline = Clock::now() + limit;
+    int asleep = 0;
+    for (;;) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+      }
+      if (e2e::runsUnderLauncher()) {
+        asleep = allThreadsAsleep() ? asleep + 1 : 0;
+        if (asleep == 2) return true;
+      } else if (readsStandardInput()) {
+        return true;
+      }
+      if (Clock::now() >= deadline) return false;
+      readSome(Clock::now() + std::chrono::milliseconds(50));
+    }
+  }
   int status() const { return status_; }
   const std::string& output() const { return output_; }
 
 private:
+  // The system call met's process is in: "read" of descriptor 0 is number
+  // 0 with first argument 0x0 on x86-64 Linux.
+  bool readsStandardInput() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+    std::string number, fd;
+    return static_cast<bool>(in >> number >> fd) && number == "0" && fd == "0x0";
+  }
+  bool allThreadsAsleep() const {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+    std::error_code ec;
+    int seen = 0;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+      std::ifstream in(task.path() / "stat");
+      std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::size_t close = stat.rfind(')');
+      if (close == std::string::npos || close + 2 >= stat.size()) return false;
+      if (stat[close + 2] != 'S') return false;
+      ++seen;
+    }
+    return !ec && seen > 0;
+  }
+
   // Reads what the terminal has; false when it is closed or nothing came.
   bool readSome(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -462,10 +513,27 @@ TEST(MetPrompt, WaitsForEnterOnATerminal) {
   run.type("met1.prn\r");
   ASSERT_TRUE(run.waitForOutput("Press Enter to Continue.", std::chrono::seconds(30)))
       << run.output();
-  EXPECT_FALSE(run.exitsWithin(std::chrono::seconds(1))) << "met did not wait for Enter";
+  EXPECT_TRUE(run.waitsForInput(std::chrono::seconds(30))) << "met did not wait for Enter";
   run.type("\r");
   ASSERT_TRUE(run.exitsWithin(std::chrono::seconds(10))) << "met still waits after Enter";
   EXPECT_EQ(run.status(), 0);
+  EXPECT_EQ(dir.read("temp.met"), expectedMerge({prn(1)}));
+}
+
+TEST(MetPrompt, DoesNotWaitWithStandardOutputRedirected) {
+  // met > log, typed at a terminal: the prompt is in the log, and nobody
+  // sees it to press Enter.
+  ScratchDir dir("met-output-redirected");
+  writePrn(dir, prn(1));
+  TerminalRun run(dir.path(), true, "met.log");
+  if (!run.terminalAvailable()) GTEST_SKIP() << "no pseudo-terminal on this system";
+  ASSERT_TRUE(run.started());
+  run.type("1\r");
+  run.type("met1.prn\r");
+  ASSERT_TRUE(run.exitsWithin(std::chrono::seconds(30))) << "met waited for Enter";
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_TRUE(dir.read("met.log").find("Press Enter to Continue.") != std::string::npos)
+      << dir.read("met.log");
   EXPECT_EQ(dir.read("temp.met"), expectedMerge({prn(1)}));
 }
 

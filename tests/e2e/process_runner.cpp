@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -64,13 +67,14 @@ std::vector<std::string> commandLine(const std::string& program,
   return command;
 }
 
-RunResult runProgram(const std::string& program, const std::filesystem::path& dir,
-                     const std::string& input, Stdin mode,
-                     const std::vector<std::string>& arguments) {
+namespace {
+
+RunResult runOnce(const std::vector<std::string>& commandWords, const std::filesystem::path& dir,
+                  const std::string& input, Stdin mode) {
   // A program that ends before reading all its input must not take the test
   // with it.
   signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> command = commandLine(program, arguments);
+  std::vector<std::string> command = commandWords;
   std::vector<char*> argv;
   for (std::string& word : command)
     argv.push_back(word.data());
@@ -141,6 +145,49 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& di
   return result;
 }
 
+// What wine says when it fails before or around a program: the launcher's
+// own failures (status 125), a lost connection to the wine server, or a
+// status that none of the programs ever gives (1) with nothing written.
+// The programs end with 0, 2, 4, 8, 12 or 16.
+std::string wineFailure(const RunResult& r) {
+  if (r.status == 125 || r.console.find("wine-run: wine failed") != std::string::npos)
+    return "the launcher could not start the wine session";
+  if (r.console.find("wine client error") != std::string::npos ||
+      r.console.find("wine: ") != std::string::npos)
+    return "wine itself reported an error";
+  if (r.status == 1 && r.console.empty()) return "wine ended with status 1 and no output";
+  return "";
+}
+
+} // namespace
+
+RunResult runProgram(const std::string& program, const std::filesystem::path& dir,
+                     const std::string& input, Stdin mode,
+                     const std::vector<std::string>& arguments) {
+  const std::vector<std::string> command = commandLine(program, arguments);
+  RunResult result = runOnce(command, dir, input, mode);
+  if (!runsUnderLauncher()) return result;
+  // Under wine: a failure of wine's own is said in words that name wine,
+  // never taken for the program's status. It is tried once more, and the
+  // retry is shown and counted (make test prints the count at its end).
+  std::string failure = wineFailure(result);
+  if (failure.empty()) return result;
+  const std::string what = command[1] + " in " + dir.string() + ": " + failure + " (status " +
+                           std::to_string(result.status) + ", console: \"" + result.console + "\")";
+  std::fprintf(stderr, "[wine] %s; retried once\n", what.c_str());
+  {
+    std::ofstream log(ProgramTable::instance().launcher + "-retries.log", std::ios::app);
+    log << what << "\n";
+  }
+  ::testing::Test::RecordProperty("wine_retry", what);
+  result = runOnce(command, dir, input, mode);
+  failure = wineFailure(result);
+  if (!failure.empty())
+    ADD_FAILURE() << "wine failed twice running " << command[1] << ": " << failure
+                  << " (status " << result.status << ", console: \"" << result.console << "\")";
+  return result;
+}
+
 std::string systemWords(const std::string& failure) {
   ScratchDir dir("system-words");
   RunResult r = runProgram(RECIO_DRIVER, dir.path(), "", Stdin::text, {"syswords", failure});
@@ -154,9 +201,12 @@ std::string systemWords(const std::string& failure) {
 }
 
 ScratchDir::ScratchDir(const std::string& name) {
+  // Each folder its own, also for the cases of one test that share a name:
+  // what an earlier failing case left stays for inspection.
+  static std::atomic<int> made = 0;
   std::filesystem::path root = std::filesystem::path(E2E_SCRATCH_ROOT);
   std::filesystem::create_directories(root);
-  path_ = root / (name + "-" + std::to_string(getpid()));
+  path_ = root / (name + "-" + std::to_string(getpid()) + "-" + std::to_string(++made));
   std::filesystem::remove_all(path_);
   std::filesystem::create_directories(path_);
 }
@@ -185,9 +235,31 @@ std::string readFile(const std::filesystem::path& path) {
   return s.str();
 }
 
+std::vector<std::string> fileNames(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+int generateRun(const std::filesystem::path& dir, const std::string& options) {
+#ifdef RUNGEN_EXE
+  const std::string command = std::string("'") + RUNGEN_EXE + "' --dir '" + dir.string() + "' " +
+                              options + " > '" + (dir / "rungen.out").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#else
+  (void)dir;
+  (void)options;
+  ADD_FAILURE() << "this build has no run generator";
+  return -1;
+#endif
 }
 
 std::string crlf(std::initializer_list<std::string> lines) {
@@ -205,13 +277,27 @@ int sourceLine(const std::string& program, const std::string& statement) {
   int number = 0, found = 0, matches = 0;
   while (std::getline(in, line)) {
     ++number;
-    if (line.find(statement) != std::string::npos) {
+    // A comment names no place a report can come from.
+    const std::size_t start = line.find_first_not_of(' ');
+    const std::size_t comment = line.find("//");
+    if (start == std::string::npos || comment == start) continue;
+    const std::string code = line.substr(0, comment);
+    const bool anchored = statement.starts_with('^');
+    if (anchored ? code.starts_with(statement.substr(1)) : code.find(statement) != std::string::npos) {
       found = number;
       ++matches;
     }
   }
   EXPECT_EQ(matches, 1) << "statement \"" << statement << "\" in " << source;
   return found;
+}
+
+std::string report(const std::string& program, const std::string& message,
+                   const std::string& statement, bool continuing) {
+  std::string s = crlf({message, "error occurs at " + program + ".cpp line " +
+                                     std::to_string(sourceLine(program, statement))});
+  if (continuing) s += crlf({"taken to (standard) corrective action, execution continuing."});
+  return s;
 }
 
 std::string errorSummary(std::initializer_list<std::string> rows, int total) {

@@ -58,14 +58,27 @@ private:
 };
 
 std::string readFile(const std::filesystem::path& path);
+// The names of the files in `dir`, sorted.
+std::vector<std::string> fileNames(const std::filesystem::path& dir);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+// Runs this build's run generator (never under the launcher) on `dir` with
+// the given options, its output in dir/rungen.out; its exit status.
+int generateRun(const std::filesystem::path& dir, const std::string& options);
 
 // Lines joined with CR LF, each line ended: crlf({"a", "b"}) is "a\r\nb\r\n".
 std::string crlf(std::initializer_list<std::string> lines);
 
-// The line of <program>/<program>.cpp that holds `statement`, which must
-// stand there exactly once: the place that an error report names.
+// The line of <program>/<program>.cpp whose code (comments aside) holds
+// `statement`, which must stand there exactly once: the place that an error
+// report names. A statement that begins with ^ begins its line.
 int sourceLine(const std::string& program, const std::string& statement);
+
+// One report as a program prints it: the message, the place of `statement`
+// in <program>/<program>.cpp, and the corrective-action line when the run
+// goes on.
+std::string report(const std::string& program, const std::string& message,
+                   const std::string& statement, bool continuing);
 
 // The error summary that ends a run with errors: the rows as printed, then
 // the total.

@@ -36,9 +36,34 @@ TEST(ProgramInfo, HelpAndVersionTouchNoFile) {
       EXPECT_EQ(files, 1) << p.name << " " << arg; // temp.met only
       EXPECT_EQ(dir.read("temp.met"), "kept\r\n");
     }
-    // Any other argument is ignored: the program runs as usual.
-    auto r = runProgram(p.path, dir.path(), "", e2e::Stdin::text, {"--frobnicate"});
-    EXPECT_NE(r.status, 0) << p.name;
-    EXPECT_NE(r.console.find("zrk0"), std::string::npos) << p.name;
+  }
+}
+
+TEST(ProgramInfo, AnyOtherArgumentIsIgnored) {
+  // The same run with and without an argument the programs do not know:
+  // the same console, exit status and files.
+  struct Program {
+    const char* name;
+    std::string path;
+    const char* output;
+  } programs[] = {{"flowcsv", FLOWCSV_EXE, "ABCD_07_hyd.csv"},
+                  {"qualcsv", QUALCSV_EXE, "ABCD_07w.csv"},
+                  {"ecocsv", ECOCSV_EXE, "ABCD_07e.csv"},
+                  {"met", MET_EXE, "temp.met"}};
+  for (const Program& p : programs) {
+    ScratchDir plain(std::string("ignored-plain-") + p.name);
+    ScratchDir given(std::string("ignored-given-") + p.name);
+    for (const ScratchDir* dir : {&plain, &given})
+      ASSERT_EQ(e2e::generateRun(dir->path(), "--reaches 2 --months 1 --first-day 152 --prefix "
+                                              "ABCD --run-code 07 --prn-files 1"),
+                0);
+    const std::string answers = plain.read("met_answers.txt");
+    auto expected = runProgram(p.path, plain.path(), answers);
+    auto r = runProgram(p.path, given.path(), answers, e2e::Stdin::text, {"--frobnicate"});
+    EXPECT_EQ(expected.status, 0) << p.name << "\n" << expected.console;
+    EXPECT_EQ(r.status, expected.status) << p.name;
+    EXPECT_EQ(r.console, expected.console) << p.name;
+    EXPECT_EQ(given.read(p.output), plain.read(p.output)) << p.name;
+    EXPECT_FALSE(given.read(p.output).empty()) << p.name;
   }
 }

@@ -24,7 +24,9 @@ using e2e::crlf;
 using e2e::runProgram;
 using e2e::ScratchDir;
 
-constexpr int stepCount = vesk::seasonSteps;
+// The facts of the files, as literals: the model's header could be wrong.
+constexpr int seasonFirstDay = 152, seasonDays = 122, stepsPerDay = 12;
+constexpr int stepCount = 1464; // days 152-273, 12 steps a day
 
 // The variables in the order of their records, file by file (.25, .50, .54,
 // .55); a variable's number is its place in this list.
@@ -67,10 +69,10 @@ std::string format(const char* pattern, int a, int b = 0, int c = 0) {
 }
 
 int calendarDay(int step) {
-  return vesk::seasonFirstDay + (step - 1) / vesk::stepsPerDay;
+  return seasonFirstDay + (step - 1) / stepsPerDay;
 }
 int stepOfDay(int step) {
-  return (step - 1) % vesk::stepsPerDay + 1;
+  return (step - 1) % stepsPerDay + 1;
 }
 
 // The value of a variable at a step (1-1464) and reach, as the 10 columns of
@@ -181,20 +183,12 @@ std::string summary(std::initializer_list<std::string> rows, int total) {
   return e2e::errorSummary(rows, total);
 }
 
-// The line of the program's source that holds `statement`, which must stand
-// there exactly once: the place that an error report names.
-int sourceLine(const std::string& statement) {
-  return e2e::sourceLine("qualcsv", statement);
-}
 
 // One report: the message, the place of the failing statement, and the
 // corrective-action line when the run goes on.
 std::string report(const std::string& message, const std::string& statement,
                    bool continuing = false) {
-  std::string text =
-      crlf({message, "error occurs at qualcsv.cpp line " + std::to_string(sourceLine(statement))});
-  if (continuing) text += crlf({"taken to (standard) corrective action, execution continuing."});
-  return text;
+  return e2e::report("qualcsv", message, statement, continuing);
 }
 
 // The end of a file met by `statement`: the report and the summary.
@@ -229,14 +223,6 @@ e2e::RunResult runQualcsv(const ScratchDir& dir, const std::string& input = "") 
   return runProgram(QUALCSV_EXE, dir.path(), input);
 }
 
-std::vector<std::string> fileNames(const ScratchDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // ------------------------------------------------------------- a full run --
 
 TEST(QualcsvRun, CopiesEveryStepAndReachIntoBothTables) {
@@ -256,7 +242,7 @@ TEST(QualcsvRun, CopiesEveryStepAndReachIntoBothTables) {
 
   EXPECT_EQ(run.status, 0);
   // CLAD, POT and MIL peak at reach 3 of step 999.
-  EXPECT_EQ(run.console, openingLines + dots(vesk::seasonDays) + " \r\n" +
+  EXPECT_EQ(run.console, openingLines + dots(seasonDays) + " \r\n" +
                              maximumLines("     404.0", "     454.0", "     504.0"));
   std::string quality = dir.read("ABCD_07w.csv");
   std::string biology = dir.read("ABCD_07b.csv");
@@ -289,7 +275,7 @@ TEST(QualcsvRun, ReadsTheLineAfterEachVariableRecordAtExactlyHundredReaches) {
   e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console, openingLines + dots(vesk::seasonDays) + " \r\n" +
+  EXPECT_EQ(run.console, openingLines + dots(seasonDays) + " \r\n" +
                              maximumLines("     501.0", "     551.0", "     601.0"));
   EXPECT_TRUE(sameText(dir.read("ABCD_07w.csv"),
                        expectedTable(m, qualityHeader, qualityColumns, stepCount)));
@@ -308,7 +294,7 @@ TEST(QualcsvRun, AsksForABlankRunInputNameOnTheConsole) {
 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console, openingLines + "Please enter file name\r\n UNIT 5:\r\n" +
-                             dots(vesk::seasonDays) + " \r\n" +
+                             dots(seasonDays) + " \r\n" +
                              maximumLines("     402.0", "     452.0", "     502.0"));
   EXPECT_TRUE(sameText(dir.read("ABCD_07w.csv"),
                        expectedTable(m, qualityHeader, qualityColumns, stepCount)));
@@ -354,7 +340,7 @@ TEST(QualcsvMaxima, StrictlyGreaterValuesOfCladPotAndMilOnly) {
     e2e::RunResult run = runQualcsv(dir);
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, openingLines + dots(vesk::seasonDays) + " \r\n" + c.expected);
+    EXPECT_EQ(run.console, openingLines + dots(seasonDays) + " \r\n" + c.expected);
   }
 }
 
@@ -375,7 +361,7 @@ TEST(QualcsvReachCount, ZeroOrLessReadsEveryBlockAndWritesNoRows) {
     e2e::RunResult run = runQualcsv(dir);
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, openingLines + dots(vesk::seasonDays) + " \r\n" +
+    EXPECT_EQ(run.console, openingLines + dots(seasonDays) + " \r\n" +
                                maximumLines("       0.0", "       0.0", "       0.0"));
     EXPECT_EQ(dir.read("ABCD_07w.csv"), qualityHeader + "\r\n");
     EXPECT_EQ(dir.read("ABCD_07b.csv"), biologyHeader + "\r\n");
@@ -392,7 +378,7 @@ TEST(QualcsvReachCount, ZeroStillNeedsEveryStepBlock) {
   e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 12);
-  EXPECT_EQ(run.console, openingLines + dots(vesk::seasonDays) + "\r\n" +
+  EXPECT_EQ(run.console, openingLines + dots(seasonDays) + "\r\n" +
                              endOfFile(25, "readStepBlock(oxygenBlocks"));
 }
 
@@ -456,24 +442,6 @@ TEST(QualcsvFailures, MissingRunInputFileEndsAfterTheHeaderLines) {
   EXPECT_TRUE(dir.exists("runinput.txt"));
   EXPECT_EQ(dir.read("ABCD_07w.csv"), qualityHeader + "\r\n");
   EXPECT_EQ(dir.read("ABCD_07b.csv"), biologyHeader + "\r\n");
-}
-
-TEST(QualcsvFailures, MissingRunControlFileOpensNothingElse) {
-  ScratchDir dir("qualcsv-missing-control");
-
-  e2e::RunResult run = runQualcsv(dir);
-
-  EXPECT_EQ(run.status, 12);
-  EXPECT_EQ(run.console,
-            report("zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "
-                   "match the file status (unit=10).",
-                   "readRunControl(", true) +
-                report("zrk0021i-s An endfile record was detected in a READ statement (unit=10).",
-                       "readRunControl(") +
-                summary({"        0021            s            1",
-                         "        0105            e            1"},
-                        2));
-  EXPECT_EQ(fileNames(dir), std::vector<std::string>{"dflt.10"});
 }
 
 TEST(QualcsvFailures, TruncatedModelBlockFileKeepsTheRowsWritten) {

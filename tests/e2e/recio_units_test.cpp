@@ -174,6 +174,35 @@ TEST(RecioUnits, TenthErrorOfOneNumberEndsTheRun) {
   EXPECT_NE(c.find(summary({"        0171            e           10"}, 10)), std::string::npos);
 }
 
+// A number out of range is reported by its own number, an integer's as 171
+// and a real's as 176, with the field's text; the run goes on (exit 8).
+TEST(RecioUnits, OutOfRangeIsReportedByTheKindOfNumber) {
+  struct Case {
+    const char* op;
+    const char* layout;
+    const char* field;
+    const char* report;
+  } cases[] = {
+      {"readint", "(I11)", "99999999999",
+       "zrk0171i-e Integer*1, integer*2 or integer*4 number (99999999999)is out of range "
+       "(unit=1)."},
+      {"readreal", "(E11.3)", "   1.0E+39 ", "zrk0176i-e Real number (1.0E+39)is out of range (unit=1)."},
+      {"readreal", "(F11.0)", "-9e99      ", "zrk0176i-e Real number (-9e99)is out of range (unit=1)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    ScratchDir dir("units-range");
+    dir.write("in.txt", std::string(c.field) + "\n");
+    auto r = drive(dir, {"open", "1", "in.txt", "old", c.op, "1", c.layout, "1"});
+    EXPECT_EQ(r.status, 8);
+    EXPECT_EQ(withoutPlaces(r.console), crlf({c.report, "@", continuing}) +
+                                            summary({std::string("        0") +
+                                                     (c.op == std::string("readint") ? "171" : "176") +
+                                                     "            e            1"},
+                                                    1));
+  }
+}
+
 TEST(RecioUnits, DotsAndEmptyWrites) {
   ScratchDir dir("units-dots");
   auto r = drive(dir, {"dot", "dot", "dot", "empty", "6", "say", "next", "dot", "dot"});

@@ -43,15 +43,13 @@ const char* const metExe = MET_EXE;
 const char* const metExe = nullptr;
 #endif
 
-constexpr std::size_t seasonSteps = vesk::seasonSteps;
-constexpr std::size_t metDataLines = vesk::meteorology::dataLines;
+// The facts of the files, as literals: the model's header could be wrong.
+constexpr std::size_t seasonSteps = 1464; // days 152-273, 12 steps a day
+constexpr std::size_t metDataLines = 1465;
 
 // Runs rungen on `dir` with the given options; its exit status.
 int generate(const ScratchDir& dir, const std::string& options) {
-  const std::string command = std::string("'") + RUNGEN_EXE + "' --dir '" + dir.path().string() +
-                              "' " + options + " > '" + (dir / "rungen.out").string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return e2e::generateRun(dir.path(), options);
 }
 
 std::size_t count(const std::string& bytes, const std::string& what) {
@@ -114,7 +112,7 @@ TEST(RungenSampleRun, EveryProgramReadsTheGeneratedRun) {
     ScratchDir dir("rungen-run");
     ASSERT_EQ(generate(dir, shape.options), 0) << dir.read("rungen.out");
     const std::size_t steps = seasonSteps * shape.qualityReaches;
-    const std::size_t flowRows = shape.days * vesk::stepsPerDay * shape.reaches;
+    const std::size_t flowRows = shape.days * 12 * shape.reaches;
     const ProgramRun programs[] = {
         {"flowcsv", flowcsvExe, false, {{"DEMO_01_hyd.csv", 1 + flowRows}}},
         {"qualcsv", qualcsvExe, false, {{"DEMO_01w.csv", 1 + steps}, {"DEMO_01b.csv", 1 + steps}}},

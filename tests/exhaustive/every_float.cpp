@@ -7,7 +7,7 @@
 //   every_float --sample               a spread and the edge regions (seconds)
 //   every_float --from A --to B        patterns A <= bits < B (hex or decimal)
 //   every_float --every N              a slice: one run of 65536 patterns in N
-//   options: --formats F8.3,E10.3,...  (default F8.3,F10.5,E10.3,E15.7)
+//   options: --formats F8.3,E10.3,...  (default F8.3,F10.1,F10.3,F10.5,E10.3,E15.7)
 //            --threads N               (default: every core)
 #include "transfers/edit_input.h"
 #include "transfers/edit_output.h"
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
   bool all = false;
   bool sampled = false;
   bool ranged = false;
-  std::string formats = "F8.3,F10.5,E10.3,E15.7";
+  std::string formats = "F8.3,F10.1,F10.3,F10.5,E10.3,E15.7";
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
 #include <string>
@@ -122,8 +123,12 @@ TEST(IncludeGraph, TheLibraryIncludesDownwardsWithoutCycles) {
 }
 
 TEST(IncludeGraph, TheCheckSeesCyclesBetweenRoomsAndUpwardIncludes) {
-  const fs::path root = fs::temp_directory_path() / "recio-include-graph";
-  fs::remove_all(root);
+  // A folder of this test's own: copies of the suite may run at once.
+  fs::path root;
+  std::random_device random;
+  do {
+    root = fs::temp_directory_path() / ("recio-include-graph-" + std::to_string(random()));
+  } while (!fs::create_directory(root));
   // a.cpp -> b.h and b.cpp -> a.h: no file includes itself, but the rooms a
   // and b include each other.
   writeFile(root / "src/units/a.h", "#pragma once\n");
