@@ -148,7 +148,6 @@ std::string dots(int n) {
   return std::string(n, '.');
 }
 
-
 std::string report(const std::string& message, const std::string& call, bool continuing) {
   return e2e::report("ecocsv", message, call, continuing);
 }

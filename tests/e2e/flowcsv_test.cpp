@@ -40,7 +40,6 @@ template <class... Args> std::string format(const char* layout, Args... args) {
 
 // ------------------------------------------------------- error reports
 
-
 // One report: the message, the place of the failing statement, and the
 // corrective-action line when the run goes on.
 std::string report(const std::string& message, const std::string& statement, bool continuing) {

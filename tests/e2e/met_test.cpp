@@ -58,7 +58,7 @@ struct Prn {
   std::string name;
   int id;
   std::string header = "";
-  int dataLines = 1465; // temp.met: one header line and 1465 data lines
+  int dataLines = 1465;  // temp.met: one header line and 1465 data lines
   std::string tail = ""; // written after column 240 of every data line
 };
 

@@ -183,8 +183,8 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& di
   result = runOnce(command, dir, input, mode);
   failure = wineFailure(result);
   if (!failure.empty())
-    ADD_FAILURE() << "wine failed twice running " << command[1] << ": " << failure
-                  << " (status " << result.status << ", console: \"" << result.console << "\")";
+    ADD_FAILURE() << "wine failed twice running " << command[1] << ": " << failure << " (status "
+                  << result.status << ", console: \"" << result.console << "\")";
   return result;
 }
 
@@ -283,7 +283,8 @@ int sourceLine(const std::string& program, const std::string& statement) {
     if (start == std::string::npos || comment == start) continue;
     const std::string code = line.substr(0, comment);
     const bool anchored = statement.starts_with('^');
-    if (anchored ? code.starts_with(statement.substr(1)) : code.find(statement) != std::string::npos) {
+    if (anchored ? code.starts_with(statement.substr(1))
+                 : code.find(statement) != std::string::npos) {
       found = number;
       ++matches;
     }

@@ -183,7 +183,6 @@ std::string summary(std::initializer_list<std::string> rows, int total) {
   return e2e::errorSummary(rows, total);
 }
 
-
 // One report: the message, the place of the failing statement, and the
 // corrective-action line when the run goes on.
 std::string report(const std::string& message, const std::string& statement,
@@ -378,8 +377,8 @@ TEST(QualcsvReachCount, ZeroStillNeedsEveryStepBlock) {
   e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 12);
-  EXPECT_EQ(run.console, openingLines + dots(seasonDays) + "\r\n" +
-                             endOfFile(25, "readStepBlock(oxygenBlocks"));
+  EXPECT_EQ(run.console,
+            openingLines + dots(seasonDays) + "\r\n" + endOfFile(25, "readStepBlock(oxygenBlocks"));
 }
 
 TEST(QualcsvReachCount, AboveHundredIsRefusedBeforeAnyStep) {

@@ -186,8 +186,10 @@ TEST(RecioUnits, OutOfRangeIsReportedByTheKindOfNumber) {
       {"readint", "(I11)", "99999999999",
        "zrk0171i-e Integer*1, integer*2 or integer*4 number (99999999999)is out of range "
        "(unit=1)."},
-      {"readreal", "(E11.3)", "   1.0E+39 ", "zrk0176i-e Real number (1.0E+39)is out of range (unit=1)."},
-      {"readreal", "(F11.0)", "-9e99      ", "zrk0176i-e Real number (-9e99)is out of range (unit=1)."},
+      {"readreal", "(E11.3)", "   1.0E+39 ",
+       "zrk0176i-e Real number (1.0E+39)is out of range (unit=1)."},
+      {"readreal", "(F11.0)", "-9e99      ",
+       "zrk0176i-e Real number (-9e99)is out of range (unit=1)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -195,11 +197,12 @@ TEST(RecioUnits, OutOfRangeIsReportedByTheKindOfNumber) {
     dir.write("in.txt", std::string(c.field) + "\n");
     auto r = drive(dir, {"open", "1", "in.txt", "old", c.op, "1", c.layout, "1"});
     EXPECT_EQ(r.status, 8);
-    EXPECT_EQ(withoutPlaces(r.console), crlf({c.report, "@", continuing}) +
-                                            summary({std::string("        0") +
-                                                     (c.op == std::string("readint") ? "171" : "176") +
-                                                     "            e            1"},
-                                                    1));
+    EXPECT_EQ(
+        withoutPlaces(r.console),
+        crlf({c.report, "@", continuing}) +
+            summary({std::string("        0") + (c.op == std::string("readint") ? "171" : "176") +
+                     "            e            1"},
+                    1));
   }
 }
 
