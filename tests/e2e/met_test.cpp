@@ -44,6 +44,7 @@ const std::string atCountRead = at("TextUnit::console().readFree({m.fileCount});
 const std::string atRefusal = at("recio::reportRefusal(");
 const std::string atInputOpen = at("TextUnit::open(k + 1, m.names[k].view(), \"old\");");
 const std::string atOutputOpen = at("TextUnit output = TextUnit::open(outputUnit,");
+const std::string atNameRead = at("TextUnit::console().readFree({m.names[k]});");
 const std::string atHeaderRead = at("TextUnit::unit(k + 1).readFormatted(headerText,");
 const std::string atOtherFileRead = at("      TextUnit::unit(k + 1).readFormatted(");
 
@@ -277,25 +278,49 @@ TEST(MetFailure, CountOutsideOneToFiveIsRefusedBeforeAnythingIsOpened) {
 }
 
 TEST(MetFailure, MissingInputFileEndsTheRunAtItsHeader) {
-  ScratchDir dir("met-missing");
-  Prn first = prn(1);
-  first.header = "Jday  Rad";
-  writePrn(dir, first);
-  e2e::RunResult r = runProgram(metExe, dir.path(), "2\nmet1.prn\nmet2.prn\n");
+  // temp.met holds the header texts of the files before the missing one.
+  struct Case {
+    int missing; // 1 or 2 of two files
+    std::string written;
+  } cases[] = {{1, ""}, {2, "Jday  Rad" + std::string(231, ' ')}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    ScratchDir dir("met-missing");
+    Prn present = prn(3 - c.missing);
+    present.name = "met" + std::to_string(3 - c.missing) + ".prn";
+    present.header = "Jday  Rad";
+    writePrn(dir, present);
+    e2e::RunResult r = runProgram(metExe, dir.path(), "2\nmet1.prn\nmet2.prn\n");
+    const std::string unit = "(unit=" + std::to_string(c.missing) + ").";
+    EXPECT_EQ(r.console,
+              dialogue(2) +
+                  crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does "
+                        "not match the file status " +
+                            unit,
+                        atInputOpen, correctiveAction,
+                        "zrk0021i-s An endfile record was detected in a READ statement " + unit,
+                        atHeaderRead, "error summary", "error number  error level  error count",
+                        "        0021            s            1",
+                        "        0105            e            1", "total error count = 2"}));
+    EXPECT_EQ(r.status, 12);
+    EXPECT_EQ(dir.read("temp.met"), c.written);
+    const std::string defaultFile = "dflt." + std::to_string(c.missing);
+    EXPECT_EQ(dir.read(defaultFile), "");
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{present.name, "temp.met", defaultFile}));
+  }
+}
+
+TEST(MetFailure, StandardInputEndingAfterTheCountEndsTheRunBeforeAnyFile) {
+  ScratchDir dir("met-answers-end");
+  writePrn(dir, prn(1));
+  e2e::RunResult r = runProgram(metExe, dir.path(), "2\n");
   EXPECT_EQ(r.console,
-            dialogue(2) +
-                crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "
-                      "match the file status (unit=2).",
-                      atInputOpen, correctiveAction,
-                      "zrk0021i-s An endfile record was detected in a READ statement (unit=2).",
-                      atHeaderRead, "error summary", "error number  error level  error count",
-                      "        0021            s            1",
-                      "        0105            e            1", "total error count = 2"}));
+            dialogue(1) +
+                crlf({"zrk0021i-s An endfile record was detected in a READ statement (unit=5).",
+                      atNameRead, "error summary", "error number  error level  error count",
+                      "        0021            s            1", "total error count = 1"}));
   EXPECT_EQ(r.status, 12);
-  // The first file's header text is written, its line still open.
-  EXPECT_EQ(dir.read("temp.met"), "Jday  Rad" + std::string(231, ' '));
-  EXPECT_EQ(dir.read("dflt.2"), "");
-  EXPECT_EQ(filesIn(dir), (std::set<std::string>{"met1.prn", "temp.met", "dflt.2"}));
+  EXPECT_EQ(filesIn(dir), std::set<std::string>{"met1.prn"});
 }
 
 TEST(MetFailure, ExistingTempMetIsKeptAndTheOutputGoesToDflt20) {

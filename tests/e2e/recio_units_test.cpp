@@ -96,12 +96,13 @@ TEST(RecioUnits, ExistingFileIsEmptiedAtTheFirstWriteOnly) {
   ScratchDir dir("units-replace");
   dir.write("out.csv", "a much longer old line\r\nand another\r\n");
   dir.write("keep.txt", "read only\r\n");
-  auto r = drive(dir, {"open",     "36",        "out.csv",  "unknown", "open",  "37",
-                       "keep.txt", "unknown",   "readtext", "37",      "(A4)",  "1",
-                       "4",        "writetext", "36",       "(A4)",    "close", "36",
-                       "close",    "37",        "close",    "99"});
+  // Two writes: the second adds to what the first left.
+  auto r = drive(dir, {"open",    "36",       "out.csv",   "unknown", "open", "37",    "keep.txt",
+                       "unknown", "readtext", "37",        "(A4)",    "1",    "4",     "writetext",
+                       "36",      "(A4)",     "writetext", "36",      "(A4)", "close", "36",
+                       "close",   "37",       "close",     "99"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(dir.read("out.csv"), "read\r\n");
+  EXPECT_EQ(dir.read("out.csv"), "read\r\nread\r\n");
   EXPECT_EQ(dir.read("keep.txt"), "read only\r\n");
   EXPECT_FALSE(dir.exists("dflt.99")); // closing a unit without a file does nothing
 }

@@ -47,14 +47,16 @@ TEST_F(LineInput, EveryLineEnd) {
 }
 
 TEST_F(LineInput, LongLinesAndEndsOnTheBufferEdge) {
-  const std::size_t buffer = 128 * 1024;
-  for (std::size_t at : {buffer - 2, buffer - 1, buffer, buffer + 1}) {
-    std::string first(at, 'a');
-    auto got = lines(first + "\r\nsecond\r\r\nthird\r\n");
-    ASSERT_EQ(got.size(), 3u) << at;
-    EXPECT_EQ(got[0], first);
-    EXPECT_EQ(got[1], "second\r");
-    EXPECT_EQ(got[2], "third");
+  // Line ends around every power of two a reader's buffer may have.
+  for (std::size_t buffer = 4096; buffer <= 1024 * 1024; buffer *= 2) {
+    for (std::size_t at : {buffer - 2, buffer - 1, buffer, buffer + 1}) {
+      std::string first(at, 'a');
+      auto got = lines(first + "\r\nsecond\r\r\nthird\r\n");
+      ASSERT_EQ(got.size(), 3u) << at;
+      EXPECT_EQ(got[0], first);
+      EXPECT_EQ(got[1], "second\r");
+      EXPECT_EQ(got[2], "third");
+    }
   }
   std::string huge(3 * 1024 * 1024 + 7, 'z');
   auto got = lines("short\n" + huge + "\nend");
