@@ -87,8 +87,8 @@ program_exe() { echo "$build/${1%-plain}/${1%-plain}"; }
 program_args() {
   args=()
   case $1 in
-    layoutcsv) args=(--layout "$eco_layout" --row-layout "$eco_row_layout" ecol97c.csv layout.csv) ;;
-    layoutcsv-plain) args=(--layout "$eco_layout" ecol97c.csv layout-plain.csv) ;;
+    layoutcsv) args=(--layout "$eco_layout" --row-layout "$eco_row_layout" ecol97c.csv -o layout.csv) ;;
+    layoutcsv-plain) args=(--layout "$eco_layout" ecol97c.csv -o layout-plain.csv) ;;
   esac
 }
 rungen="$tools/tools/rungen"

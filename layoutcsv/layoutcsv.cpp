@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -88,21 +89,30 @@ std::string header(const ProgramInfo& info, std::string_view names, std::size_t 
   return line;
 }
 
-// The input is a file that exists; the output is no directory and not the
-// input.
+// Every input is a file that exists (standard input named once at most);
+// the output is no directory and none of the inputs, by whatever name or
+// link reaches it: the files themselves are compared.
 void checkFiles(const ProgramInfo& info, const Options& options) {
-  if (options.input != standardStream) {
-    const PathKind kind = pathKind(options.input);
+  const bool toFile = options.output != standardStream;
+  if (toFile && pathKind(options.output) == PathKind::directory)
+    refuseArguments(info, "cannot write " + quoted(options.output) + ": it is a directory");
+  int standardInputs = 0;
+  for (const std::string& input : options.inputs) {
+    if (input == standardStream) {
+      if (++standardInputs > 1) refuseArguments(info, "standard input is named twice");
+      continue;
+    }
+    const PathKind kind = pathKind(input);
     if (kind == PathKind::missing)
-      refuseArguments(info, "cannot read " + quoted(options.input) + ": no such file");
+      refuseArguments(info, "cannot read " + quoted(input) + ": no such file");
     if (kind == PathKind::directory)
-      refuseArguments(info, "cannot read " + quoted(options.input) + ": it is a directory");
-  }
-  if (options.output != standardStream) {
-    if (pathKind(options.output) == PathKind::directory)
-      refuseArguments(info, "cannot write " + quoted(options.output) + ": it is a directory");
-    if (options.output == options.input)
-      refuseArguments(info, "the output " + quoted(options.output) + " is the input");
+      refuseArguments(info, "cannot read " + quoted(input) + ": it is a directory");
+    if (toFile ? (input == options.output || sameFile(input, options.output))
+               : isStandardOutputFile(input))
+      refuseArguments(info,
+                      "the output " +
+                          (toFile ? quoted(options.output) : std::string("(standard output)")) +
+                          " is the input " + quoted(input));
   }
 }
 
@@ -110,6 +120,48 @@ void checkFiles(const ProgramInfo& info, const Options& options) {
 // line.
 SourcePlace recordPlace(const char* inputName, long long line) {
   return {inputName, static_cast<unsigned>(std::min<long long>(line, UINT_MAX))};
+}
+
+// What the copy has done so far, for the line that tells where an early end
+// left it.
+struct Progress {
+  std::string input = standardInputName;
+  long long records = 0; // of the current input
+  long long rows = 0;    // of the whole table
+  std::string partial;   // where the table is while it is written ("" on standard output)
+  std::string target;
+  bool done = false;
+};
+Progress progress;
+
+std::string earlyEndNote(int status, int endedBy) {
+  (void)status;
+  if (progress.done) return "";
+  std::string note = "layoutcsv: stopped after " + std::to_string(progress.records) +
+                     " records of " + progress.input +
+                     (endedBy != 0 ? " by error " + std::to_string(endedBy) : std::string()) +
+                     "; the table's " + std::to_string(progress.rows) + " rows so far went ";
+  if (progress.partial.empty()) return note + "to standard output";
+  return note + "to " + quoted(progress.partial) + ", and " + quoted(progress.target) +
+         " was left as it was";
+}
+
+// A name beside `target` for the table while it is written.
+std::string partialName(const std::string& target) {
+  std::random_device random;
+  char suffix[16];
+  const unsigned value = random();
+  for (int i = 0; i < 8; ++i)
+    suffix[i] = "0123456789abcdef"[(value >> (4 * i)) & 15];
+  return target + ".partial-" + std::string(suffix, 8);
+}
+
+// The file column's cell and the comma after it.
+std::string fileCell(const std::string& name) {
+  std::vector<char> cell(maxTextCell(name.size()) + 1);
+  char* end = textCell(cell.data(), name);
+  *end++ = ',';
+  return std::string(cell.data(), end);
 }
 
 } // namespace
@@ -128,34 +180,63 @@ void run(const ProgramInfo& info, const Options& options) {
       options.names ? header(info, *options.names, record.fields().size()) : std::string();
   checkFiles(info, options);
 
-  const bool fromFile = options.input != standardStream;
+  // The table goes to standard output, or to a file beside the target that
+  // takes the target's place once the copy has ended.
   const bool toFile = options.output != standardStream;
-  const char* const inputName = fromFile ? options.input.c_str() : standardInputName;
-  TextUnit input = fromFile ? TextUnit::open(inputUnit, options.input, "old") : TextUnit::console();
-  TextUnit output =
-      toFile ? TextUnit::open(outputUnit, options.output, "unknown") : TextUnit::console();
-  output.emptyFile();
-  if (options.names) output.writeFormatted(wholeLine, {WriteItem::text(headerText)});
-
-  for (long long line = 0; line < options.skip; ++line) {
-    const SourcePlace place = recordPlace(inputName, input.linesRead() + 1);
-    if (input.atEnd(place)) break;
-    input.skipLine(place);
+  progress.target = options.output;
+  progress.partial = toFile ? partialName(options.output) : std::string();
+  setRunEndNote(earlyEndNote);
+  TextUnit output = toFile ? TextUnit::open(outputUnit, progress.partial, "new")
+                           : TextUnit::openStandardOutput(outputUnit);
+  const char* const outputName = toFile ? options.output.c_str() : "standard output";
+  if (options.names || options.fileColumn) {
+    std::string line = options.fileColumn ? fileCell(*options.fileColumn) : std::string();
+    line += headerText;
+    if (!options.names) line.pop_back(); // the file column alone
+    output.writeFormatted(wholeLine, {WriteItem::text(line)}, Advance::yes, {outputName, 1});
   }
 
   PlainRow row(record);
-  for (;;) {
-    const SourcePlace place = recordPlace(inputName, input.linesRead() + 1);
-    if (input.atEnd(place)) break;
-    input.readFormatted(recordLayout, record.readList(), place);
-    if (plain)
-      output.writeFormatted(wholeLine, {row.text()}, Advance::yes, place);
-    else
-      output.writeFormatted(rowLayout, record.writeList(), Advance::yes, place);
+  for (const std::string& name : options.inputs) {
+    const bool fromFile = name != standardStream;
+    progress.input = fromFile ? quoted(name) : standardInputName;
+    progress.records = 0;
+    const char* const inputName = fromFile ? name.c_str() : standardInputName;
+    TextUnit input = fromFile ? TextUnit::open(inputUnit, name, "old") : TextUnit::console();
+    const std::string cell = options.fileColumn ? fileCell(name) : std::string();
+
+    for (long long line = 0; line < options.skip; ++line) {
+      const SourcePlace place = recordPlace(inputName, input.linesRead() + 1);
+      if (input.atEnd(place)) break;
+      input.skipLine(place);
+    }
+    for (;;) {
+      const SourcePlace place = recordPlace(inputName, input.linesRead() + 1);
+      if (input.atEnd(place)) break;
+      input.readFormatted(recordLayout, record.readList(), place);
+      const SourcePlace rowPlace = recordPlace(outputName, progress.rows + 1);
+      if (options.fileColumn)
+        output.writeFormatted(wholeLine, {WriteItem::text(cell)}, Advance::no, rowPlace);
+      if (plain)
+        output.writeFormatted(wholeLine, {row.text()}, Advance::yes, rowPlace);
+      else
+        output.writeFormatted(rowLayout, record.writeList(), Advance::yes, rowPlace);
+      ++progress.records;
+      ++progress.rows;
+    }
+    if (fromFile) TextUnit::close(inputUnit);
   }
 
-  if (fromFile) TextUnit::close(inputUnit);
-  if (toFile) TextUnit::close(outputUnit);
+  TextUnit::close(outputUnit, recordPlace(outputName, progress.rows));
+  progress.done = true;
+  if (toFile) {
+    const std::string failure = replaceFile(progress.partial, options.output);
+    if (!failure.empty())
+      endRunWith(info,
+                 "cannot put the table in place of " + quoted(options.output) + ": " + failure +
+                     "; it is in " + quoted(progress.partial),
+                 12);
+  }
   stopRun();
 }
 

@@ -34,8 +34,7 @@ std::string quoted(std::string_view s) {
 ParsedOptions parseOptions(int argc, const char* const* argv) {
   ParsedOptions result;
   Options& o = result.options;
-  bool haveLayout = false, haveSkip = false;
-  int files = 0;
+  bool haveLayout = false, haveSkip = false, haveOutput = false;
   bool optionsEnd = false;
   auto refuse = [&](std::string message) {
     result.refusal = std::move(message);
@@ -45,22 +44,22 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     const std::string_view arg = argv[i];
     const bool isOption = !optionsEnd && arg.size() > 1 && arg[0] == '-';
     if (!isOption) {
-      if (files == 2) return refuse("too many file names: " + quoted(arg));
       // The library drops a name's trailing blanks and asks for a blank one.
       if (arg.empty() || arg.back() == ' ')
         return refuse("a file name is empty or ends in a blank: " + quoted(arg));
-      (files++ == 0 ? o.input : o.output) = std::string(arg);
+      o.inputs.emplace_back(arg);
       continue;
     }
     if (arg == "--") {
       optionsEnd = true;
       continue;
     }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
+    const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+    std::string_view name = arg.substr(0, equals);
+    if (name == "-o") name = "--output";
     std::string_view value;
-    const bool takesValue =
-        name == "--layout" || name == "--row-layout" || name == "--skip" || name == "--names";
+    const bool takesValue = name == "--layout" || name == "--row-layout" || name == "--skip" ||
+                            name == "--names" || name == "--output" || name == "--file-column";
     if (!takesValue) return refuse("unknown option " + quoted(arg));
     if (equals != std::string_view::npos) {
       value = arg.substr(equals + 1);
@@ -78,6 +77,15 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     } else if (name == "--names") {
       if (o.names) return refuse("option --names is given twice");
       o.names = std::string(value);
+    } else if (name == "--file-column") {
+      if (o.fileColumn) return refuse("option --file-column is given twice");
+      o.fileColumn = std::string(value);
+    } else if (name == "--output") {
+      if (haveOutput) return refuse("the output is given twice");
+      if (value.empty() || value.back() == ' ')
+        return refuse("a file name is empty or ends in a blank: " + quoted(value));
+      haveOutput = true;
+      o.output = value;
     } else {
       if (haveSkip) return refuse("option --skip is given twice");
       haveSkip = true;
@@ -85,6 +93,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         return refuse("option --skip takes a count of lines, not " + quoted(value));
     }
   }
+  if (o.inputs.empty()) o.inputs.emplace_back("-");
   if (!haveLayout) return refuse("the record layout is missing: give it with --layout");
   return result;
 }

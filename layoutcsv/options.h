@@ -1,20 +1,22 @@
 // The command line of layoutcsv: the layouts, the lines to skip, the column
-// names and the two files.
+// names, the input files and the output.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace layoutcsv {
 
 struct Options {
-  std::string layout;                   // --layout: one record
-  std::optional<std::string> rowLayout; // --row-layout: one row, instead of plain CSV
-  long long skip = 0;                   // --skip: lines passed over first
-  std::optional<std::string> names;     // --names: the header line's names
-  std::string input = "-";              // "-": standard input
-  std::string output = "-";             // "-": standard output
+  std::string layout;                    // --layout: one record
+  std::optional<std::string> rowLayout;  // --row-layout: one row, instead of plain CSV
+  long long skip = 0;                    // --skip: lines passed over first
+  std::optional<std::string> names;      // --names: the header line's names
+  std::optional<std::string> fileColumn; // --file-column: a first column naming the input
+  std::vector<std::string> inputs;       // in order; none or "-": standard input
+  std::string output = "-";              // -o, --output; "-": standard output
 };
 
 // The options from the arguments, or the message that refuses them.

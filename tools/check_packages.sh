@@ -42,8 +42,8 @@ row_layout="(2(I4, ','), 28(F10.3, ','), 4(E10.3, ','), E10.3)"
 for side in linux windows; do
   if [ $side = linux ]; then run="$linux_dir/bin/layoutcsv"; else run="$wine_run $windows_dir/bin/layoutcsv.exe"; fi
   (cd "$work/run-$side" && $run --version >"../layoutcsv-$side.out" &&
-    $run --layout "$layout" ecol97c.csv eco-plain.csv >>"../layoutcsv-$side.out" &&
-    $run --layout "$layout" --row-layout "$row_layout" ecol97c.csv eco-row.csv \
+    $run --layout "$layout" ecol97c.csv -o eco-plain.csv >>"../layoutcsv-$side.out" &&
+    $run --layout "$layout" --row-layout "$row_layout" ecol97c.csv -o eco-row.csv \
       >>"../layoutcsv-$side.out") || fail "layoutcsv from the $side package ended with status $?"
 done
 cmp -s "$work/layoutcsv-linux.out" "$work/layoutcsv-windows.out" ||

@@ -125,7 +125,7 @@ show_file temp.met
 # names taken for the CSV's header.
 names=$(head -n 1 "$run/met1.prn" | tr -d '\r' | awk '{ $1 = $1; gsub(/ /, ","); print }')
 run_program layoutcsv /dev/null --layout "(I3, 1X, I3, I3, 23F10.3)" --skip 1 --names "$names" \
-  met1.prn met1.csv
+  met1.prn -o met1.csv
 show_file met1.csv
 
 heading "Summary"

@@ -8,6 +8,7 @@
 // library's own reading of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -95,7 +96,7 @@ TEST_P(EcologyFile, EveryValueIsTheLibrarysAndEcocsvsReading) {
   const std::size_t records = vesk::seasonDays * vesk::stepsPerDay * 3;
 
   // Plain CSV: each cell reads back as exactly the value the library reads.
-  RunResult plain = layoutcsv(dir, {"--layout", ecologyLayout, "ecol97c.csv", "plain.csv"});
+  RunResult plain = layoutcsv(dir, {"--layout", ecologyLayout, "ecol97c.csv", "-o", "plain.csv"});
   ASSERT_EQ(plain.status, 0) << plain.console;
   EXPECT_EQ(plain.console, "");
   const std::vector<EcologyRecord> expected = readEcology(dir / "ecol97c.csv", records);
@@ -113,8 +114,8 @@ TEST_P(EcologyFile, EveryValueIsTheLibrarysAndEcocsvsReading) {
   }
 
   // Through a row layout: the same text as ecocsv writes for each value.
-  RunResult row = layoutcsv(
-      dir, {"--layout", ecologyLayout, "--row-layout", ecocsvValues, "ecol97c.csv", "row.csv"});
+  RunResult row = layoutcsv(dir, {"--layout", ecologyLayout, "--row-layout", ecocsvValues,
+                                  "ecol97c.csv", "-o", "row.csv"});
   ASSERT_EQ(row.status, 0) << row.console;
   RunResult eco = e2e::runProgram(ECOCSV_EXE, dir.path());
   ASSERT_EQ(eco.status, 0) << eco.console;
@@ -151,17 +152,27 @@ TEST(LayoutCsv, MultiLineRecordsAfterSkippedLinesFromStandardInput) {
 }
 
 // A record cut short by the end of the input: the rows before it are
-// written, then the library's error 21 names the record's first line.
+// written, then the library's error 21 names the record's first line; the
+// table is not put in place of the target, and the last line says where
+// it is.
 TEST(LayoutCsv, RecordCutShortIsTheEndOfFileErrorAfterTheRowsBeforeIt) {
   ScratchDir dir("layoutcsv-cut");
   dir.write("in.txt", "   1\n   2\n   3");
-  RunResult r = layoutcsv(dir, {"--layout", "(I4, /, I4)", "in.txt", "out.csv"});
+  RunResult r = layoutcsv(dir, {"--layout", "(I4, /, I4)", "in.txt", "-o", "out.csv"});
   EXPECT_EQ(r.status, 12);
-  EXPECT_EQ(dir.read("out.csv"), crlf({"1,2"}));
+  const std::vector<std::string> files = e2e::fileNames(dir.path());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0], "in.txt");
+  const std::string partial = files[1];
+  EXPECT_TRUE(partial.starts_with("out.csv.partial-")) << partial;
+  EXPECT_EQ(dir.read(partial), crlf({"1,2"}));
   EXPECT_EQ(r.console,
             crlf({"zrk0021i-s An endfile record was detected in a READ statement (unit=10).",
                   "error occurs at in.txt line 3"}) +
-                e2e::errorSummary({"        0021            s            1"}, 1));
+                e2e::errorSummary({"        0021            s            1"}, 1) +
+                crlf({"layoutcsv: stopped after 1 records of \"in.txt\" by error 21; the "
+                      "table's 1 rows so far went to \"" +
+                      partial + "\", and \"out.csv\" was left as it was"}));
 }
 
 // An existing output file is replaced even when the input holds no record.
@@ -169,7 +180,7 @@ TEST(LayoutCsv, EmptyInputEmptiesTheOutputFile) {
   ScratchDir dir("layoutcsv-empty");
   dir.write("in.txt", "only a header\r\n");
   dir.write("out.csv", "old contents\r\n");
-  RunResult r = layoutcsv(dir, {"--layout", "(I4)", "--skip", "5", "in.txt", "out.csv"});
+  RunResult r = layoutcsv(dir, {"--layout", "(I4)", "--skip", "5", "in.txt", "-o", "out.csv"});
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(dir.read("out.csv"), "");
 }
@@ -182,7 +193,7 @@ TEST(LayoutCsv, BadCharacterReportNamesTheInputLineOfItsRecord) {
   dir.write("met.prn",
             crlf({"JDY HR", "152  0", "     1.5", "152  2", "    2x.5", "152  4", "     3.5"}));
   RunResult r =
-      layoutcsv(dir, {"--layout", "(I3, I3, /, F8.1)", "--skip", "1", "met.prn", "met.csv"});
+      layoutcsv(dir, {"--layout", "(I3, I3, /, F8.1)", "--skip", "1", "met.prn", "-o", "met.csv"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(dir.read("met.csv"), crlf({"152,0,1.5", "152,2,20.5", "152,4,3.5"}));
   EXPECT_EQ(r.console, crlf({"zrk0173i-w Invalid decimal character x was detected (unit=10).",
@@ -219,7 +230,7 @@ TEST(LayoutCsv, TextsQuotedWhereTheyNeedIt) {
   }
   dir.write("in.txt", input);
   RunResult r =
-      layoutcsv(dir, {"--layout", "(A8, I3)", "--names", "name,q\"", "in.txt", "out.csv"});
+      layoutcsv(dir, {"--layout", "(A8, I3)", "--names", "name,q\"", "in.txt", "-o", "out.csv"});
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(dir.read("out.csv"), expected);
 }
@@ -260,7 +271,7 @@ TEST(LayoutCsv, RealsInTheirShortestText) {
     expected += c.cell + "\r\n";
   }
   dir.write("in.txt", input);
-  RunResult r = layoutcsv(dir, {"--layout", "(F15.3)", "in.txt", "out.csv"});
+  RunResult r = layoutcsv(dir, {"--layout", "(F15.3)", "in.txt", "-o", "out.csv"});
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(dir.read("out.csv"), expected);
 }
@@ -275,38 +286,49 @@ TEST(LayoutCsv, RefusalsLeaveNoOutput) {
     std::string message;
   };
   const Case cases[] = {
-      {{"--layout", "(I4, F8.2)", "--names", "a,b,c", "in.txt", "out.csv"},
+      {{"--layout", "(I4, F8.2)", "--names", "a,b,c", "in.txt", "-o", "out.csv"},
        "--names gives 3 names, but a record has 2 values"},
-      {{"--layout", "(I4, F8)", "in.txt", "out.csv"},
+      {{"--layout", "(I4, F8)", "in.txt", "-o", "out.csv"},
        "--layout \"(I4, F8)\" is malformed at column 8: decimals must follow as \".d\""},
-      {{"--layout", "(I4)", "--row-layout", "(I4, 3(", "in.txt", "out.csv"},
+      {{"--layout", "(I4)", "--row-layout", "(I4, 3(", "in.txt", "-o", "out.csv"},
        "--row-layout \"(I4, 3(\" is malformed at column 8: missing \")\""},
-      {{"--layout", "(I4)", "--row-layout", "(F8.2)", "in.txt", "out.csv"},
+      {{"--layout", "(I4)", "--row-layout", "(F8.2)", "in.txt", "-o", "out.csv"},
        "--row-layout \"(F8.2)\": value 1 of a record is an integer (Iw), its item in the row "
        "layout is a real (Fw.d or Ew.d)"},
-      {{"--layout", "(I4, 'x')", "in.txt", "out.csv"},
+      {{"--layout", "(I4, 'x')", "in.txt", "-o", "out.csv"},
        "--layout \"(I4, 'x')\" holds a literal, which is not read"},
-      {{"--layout", "(I4, A)", "in.txt", "out.csv"},
+      {{"--layout", "(I4, A)", "in.txt", "-o", "out.csv"},
        "--layout \"(I4, A)\" holds an A without width: give the columns to read (Aw)"},
-      {{"--layout", "(4X, /)", "in.txt", "out.csv"}, "--layout \"(4X, /)\" holds no data item"},
-      {{"--layout", "(65535(65535I1))", "in.txt", "out.csv"},
+      {{"--layout", "(4X, /)", "in.txt", "-o", "out.csv"},
+       "--layout \"(4X, /)\" holds no data item"},
+      {{"--layout", "(65535(65535I1))", "in.txt", "-o", "out.csv"},
        "--layout \"(65535(65535I1))\" gives more than 100000 values"},
-      {{"--layout", "(I4)", "--width", "3", "in.txt", "out.csv"}, "unknown option \"--width\""},
-      {{"--layout", "(I4)", "--skip", "x", "in.txt", "out.csv"},
+      {{"--layout", "(I4)", "--width", "3", "in.txt", "-o", "out.csv"},
+       "unknown option \"--width\""},
+      {{"--layout", "(I4)", "--skip", "x", "in.txt", "-o", "out.csv"},
        "option --skip takes a count of lines, not \"x\""},
-      {{"in.txt", "out.csv"}, "the record layout is missing: give it with --layout"},
-      {{"in.txt", "out.csv", "--layout"}, "option --layout needs a value"},
-      {{"--layout", "(I4)", "in.txt", "out.csv", "more.csv"}, "too many file names: \"more.csv\""},
-      {{"--layout", "(I4)", "in.txt", ""}, "a file name is empty or ends in a blank: \"\""},
-      {{"--layout", "(I4)", "missing.txt", "out.csv"}, "cannot read \"missing.txt\": no such file"},
-      {{"--layout", "(I4)", "folder", "out.csv"}, "cannot read \"folder\": it is a directory"},
-      {{"--layout", "(I4)", "in.txt", "folder"}, "cannot write \"folder\": it is a directory"},
+      {{"in.txt", "-o", "out.csv"}, "the record layout is missing: give it with --layout"},
+      {{"in.txt", "-o", "out.csv", "--layout"}, "option --layout needs a value"},
+      {{"--layout", "(I4)", "in.txt", "-o", "./in.txt"},
+       "the output \"./in.txt\" is the input \"in.txt\""},
+      {{"--layout", "(I4)", "in.txt", "-o", "link.txt"},
+       "the output \"link.txt\" is the input \"in.txt\""},
+      {{"--layout", "(I4)", "in.txt", "-o", "a.csv", "--output", "b.csv"},
+       "the output is given twice"},
+      {{"--layout", "(I4)", "in.txt", "-o", ""}, "a file name is empty or ends in a blank: \"\""},
+      {{"--layout", "(I4)", "missing.txt", "-o", "out.csv"},
+       "cannot read \"missing.txt\": no such file"},
+      {{"--layout", "(I4)", "folder", "-o", "out.csv"},
+       "cannot read \"folder\": it is a directory"},
+      {{"--layout", "(I4)", "in.txt", "-o", "folder"},
+       "cannot write \"folder\": it is a directory"},
   };
   for (const bool existing : {false, true}) {
     for (const Case& c : cases) {
       ScratchDir dir("layoutcsv-refusal");
       dir.write("in.txt", "   1\r\n");
       std::filesystem::create_directory(dir / "folder");
+      std::filesystem::create_symlink("in.txt", dir / "link.txt");
       if (existing) dir.write("out.csv", "old\r\n");
       RunResult r = layoutcsv(dir, c.arguments);
       EXPECT_EQ(r.status, 2) << c.message;
@@ -317,6 +339,84 @@ TEST(LayoutCsv, RefusalsLeaveNoOutput) {
         EXPECT_FALSE(dir.exists("out.csv")) << c.message;
     }
   }
+}
+
+// Every name is an input, read in order into one table; the inputs are
+// left as they were, and the file column names each row's input.
+TEST(LayoutCsv, ManyInputsMakeOneTable) {
+  ScratchDir dir("layoutcsv-many");
+  dir.write("a.txt", "  1  2\r\n  3  4\r\n");
+  dir.write("b,c.txt", "  5  6\n");
+  RunResult r = layoutcsv(dir, {"--layout", "(2I3)", "--file-column", "file", "--names", "x,y",
+                                "a.txt", "b,c.txt", "-o", "out.csv"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console, "");
+  EXPECT_EQ(dir.read("out.csv"), crlf({"file,x,y", "a.txt,1,2", "a.txt,3,4", "\"b,c.txt\",5,6"}));
+  EXPECT_EQ(dir.read("a.txt"), "  1  2\r\n  3  4\r\n");
+  EXPECT_EQ(dir.read("b,c.txt"), "  5  6\n");
+  EXPECT_EQ(e2e::fileNames(dir.path()), (std::vector<std::string>{"a.txt", "b,c.txt", "out.csv"}));
+  // Without -o the table is standard output; the reports go to standard error.
+  RunResult out = layoutcsv(dir, {"--layout", "(2I3)", "a.txt", "b,c.txt"});
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.console, crlf({"1,2", "3,4", "5,6"}));
+}
+
+// Standard output is an output like a file: a refused write is error 91 and
+// ends the run (exit 12); a reader that has gone ends it at once, quietly.
+TEST(LayoutCsv, StandardOutputFailuresEndTheRun) {
+  ScratchDir dir("layoutcsv-stdout");
+  std::string lines;
+  for (int i = 0; i < 200000; ++i)
+    lines += "  " + std::to_string(100000 + i) + "\n";
+  dir.write("in.txt", lines);
+  const std::vector<std::string> program =
+      e2e::commandLine(LAYOUTCSV_EXE, {"--layout", "(I8)", "in.txt"});
+  std::vector<std::string> full = {"/bin/sh", "-c", "exec \"$@\" > /dev/full", "sh"};
+  full.insert(full.end(), program.begin(), program.end());
+  if (std::filesystem::exists("/dev/full")) {
+    RunResult r = e2e::runCommand(full, dir.path());
+    EXPECT_EQ(r.status, 12) << r.console;
+    EXPECT_NE(r.console.find("zrk0091i-s Cannot write standard output: "), std::string::npos)
+        << r.console;
+    EXPECT_NE(r.console.find("error occurs at standard output line "), std::string::npos)
+        << r.console;
+  }
+  std::vector<std::string> pipe = {
+      "/bin/bash", "-c", "\"$@\" | head -c 10 > /dev/null; exit ${PIPESTATUS[0]}", "bash"};
+  pipe.insert(pipe.end(), program.begin(), program.end());
+  for (const char* disposition : {"", "trap '' PIPE; "}) {
+    std::vector<std::string> words = pipe;
+    words[2] = disposition + words[2];
+    RunResult r = e2e::runCommand(words, dir.path());
+    EXPECT_EQ(r.status, 141) << disposition << r.console;
+    EXPECT_EQ(r.console, "") << disposition;
+  }
+}
+
+// A copy that an error ends early says so in its last line, and the target
+// of -o keeps its old bytes: the rows so far are in the partial file named.
+TEST(LayoutCsv, AnEarlyEndSaysWhereTheCopyStopped) {
+  ScratchDir dir("layoutcsv-early");
+  std::string lines;
+  // Four 13-digit identifiers (out of range in I12), then a small one: the
+  // tenth error is in record 12, after 11 rows.
+  for (int i = 0; i < 15; ++i)
+    lines += i % 5 == 4 ? "  7\n" : "1234567890123\n";
+  dir.write("ids.txt", lines);
+  dir.write("out.csv", "old\r\n");
+  RunResult r = layoutcsv(dir, {"--layout", "(I12)", "ids.txt", "-o", "out.csv"});
+  EXPECT_EQ(r.status, 8) << r.console;
+  std::string partial;
+  for (const std::string& name : e2e::fileNames(dir.path()))
+    if (name.starts_with("out.csv.partial-")) partial = name;
+  ASSERT_FALSE(partial.empty()) << r.console;
+  EXPECT_TRUE(r.console.ends_with("layoutcsv: stopped after 11 records of \"ids.txt\" by error "
+                                  "171; the table's 11 rows so far went to \"" +
+                                  partial + "\", and \"out.csv\" was left as it was\r\n"))
+      << r.console;
+  EXPECT_EQ(dir.read("out.csv"), "old\r\n");
+  const std::string rows = dir.read(partial);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 11);
 }
 
 } // namespace

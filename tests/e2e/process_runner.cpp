@@ -161,6 +161,11 @@ std::string wineFailure(const RunResult& r) {
 
 } // namespace
 
+RunResult runCommand(const std::vector<std::string>& words, const std::filesystem::path& dir,
+                     const std::string& input) {
+  return runOnce(words, dir, input, Stdin::text);
+}
+
 RunResult runProgram(const std::string& program, const std::filesystem::path& dir,
                      const std::string& input, Stdin mode,
                      const std::vector<std::string>& arguments) {

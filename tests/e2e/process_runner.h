@@ -25,6 +25,11 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& di
                      const std::string& input = "", Stdin mode = Stdin::text,
                      const std::vector<std::string>& arguments = {});
 
+// Runs the command `words` as it stands (no program of the table is
+// replaced), as runProgram does.
+RunResult runCommand(const std::vector<std::string>& words, const std::filesystem::path& dir,
+                     const std::string& input = "");
+
 // The command line that starts `program`. With E2E_PROGRAMS=windows in the
 // environment, that is the Windows build's program of the same name (the
 // run generator excepted) under the Windows build's wine launcher.

@@ -29,6 +29,7 @@ public:
   void printLine(std::string_view line) override { lines.emplace_back(line); }
   void showLines() override {}
   void stopCountReached(const SourcePlace& where) override { stops.push_back(where.line); }
+  void outputClosed(const SourcePlace& where) override { stops.push_back(where.line); }
 
   // The reports printed (their first lines).
   int reports() const {

@@ -3,6 +3,7 @@
 // that touches no file, and the run's reports kept off standard output.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "recio/program_info.h"
@@ -14,6 +15,30 @@ enum class PathKind { missing, file, directory, other };
 // What stands at `name` (relative to the current directory); a name that
 // holds a NUL character names nothing.
 PathKind pathKind(std::string_view name);
+
+// Whether two names reach the same regular file (through links or other
+// spellings alike), and whether a name reaches the regular file standard
+// output writes to; false where a name reaches no regular file (a device
+// such as /dev/null, a pipe).
+bool sameFile(std::string_view a, std::string_view b);
+bool isStandardOutputFile(std::string_view name);
+
+// Puts the file `from` in place of `to` in one step (an existing `to` is
+// replaced): "" when done, else the system's reason.
+std::string replaceFile(std::string_view from, std::string_view to);
+// Removes the file `name`; nothing when it is missing.
+void removeFile(std::string_view name);
+
+// A last line for standard error as the run ends (after the error summary),
+// asked for with the exit status and the number of the error that ended the
+// run (0 when the program stopped it); an empty answer prints nothing.
+using RunEndNote = std::string (*)(int status, int endedBy);
+void setRunEndNote(RunEndNote note);
+
+// Prints "<program>: <message>" where the reports go and ends the run with
+// `status`: every unit written out and closed, the summary when any error
+// was reported. For a failure that is the program's own, not a transfer's.
+[[noreturn]] void endRunWith(const ProgramInfo& info, std::string_view message, int status);
 
 // Prints "<program>: <message>" and "Try '<program> --help'." on standard
 // error and ends the process with exit status 2, before any unit was used.

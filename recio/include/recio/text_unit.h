@@ -38,6 +38,11 @@ public:
   // left as it was when the status does not match the file (error 105).
   static TextUnit open(int number, std::string_view name, std::string_view status,
                        SourcePlace where = SourcePlace::current());
+  // Connects `number` to standard output as to a file: written in large
+  // blocks, a refused write is error 91 on "standard output" and ends the
+  // run, and a reader that has gone (a closed pipe) ends the run at once,
+  // with no report and exit status 141, the other units written out.
+  static TextUnit openStandardOutput(int number, SourcePlace where = SourcePlace::current());
   // Writes out pending output and disconnects; the file is kept and the
   // unit's place in the table is free again. Closing a unit that has no file
   // does nothing.

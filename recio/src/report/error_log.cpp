@@ -52,6 +52,7 @@ void ErrorLog::raise(ErrorNumber number, int unit, std::string_view value, const
   const bool ends = stop > 0 && count >= stop;
   if (first <= rule.printLimit()) printReport(rule, unit, value, where, !ends);
   if (ends) {
+    if (endedBy_ == ErrorNumber{}) endedBy_ = number;
     releaseReports();
     host_.stopCountReached(where);
   }
@@ -121,6 +122,7 @@ void ErrorLog::clear() {
   std::fill(std::begin(counts_), std::end(counts_), 0);
   highest_ = 0;
   total_ = 0;
+  endedBy_ = {};
 }
 
 } // namespace recio

@@ -25,6 +25,9 @@ public:
   // An error reached its stop count in the statement at `where`: the run
   // ends, unless it is already ending.
   virtual void stopCountReached(const SourcePlace& where) = 0;
+  // An output's reader has gone (a closed pipe): the run ends at once and
+  // quietly, its other units written out.
+  virtual void outputClosed(const SourcePlace& where) = 0;
 
 protected:
   ~ReportHost() = default;
@@ -47,6 +50,11 @@ public:
   // Occurrences of `number` so far, and of all numbers.
   int count(ErrorNumber number) const;
   int total() const { return total_; }
+
+  // The number of the error that ended the run (0: none did).
+  ErrorNumber endedBy() const { return endedBy_; }
+  // An output's reader has gone: the run ends quietly (see ReportHost).
+  void outputClosed(const SourcePlace& where) { host_.outputClosed(where); }
 
   // The summary: a heading, one line per number that occurred, the total.
   void printSummary() const;
@@ -77,6 +85,7 @@ private:
   int counts_[std::size(errorTable)] = {};
   int highest_ = 0;
   int total_ = 0;
+  ErrorNumber endedBy_{};
 };
 
 // Holds a statement's reports while it builds its record.

@@ -25,6 +25,46 @@ PathKind pathKind(std::string_view name) {
   return PathKind::other;
 }
 
+namespace {
+
+// The file a name reaches; false for none (or a name holding a NUL).
+bool idOf(std::string_view name, platform::FileId& id) {
+  const std::string path(name);
+  return path.find('\0') == std::string::npos && platform::fileId(path.c_str(), id);
+}
+
+} // namespace
+
+bool sameFile(std::string_view a, std::string_view b) {
+  platform::FileId first, second;
+  return idOf(a, first) && idOf(b, second) && first == second;
+}
+
+bool isStandardOutputFile(std::string_view name) {
+  platform::FileId file, output;
+  return idOf(name, file) && platform::descriptorFileId(platform::standardOutput, output) &&
+         file == output;
+}
+
+std::string replaceFile(std::string_view from, std::string_view to) {
+  const std::string source(from), target(to);
+  if (platform::replaceFile(source.c_str(), target.c_str())) return "";
+  return platform::errorText(platform::lastError());
+}
+
+void removeFile(std::string_view name) {
+  const std::string path(name);
+  if (path.find('\0') == std::string::npos) platform::removeFile(path.c_str());
+}
+
+void setRunEndNote(RunEndNote note) {
+  Run::current().setEndNote(note);
+}
+
+void endRunWith(const ProgramInfo& info, std::string_view message, int status) {
+  Run::current().endWith(std::string(info.name) + ": " + std::string(message), status);
+}
+
 void refuseArguments(const ProgramInfo& info, std::string_view message) {
   std::string text(info.name);
   text += ": ";

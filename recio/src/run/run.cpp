@@ -16,6 +16,10 @@ void Run::end(EndPrompt prompt, const SourcePlace& where) {
   ending_ = true;
   units_.closeAll(statement(where));
   if (errors_.total() > 0) errors_.printSummary();
+  if (endNote_ != nullptr) {
+    const std::string note = endNote_(errors_.exitStatus(), static_cast<int>(errors_.endedBy()));
+    if (!note.empty()) printLine(note);
+  }
   UnitFile& console = units_.console();
   if (prompt == EndPrompt::pressEnter) {
     console.lineEndIfOpen();
@@ -74,6 +78,24 @@ void Run::showLines() {
 
 void Run::stopCountReached(const SourcePlace& where) {
   if (!ending_) end(EndPrompt::none, where);
+}
+
+void Run::endWith(const std::string& line, int status) {
+  if (ending_) leave(errors_.exitStatus() > status ? errors_.exitStatus() : status);
+  ending_ = true;
+  units_.closeAll(statement(SourcePlace{}));
+  if (errors_.total() > 0) errors_.printSummary();
+  printLine(line);
+  units_.console().writeOut();
+  leave(errors_.exitStatus() > status ? errors_.exitStatus() : status);
+}
+
+void Run::outputClosed(const SourcePlace& where) {
+  if (ending_) leave(closedOutputStatus);
+  ending_ = true;
+  units_.closeAll(statement(where));
+  units_.console().writeOut();
+  leave(closedOutputStatus);
 }
 
 void Run::leave(int status) {

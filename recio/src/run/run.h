@@ -36,6 +36,10 @@ public:
   // leaves at once.
   [[noreturn]] void end(EndPrompt prompt, const SourcePlace& where);
 
+  // Ends the run as end() does (no prompt), with `line` printed where the
+  // reports go, and an exit status at least `status`.
+  [[noreturn]] void endWith(const std::string& line, int status);
+
   // Ends a run before any unit was used (a program refusing its command
   // line): nothing to write out, no summary; the end handler with `status`.
   [[noreturn]] void endBeforeStart(int status) { leave(status); }
@@ -57,6 +61,17 @@ public:
   // The reports and the error summary go to standard error from now on.
   void reportOnStandardError() { reportsOnError_ = true; }
 
+  // Asked as the run ends (after the summary, before the prompt and the
+  // exit), with the exit status and the number of the error that ended the
+  // run (0 when none did), for a last line to print where the reports go
+  // (none when empty).
+  using EndNote = std::string (*)(int status, int endedBy);
+  void setEndNote(EndNote note) { endNote_ = note; }
+
+  // The exit status of a run whose output's reader has gone, as a shell
+  // shows a process that a closed pipe ended.
+  static constexpr int closedOutputStatus = 141;
+
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -68,6 +83,7 @@ private:
   void printLine(std::string_view line) override;
   void showLines() override;
   void stopCountReached(const SourcePlace& where) override;
+  void outputClosed(const SourcePlace& where) override;
 
   [[noreturn]] void leave(int status);
   void closeUnitsAtExit();
@@ -79,6 +95,7 @@ private:
   ErrorLog errors_{*this};
   UnitTable units_;
   EndHandler endHandler_ = nullptr;
+  EndNote endNote_ = nullptr;
   bool ending_ = false;
   bool closesAtExit_ = false;
   bool reportsOnError_ = false;

@@ -44,6 +44,12 @@ TextUnit TextUnit::open(int number, std::string_view name, std::string_view stat
   return TextUnit(number, false);
 }
 
+TextUnit TextUnit::openStandardOutput(int number, SourcePlace where) {
+  Run& run = Run::current();
+  run.units().openStandardOutput(number, run.statement(where));
+  return TextUnit(number, false);
+}
+
 void TextUnit::close(int number, SourcePlace where) {
   Run& run = Run::current();
   run.units().close(number, run.statement(where));

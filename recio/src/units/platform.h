@@ -26,6 +26,27 @@ long readSome(int fd, char* buffer, std::size_t size);
 bool writeAll(int fd, const char* data, std::size_t size);
 void closeFile(int fd);
 
+// The identity of a regular file, whatever name reaches it (a link, another
+// spelling): equal for the same file.
+struct FileId {
+  unsigned long long device = 0, index = 0;
+  bool operator==(const FileId&) const = default;
+};
+// The regular file at `name`, or of a descriptor; false when there is none
+// (or it is a device, a pipe or a directory).
+bool fileId(const char* name, FileId& id);
+bool descriptorFileId(int fd, FileId& id);
+// Puts `from` in place of `to` in one step (an existing `to` is replaced);
+// false with the reason in lastError().
+bool replaceFile(const char* from, const char* to);
+// Removes a file; nothing when it is missing.
+void removeFile(const char* name);
+// Whether a failed write met a pipe whose reader has gone.
+bool isClosedPipe(int error);
+// A write to a pipe whose reader has gone fails with an error instead of
+// ending the process with a signal, so that the run can end on its own terms.
+void keepRunningOnClosedPipe();
+
 // Whether the stream is an interactive terminal (a console window).
 bool isTerminal(int fd);
 // The reason of the last failed call.

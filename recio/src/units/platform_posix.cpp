@@ -2,6 +2,8 @@
 #include "units/platform.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,6 +86,36 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 void closeFile(int fd) {
   if (fd >= 0) ::close(fd);
+}
+
+bool fileId(const char* name, FileId& id) {
+  struct stat st;
+  if (::stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  return true;
+}
+
+bool descriptorFileId(int fd, FileId& id) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  return true;
+}
+
+bool replaceFile(const char* from, const char* to) {
+  return std::rename(from, to) == 0;
+}
+
+void removeFile(const char* name) {
+  ::unlink(name);
+}
+
+bool isClosedPipe(int error) {
+  return error == EPIPE;
+}
+
+void keepRunningOnClosedPipe() {
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 bool isTerminal(int fd) {

@@ -150,6 +150,50 @@ void closeFile(int fd) {
   if (fd >= 0 && !isStandard(fd)) CloseHandle(handleOf(fd));
 }
 
+namespace {
+
+bool handleFileId(HANDLE h, FileId& id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  id = {info.dwVolumeSerialNumber,
+        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return true;
+}
+
+} // namespace
+
+bool fileId(const char* name, FileId& id) {
+  // Opened for its attributes only: no read access, every sharing allowed.
+  HANDLE h = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool known = handleFileId(h, id);
+  CloseHandle(h);
+  return known;
+}
+
+bool descriptorFileId(int fd, FileId& id) {
+  return handleFileId(handleFor(fd), id);
+}
+
+bool replaceFile(const char* from, const char* to) {
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  failed();
+  return false;
+}
+
+void removeFile(const char* name) {
+  DeleteFileA(name);
+}
+
+bool isClosedPipe(int error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+}
+
+void keepRunningOnClosedPipe() {}
+
 // The C runtime's _isatty also answers yes for the NUL device; only a
 // console window answers the console API.
 bool isTerminal(int fd) {

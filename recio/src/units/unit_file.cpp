@@ -79,6 +79,13 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
   }
 }
 
+void UnitFile::connectStandardOutput(const Statement& st) {
+  if (connected_) disconnect(st);
+  platform::keepRunningOnClosedPipe();
+  connect(-1, platform::standardOutput, "standard output", false);
+  borrowed_ = true;
+}
+
 void UnitFile::connect(int readFd, int writeFd, std::string name, bool truncateOnWrite) {
   connected_ = true;
   fd_ = readFd;
@@ -86,6 +93,7 @@ void UnitFile::connect(int readFd, int writeFd, std::string name, bool truncateO
   name_ = std::move(name);
   truncateOnWrite_ = truncateOnWrite;
   broken_ = false;
+  borrowed_ = false;
   reader_.reset();
   writer_.clear();
 }
@@ -109,8 +117,11 @@ void UnitFile::forget() {
 void UnitFile::release() {
   if (isConsole_ || !connected_) return;
   connected_ = false;
-  if (writeFd_ >= 0 && writeFd_ != fd_) platform::closeFile(writeFd_);
-  platform::closeFile(fd_);
+  if (!borrowed_) {
+    if (writeFd_ >= 0 && writeFd_ != fd_) platform::closeFile(writeFd_);
+    platform::closeFile(fd_);
+  }
+  borrowed_ = false;
   fd_ = writeFd_ = -1;
   writer_.clear();
   name_.clear();
@@ -206,9 +217,13 @@ void UnitFile::endRecord(std::size_t size, bool withLineEnd, const Statement& st
 }
 
 void UnitFile::flush(const Statement& st) {
-  if (!writeOut())
-    st.raise(ErrorNumber::cannotWrite, number_,
-             name_ + ": " + platform::errorText(platform::lastError()));
+  if (writeOut()) return;
+  if (borrowed_ && platform::isClosedPipe(platform::lastError())) {
+    st.errors.outputClosed(st.place);
+    return; // only after an in-process run end
+  }
+  st.raise(ErrorNumber::cannotWrite, number_,
+           name_ + ": " + platform::errorText(platform::lastError()));
 }
 
 bool UnitFile::writeOut() {

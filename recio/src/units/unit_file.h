@@ -35,6 +35,10 @@ public:
   // with status old, new or unknown in any case: error 105 when the status
   // does not match the file, and the unit is left exactly as it was.
   void open(std::string name, std::string_view status, const Statement& st);
+  // Connects the unit to standard output as to a file named "standard
+  // output": written in large blocks, a refused write is error 91, and a
+  // reader that has gone (a closed pipe) ends the run quietly. Never read.
+  void connectStandardOutput(const Statement& st);
   // A unit used without a file connects itself, silently, to "dflt.n".
   void connectToDefaultFile(const Statement& st);
   // Writes out pending output and disconnects; the file is kept.
@@ -96,6 +100,7 @@ private:
   std::string name_;
   bool truncateOnWrite_ = false;
   bool broken_ = false;
+  bool borrowed_ = false; // standard output: never closed here
   std::string* captured_ = nullptr;
 
   LineReader reader_;

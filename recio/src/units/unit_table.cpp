@@ -71,6 +71,12 @@ void UnitTable::open(int number, std::string_view name, std::string_view status,
   if (!unit->isConnected()) remove(*unit); // left as it was: without a file
 }
 
+void UnitTable::openStandardOutput(int number, const Statement& st) {
+  UnitFile* unit = connected(number);
+  if (unit == nullptr && (unit = add(number, st)) == nullptr) return;
+  unit->connectStandardOutput(st);
+}
+
 void UnitTable::close(int number, const Statement& st) {
   UnitFile* unit = connected(number);
   if (unit == nullptr) return;

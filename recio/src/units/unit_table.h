@@ -45,6 +45,8 @@ public:
   // Connects `number` to the file `name` (trailing blanks removed; an
   // all-blank name is asked for on the console).
   void open(int number, std::string_view name, std::string_view status, const Statement& st);
+  // Connects `number` to standard output as to a file (see UnitFile).
+  void openStandardOutput(int number, const Statement& st);
   // Writes out pending output and disconnects; closing a unit that has no
   // file does nothing.
   void close(int number, const Statement& st);
