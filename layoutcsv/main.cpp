@@ -9,15 +9,20 @@ constexpr recio::ProgramInfo info{
     "layoutcsv", R"help(Copies any fixed-column file into a CSV table: each record is read through
 a record layout with the library's input rules and written as one row.
 
-Usage: layoutcsv --layout LAYOUT [options] [INPUT [OUTPUT]]
-  INPUT, OUTPUT      files; standard input and output when left out or "-"
+Usage: layoutcsv --layout LAYOUT [options] [FILE...]
+  FILE...            the inputs, read in order into one table; standard input
+                     when none is given or for "-"
+  -o, --output FILE  write the table to FILE (default: standard output); it
+                     is written beside FILE and takes its place once the copy
+                     has ended, so FILE never holds part of a table
   --layout LAYOUT    the layout of one record (required)
   --row-layout LAYOUT
                      write each row through this layout (fixed widths,
                      asterisks for a value that does not fit) instead of
                      plain CSV
-  --skip N           pass over N lines first (a header)
+  --skip N           pass over N lines first in each input (a header)
   --names "a,b,c"    write a header line with these names, one per value
+  --file-column NAME a first column NAME with each row's input file
   --                 the arguments after it are file names
   --help, --version
 
@@ -35,19 +40,30 @@ is reported with the input line of its record.
 Plain CSV rows: integers in decimal, reals in the shortest text that reads
 back as the same 32-bit real, infinity as inf or -inf, NaN as an empty
 cell, texts without trailing blanks, quoted when they hold a comma or a
-quote. Lines end in CR LF. The output file is replaced only once the
-layouts, names and files were accepted.
+quote. Lines end in CR LF.
+
+Good to know: a blank field is 0 and a blank line is a record of zeros, as
+the reading rules say; reals are 32-bit, so "360.242940" reads as
+360.24295. An output that is one of the inputs (by any name or link) is
+refused before anything is written.
 
 Examples:
-  layoutcsv --layout "(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)" ecol97c.csv eco.csv
+  layoutcsv --layout "(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)" ecol97c.csv -o eco.csv
+  layoutcsv --layout "(I6, 1X, I4, 8F10.3)" --file-column file *.txt -o all.csv
   layoutcsv --layout "(I3, 1X, I3, I3, 23F10.3)" --skip 1 --names "JDY,HR,MN,..." met1.prn > met1.csv
 (with all 26 names in place of "...": one name per value of a record)
 
 Reports (the library's numbered reports and error summary) go to standard
-error; the input is unit 10, the output file unit 20.
-Exit status 2: the arguments were refused (an unknown option, a missing
-value, a malformed layout, a count of names that differs from the values of
-a record, a missing input file, a directory); nothing was written.
+error, each naming the input file and line of its record (or the output);
+the input is unit 10, the output unit 20. When an error ends the copy
+early, the last line says how many records of which file were copied and
+where the rows so far are.
+Exit status 0, 4, 8, 12 or 16 as for every program of the kit (12: an error
+ended the copy, for example a failed write); 2: the arguments were refused
+(an unknown option, a missing value, a malformed layout, a count of names
+that differs from the values of a record, a missing input file, a
+directory, an output that is an input); nothing was written. 141: the
+reader of standard output went away (a closed pipe); the copy ended there.
 )help"};
 
 } // namespace
