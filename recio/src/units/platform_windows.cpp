@@ -189,7 +189,7 @@ void removeFile(const char* name) {
 }
 
 bool isClosedPipe(int error) {
-  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
 }
 
 void keepRunningOnClosedPipe() {}
