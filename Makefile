@@ -6,7 +6,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS := 15
 
 .PHONY: all setup setup-demo windows test format-check test-release test-sanitize test-fuzz test-windows demo dist \
-	bench bench-instructions compare exhaustive clean
+	bench bench-vs bench-instructions compare exhaustive clean
 
 # What the build needs, installed when missing (tools/setup.sh holds the list).
 setup:
@@ -96,6 +96,13 @@ bench: setup
 
 bench-instructions: setup
 	BENCH_TOOLS=$(BUILD)/release bash bench/run_bench.sh --instructions $(BENCH_BUILD) $(JOBS)
+
+# The programs of this build against a base build (a commit or a build
+# folder), run by turns, the median of the pair ratios per program and run:
+# make bench-vs BASE=<commit> [PAIRS=11].
+bench-vs: setup
+	@test -n "$(BASE)" || { echo "usage: make bench-vs BASE=<commit or build folder> [PAIRS=11]"; exit 2; }
+	PAIRS=$${PAIRS:-11} bash bench/bench_vs.sh $(BASE) $(BUILD)/release $(JOBS)
 
 # Runs the four programs of two builds on generated runs and failure
 # fixtures and compares every byte they write: make compare OLD=DIR [NEW=DIR].

@@ -55,7 +55,14 @@ TEST_F(FieldSteps, ReadEveryFieldAsTheScanDoes) {
       const std::string field = randomField(rng, c.w, c.d, c.kind == OpKind::exponent);
       const RealInput scanned = readRealField(field, c.d);
       float value = 0.0f;
-      const ReadFields fields{field, 0, static_cast<std::uint32_t>(c.w),
+      // The field at a column of its line after other fields' characters
+      // (digits, signs, points), near the line's start or far from it.
+      std::string line;
+      const std::size_t column = rng() % 24;
+      for (std::size_t i = 0; i < column; ++i)
+        line += "0123456789-+. E"[rng() % 15];
+      line += field;
+      const ReadFields fields{line, column, static_cast<std::uint32_t>(c.w),
                               static_cast<std::uint32_t>(c.d), &reporter};
       try {
         step.read(fields, reinterpret_cast<char*>(&value), sizeof value, 1);

@@ -103,7 +103,7 @@ template <int W, int D, bool Exponent>
 [[gnu::noinline]] void readUsualReal(const ReadFields& f, std::size_t column, char* value) {
   float v;
   if (column + W <= f.line.size() &&
-      detail::readUsualRealAt<W, D, Exponent>(f.line.data() + column, v)) {
+      detail::readUsualRealAt<W, D, Exponent>(f.line.data(), f.line.data() + column, v)) {
     std::memcpy(value, &v, sizeof v);
     return;
   }
