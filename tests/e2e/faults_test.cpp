@@ -3,12 +3,14 @@
 // by CR alone or CR CR LF, bytes above 127, a directory where a file should be. Each
 // ends in a clear report with the documented exit status and keeps what was
 // already written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process_runner.h"
@@ -267,6 +269,33 @@ TEST(Faults, AFullDiskLosesNothingOfTheOtherFiles) {
                                       " (unit=37)."))
       << r.console;
   EXPECT_EQ(dir.read("kept.csv"), "hello\r\nhello\r\n");
+}
+
+// An output that exists as a named pipe with a reader: written through,
+// never waited on (opening it to look at it must not wait for a writer).
+TEST(Faults, AnOutputThatIsANamedPipeIsWrittenThrough) {
+  if (e2e::runsUnderLauncher()) GTEST_SKIP() << "named pipes of this system only";
+  ScratchDir dir("faults-fifo");
+  writeFlowRun(dir);
+  const std::filesystem::path fifo = dir / "ABCD_07_hyd.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    const int fd = open(fifo.c_str(), O_RDONLY); // waits for the program to write
+    char buffer[65536];
+    ssize_t n;
+    while (fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0)
+      received.append(buffer, static_cast<std::size_t>(n));
+    if (fd >= 0) close(fd);
+  });
+  auto r = runProgram(flowcsv, dir.path());
+  // A program that never wrote leaves the reader waiting: a writer of the
+  // test's own ends its wait.
+  const int unblock = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (unblock >= 0) close(unblock);
+  reader.join();
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(received, normalFlowCsv());
 }
 
 // ------------------------------------------- the run control file, alike

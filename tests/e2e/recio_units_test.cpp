@@ -280,6 +280,23 @@ TEST(RecioUnits, OutputIsWrittenOutHoweverTheProgramEndsNormally) {
   }
 }
 
+// A program that returns or exits after errors, without stopRun, ends as
+// stopRun would have ended it: the summary and the highest severity's
+// status, not its own 0 (a failed write is no success).
+TEST(RecioUnits, AnEndWithoutStopAfterErrorsGivesTheSummaryAndItsStatus) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  for (const char* end : {"return", "exit"}) {
+    SCOPED_TRACE(end);
+    ScratchDir dir(std::string("units-end-errors-") + end);
+    std::filesystem::create_symlink("/dev/full", dir / "full.txt");
+    auto r = drive(dir, {"open", "30", "full.txt", "unknown", "writetext", "30", "(A4)", end});
+    EXPECT_EQ(r.status, 12);
+    EXPECT_NE(r.console.find("zrk0091i-s Cannot write full.txt: "), std::string::npos) << r.console;
+    EXPECT_TRUE(r.console.ends_with(summary({"        0091            s            1"}, 1)))
+        << r.console;
+  }
+}
+
 TEST(RecioUnits, ClosedUnitsGiveTheirPlaceBack) {
   ScratchDir dir("units-places");
   // Hundreds of numbers, one connected at a time.

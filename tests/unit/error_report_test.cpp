@@ -168,7 +168,8 @@ TEST(ErrorReportRules, ExitStatusIsTheHighestSeveritySeen) {
 TEST(ErrorReportRules, BadCharactersPastTheFifthAreCountedNotPrinted) {
   RecordingHost host;
   ErrorLog log(host);
-  const Statement st{log, placeAt(9)};
+  const SourcePlace place = placeAt(9);
+  const Statement st{log, place};
   FieldDiagnostics eight;
   eight.badCount = 8;
   for (int i = 0; i < 5; ++i)

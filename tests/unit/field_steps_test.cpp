@@ -46,7 +46,8 @@ TEST_F(FieldSteps, ReadEveryFieldAsTheScanDoes) {
                  {OpKind::exponent, 10, 3}, {OpKind::exponent, 15, 7}, {OpKind::exponent, 7, 1}};
   std::mt19937 rng(17);
   // The reports go to the captured console; what matters is the value.
-  const Statement st = Run::current().statement(SourcePlace::current());
+  const SourcePlace here = SourcePlace::current();
+  const Statement st = Run::current().statement(here);
   const FieldReporter reporter{5, st};
   for (const Class& c : classes) {
     const FieldStep& step =

@@ -19,7 +19,8 @@ protected:
     write("in.txt", bytes);
     TextUnit::open(12, "in.txt", "old");
     UnitFile& u = *Run::current().units().connected(12);
-    const Statement st = Run::current().statement(SourcePlace::current());
+    const SourcePlace here = SourcePlace::current();
+    const Statement st = Run::current().statement(here);
     std::vector<std::string> out;
     try {
       for (;;)

@@ -10,9 +10,11 @@
 
 namespace recio {
 
+// The place is held by reference: it is the caller's, which outlives the
+// statement (a copy, made for every statement, is read only by a report).
 struct Statement {
   ErrorLog& errors;
-  SourcePlace place;
+  const SourcePlace& place;
 
   void raise(ErrorNumber number, int unit, std::string_view value = {}, int occurrences = 1) const {
     errors.raise(number, unit, value, place, occurrences);

@@ -42,14 +42,20 @@ void Run::closeUnitsAtExit() {
 }
 
 // At the normal end of a process: every unit written out and closed, as a
-// run ended by stopRun has done already (then there is nothing left). A
-// report raised here (a file that cannot be written) is printed, but the
-// process is ending already.
+// run ended by stopRun has done already (then there is nothing left). A run
+// that saw errors (before, or in writing its units out here) ends as stopRun
+// would have ended it: the summary, and the exit status of the highest
+// severity in place of the program's own; a clean run keeps the program's.
 void Run::closeAtExit() {
   Run& run = current();
   if (run.ending_) return;
   run.ending_ = true;
   run.units_.closeAll(run.statement(SourcePlace{}));
+  if (run.errors_.total() == 0) return;
+  run.errors_.printSummary();
+  run.units_.console().writeOut();
+  if (run.endHandler_) run.endHandler_(run.errors_.exitStatus());
+  std::_Exit(run.errors_.exitStatus());
 }
 
 void Run::reset() {

@@ -40,11 +40,18 @@ FileKind fileKind(const char* name) {
   return FileKind::other;
 }
 
+// Opened without waiting: a named pipe with no writer would hold a blocking
+// open for ever (a unit opens an existing output for reading first). The
+// reads that follow wait as usual.
 int openForReading(const char* name) {
   int fd;
   do
-    fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
+  if (fd >= 0) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
   return fd;
 }
 
