@@ -107,6 +107,11 @@ void checkFiles(const ProgramInfo& info, const Options& options) {
       refuseArguments(info, "cannot read " + quoted(input) + ": no such file");
     if (kind == PathKind::directory)
       refuseArguments(info, "cannot read " + quoted(input) + ": it is a directory");
+    // Compressed bytes would be read as garbage rows.
+    if (kind == PathKind::file && fileStart(input, 2) == "\x1F\x8B")
+      refuseArguments(info, "cannot read " + quoted(input) +
+                                ": it is compressed (gzip); unpack it first, e.g. gunzip -k " +
+                                input);
     if (toFile ? (input == options.output || sameFile(input, options.output))
                : isStandardOutputFile(input))
       refuseArguments(info,
@@ -156,6 +161,31 @@ std::string partialName(const std::string& target) {
   return target + ".partial-" + std::string(suffix, 8);
 }
 
+// A line of blanks only (or nothing).
+bool isBlank(std::string_view line) {
+  return line.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// What the first tab and the first CR without LF of a run are told as: the
+// values stay as the reading rules read them.
+struct InputTraps {
+  bool tabTold = false, crTold = false;
+  void look(const ProgramInfo& info, std::string_view line, const std::string& input,
+            long long number) {
+    const std::string where = input + " line " + std::to_string(number);
+    if (!tabTold && line.find('\t') != std::string_view::npos) {
+      tabTold = true;
+      printNote(info, where + " holds a tab, which is read as one column like any character "
+                              "(the columns after it may not be where the layout expects)");
+    }
+    if (!crTold && line.find('\r') != std::string_view::npos) {
+      crTold = true;
+      printNote(info, where + " holds a CR that ends no line (a file with CR line ends is read "
+                              "as one line)");
+    }
+  }
+};
+
 // The file column's cell and the comma after it.
 std::string fileCell(const std::string& name) {
   std::vector<char> cell(maxTextCell(name.size()) + 1);
@@ -197,7 +227,10 @@ void run(const ProgramInfo& info, const Options& options) {
   }
 
   PlainRow row(record);
+  InputTraps traps;
+  const long long recordLimit = options.records.value_or(-1);
   for (const std::string& name : options.inputs) {
+    if (progress.rows == recordLimit) break;
     const bool fromFile = name != standardStream;
     progress.input = fromFile ? quoted(name) : standardInputName;
     progress.records = 0;
@@ -205,6 +238,8 @@ void run(const ProgramInfo& info, const Options& options) {
     TextUnit input = fromFile ? TextUnit::open(inputUnit, name, "old") : TextUnit::console();
     const std::string cell = options.fileColumn ? fileCell(name) : std::string();
 
+    // A UTF-8 byte-order mark is no part of the first line.
+    if (!input.atEnd(recordPlace(inputName, 1))) input.skipByteOrderMark();
     for (long long line = 0; line < options.skip; ++line) {
       const SourcePlace place = recordPlace(inputName, input.linesRead() + 1);
       if (input.atEnd(place)) break;
@@ -212,7 +247,13 @@ void run(const ProgramInfo& info, const Options& options) {
     }
     for (;;) {
       const SourcePlace place = recordPlace(inputName, input.linesRead() + 1);
-      if (input.atEnd(place)) break;
+      if (progress.rows == recordLimit || input.atEnd(place)) break;
+      const std::string_view next = input.peekLine(place);
+      traps.look(info, next, progress.input, input.linesRead() + 1);
+      if (options.skipBlankLines && isBlank(next)) {
+        input.skipLine(place);
+        continue;
+      }
       input.readFormatted(recordLayout, record.readList(), place);
       const SourcePlace rowPlace = recordPlace(outputName, progress.rows + 1);
       if (options.fileColumn)

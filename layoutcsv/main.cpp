@@ -23,6 +23,8 @@ Usage: layoutcsv --layout LAYOUT [options] [FILE...]
   --skip N           pass over N lines first in each input (a header)
   --names "a,b,c"    write a header line with these names, one per value
   --file-column NAME a first column NAME with each row's input file
+  --skip-blank-lines pass over blank lines (otherwise a record of zeros)
+  --records N        copy at most N records (of all inputs together)
   --                 the arguments after it are file names
   --help, --version
 
@@ -45,7 +47,10 @@ quote. Lines end in CR LF.
 Good to know: a blank field is 0 and a blank line is a record of zeros, as
 the reading rules say; reals are 32-bit, so "360.242940" reads as
 360.24295. An output that is one of the inputs (by any name or link) is
-refused before anything is written.
+refused before anything is written. A UTF-8 byte-order mark at the start of
+an input is passed over; the first tab and the first CR that ends no line
+are told on standard error (the values stay as the rules read them); a
+gzip-compressed input is refused.
 
 Examples:
   layoutcsv --layout "(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)" ecol97c.csv -o eco.csv

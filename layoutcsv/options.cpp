@@ -35,6 +35,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   ParsedOptions result;
   Options& o = result.options;
   bool haveLayout = false, haveSkip = false, haveOutput = false;
+  long long records = 0;
   bool optionsEnd = false;
   auto refuse = [&](std::string message) {
     result.refusal = std::move(message);
@@ -54,12 +55,17 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       optionsEnd = true;
       continue;
     }
+    if (arg == "--skip-blank-lines") {
+      o.skipBlankLines = true;
+      continue;
+    }
     const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
     std::string_view name = arg.substr(0, equals);
     if (name == "-o") name = "--output";
     std::string_view value;
     const bool takesValue = name == "--layout" || name == "--row-layout" || name == "--skip" ||
-                            name == "--names" || name == "--output" || name == "--file-column";
+                            name == "--names" || name == "--output" || name == "--file-column" ||
+                            name == "--records";
     if (!takesValue) return refuse("unknown option " + quoted(arg));
     if (equals != std::string_view::npos) {
       value = arg.substr(equals + 1);
@@ -80,6 +86,11 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     } else if (name == "--file-column") {
       if (o.fileColumn) return refuse("option --file-column is given twice");
       o.fileColumn = std::string(value);
+    } else if (name == "--records") {
+      if (o.records) return refuse("option --records is given twice");
+      if (!parseCount(value, records))
+        return refuse("option --records takes a count of records, not " + quoted(value));
+      o.records = records;
     } else if (name == "--output") {
       if (haveOutput) return refuse("the output is given twice");
       if (value.empty() || value.back() == ' ')

@@ -12,7 +12,9 @@ namespace layoutcsv {
 struct Options {
   std::string layout;                    // --layout: one record
   std::optional<std::string> rowLayout;  // --row-layout: one row, instead of plain CSV
-  long long skip = 0;                    // --skip: lines passed over first
+  long long skip = 0;                    // --skip: lines passed over first in each input
+  std::optional<long long> records;      // --records: the most records copied in all
+  bool skipBlankLines = false;           // --skip-blank-lines: blank lines are no records
   std::optional<std::string> names;      // --names: the header line's names
   std::optional<std::string> fileColumn; // --file-column: a first column naming the input
   std::vector<std::string> inputs;       // in order; none or "-": standard input

@@ -419,4 +419,71 @@ TEST(LayoutCsv, AnEarlyEndSaysWhereTheCopyStopped) {
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 11);
 }
 
+// What a file from elsewhere brings: a byte-order mark is passed over, the
+// first tab and the first CR that ends no line are told (the values stay
+// as the rules read them), a gzip file is refused; blank lines are records
+// unless asked otherwise, and --records stops the copy.
+TEST(LayoutCsv, InputsFromElsewhere) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> options;
+    int status;
+    std::string table;
+    std::string console;
+  } cases[] = {
+      {"bom", "\xEF\xBB\xBF  1  2\n  3  4\n", {}, 0, crlf({"1,2", "3,4"}), ""},
+      {"blank lines", "  1  2\n\n     \n  3  4\n", {}, 0, crlf({"1,2", "0,0", "0,0", "3,4"}), ""},
+      {"blank lines skipped",
+       "  1  2\n\n     \n  3  4\n",
+       {"--skip-blank-lines"},
+       0,
+       crlf({"1,2", "3,4"}),
+       ""},
+      {"records", "  1  2\n  3  4\n  5  6\n", {"--records", "2"}, 0, crlf({"1,2", "3,4"}), ""},
+      {"tab",
+       "  1  2\n  3\t 4\n 5\t  6\n",
+       {},
+       4,
+       crlf({"1,2", "3,4", "50,6"}), // a tab is a bad character, read as 0
+       "layoutcsv: \"in.txt\" line 2 holds a tab, which is read as one column like any "
+       "character (the columns after it may not be where the layout expects)\r\n"},
+      {"cr only",
+       "  1  2\r  3  4\r",
+       {},
+       0,
+       crlf({"1,2"}),
+       "layoutcsv: \"in.txt\" line 1 holds a CR that ends no line (a file with CR line ends is "
+       "read as one line)\r\n"},
+      {"gzip",
+       std::string("\x1F\x8B\x08\x00", 4),
+       {},
+       2,
+       "",
+       "layoutcsv: cannot read \"in.txt\": it is compressed (gzip); unpack it first, e.g. "
+       "gunzip -k in.txt\r\nTry 'layoutcsv --help'.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("layoutcsv-elsewhere");
+    dir.write("in.txt", c.bytes);
+    std::vector<std::string> arguments = {"--layout", "(2I3)"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {"in.txt", "-o", "out.csv"});
+    RunResult r = layoutcsv(dir, arguments);
+    EXPECT_EQ(r.status, c.status) << r.console;
+    if (c.status == 4) {
+      EXPECT_TRUE(r.console.starts_with(c.console)) << r.console;
+    } else {
+      EXPECT_EQ(r.console, c.console);
+    }
+    if (c.status != 2) {
+      EXPECT_EQ(dir.read("out.csv"), c.table);
+    } else {
+      EXPECT_FALSE(dir.exists("out.csv"));
+    }
+    EXPECT_EQ(dir.read("in.txt"), c.bytes);
+  }
+}
+
 } // namespace

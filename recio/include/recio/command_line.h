@@ -3,6 +3,7 @@
 // that touches no file, and the run's reports kept off standard output.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,13 @@ void removeFile(std::string_view name);
 // run (0 when the program stopped it); an empty answer prints nothing.
 using RunEndNote = std::string (*)(int status, int endedBy);
 void setRunEndNote(RunEndNote note);
+
+// Prints "<program>: <message>" where the reports go; the run goes on.
+void printNote(const ProgramInfo& info, std::string_view message);
+
+// Up to `count` bytes at the start of the file `name` ("" when it cannot be
+// read): what a program looks at before it takes a file (a compressed one).
+std::string fileStart(std::string_view name, std::size_t count);
 
 // Prints "<program>: <message>" where the reports go and ends the run with
 // `status`: every unit written out and closed, the summary when any error

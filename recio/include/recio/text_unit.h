@@ -6,6 +6,9 @@
 // connects itself to "dflt.n"; units 5 and 6 are the console until opened on a
 // file. Written lines end in CR LF; read lines end at LF or CR LF. A program
 // ends its run with stopRun.
+//
+// Threads: the units, the reports and the run are process-wide state, for
+// one thread; nothing here may be called from two threads at once.
 #pragma once
 
 #include <string>
@@ -68,6 +71,12 @@ public:
   // Whether the unit's input holds no further line: the end of the file met
   // between records, which is no error (a read there would be error 21).
   bool atEnd(SourcePlace where = SourcePlace::current()) const;
+  // The next line of the unit's input without reading it (empty at the end
+  // of the input), valid until the next operation; a program looks before
+  // it reads (a blank line, a tab).
+  std::string_view peekLine(SourcePlace where = SourcePlace::current()) const;
+  // Drops a UTF-8 byte-order mark (EF BB BF) that starts the next line.
+  void skipByteOrderMark(SourcePlace where = SourcePlace::current()) const;
   // The lines read from the unit's file (or from standard input on the
   // console) since it was connected, skipped lines included.
   long long linesRead() const;

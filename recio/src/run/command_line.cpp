@@ -61,6 +61,25 @@ void setRunEndNote(RunEndNote note) {
   Run::current().setEndNote(note);
 }
 
+void printNote(const ProgramInfo& info, std::string_view message) {
+  Run::current().note(std::string(info.name) + ": " + std::string(message));
+}
+
+std::string fileStart(std::string_view name, std::size_t count) {
+  const std::string path(name);
+  if (path.find('\0') != std::string::npos) return "";
+  const int fd = platform::openForReading(path.c_str());
+  if (fd < 0) return "";
+  std::string bytes(count, '\0');
+  std::size_t got = 0;
+  long n = 0;
+  while (got < count && (n = platform::readSome(fd, bytes.data() + got, count - got)) > 0)
+    got += static_cast<std::size_t>(n);
+  platform::closeFile(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
 void endRunWith(const ProgramInfo& info, std::string_view message, int status) {
   Run::current().endWith(std::string(info.name) + ": " + std::string(message), status);
 }

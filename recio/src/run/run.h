@@ -36,6 +36,12 @@ public:
   // leaves at once.
   [[noreturn]] void end(EndPrompt prompt, const SourcePlace& where);
 
+  // A line of the program's own where the reports go.
+  void note(std::string_view line) {
+    printLine(line);
+    if (!reportsOnError_) units_.console().writeOut();
+  }
+
   // Ends the run as end() does (no prompt), with `line` printed where the
   // reports go, and an exit status at least `status`.
   [[noreturn]] void endWith(const std::string& line, int status);
@@ -66,7 +72,7 @@ public:
   // run (0 when none did), for a last line to print where the reports go
   // (none when empty).
   using EndNote = std::string (*)(int status, int endedBy);
-  void setEndNote(EndNote note) { endNote_ = note; }
+  void setEndNote(EndNote asked) { endNote_ = asked; }
 
   // The exit status of a run whose output's reader has gone, as a shell
   // shows a process that a closed pipe ended.

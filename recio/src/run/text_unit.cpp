@@ -71,6 +71,16 @@ void TextUnit::skipLine(SourcePlace where) const {
   t.file.nextLine(t.st);
 }
 
+std::string_view TextUnit::peekLine(SourcePlace where) const {
+  const Target t = targetOf(number_, isConsole_, where);
+  return t.file.peekLine(t.st);
+}
+
+void TextUnit::skipByteOrderMark(SourcePlace where) const {
+  const Target t = targetOf(number_, isConsole_, where);
+  t.file.skipByteOrderMark(t.st);
+}
+
 void TextUnit::readFree(ReadList items, SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
   recio::readFree(t.file, items, t.st);

@@ -81,6 +81,23 @@ LineReader::Outcome LineReader::next(int fd, std::string_view& line, int& error)
   }
 }
 
+LineReader::Outcome LineReader::peek(int fd, std::string_view& line, int& error) {
+  const Outcome outcome = next(fd, line, error);
+  if (outcome == Outcome::line) {
+    begin_ = scanned_ = static_cast<std::size_t>(line.data() - buffer_.get());
+    --linesRead_;
+  }
+  return outcome;
+}
+
+void LineReader::dropFromNextLine(std::size_t count) {
+  while (count > 0 && begin_ < end_ && buffer_[begin_] != '\n') {
+    ++begin_;
+    --count;
+  }
+  if (scanned_ < begin_) scanned_ = begin_;
+}
+
 LineReader::Outcome LineReader::checkEnd(int fd, bool& atEnd, int& error) {
   while (begin_ == end_ && !atEnd_)
     if (fill(fd, error) == Outcome::failed) return Outcome::failed;

@@ -21,6 +21,11 @@ public:
   // The next line of `fd` (without its line end) into `line`, valid until the
   // next call. A last line without a line end is still a line.
   Outcome next(int fd, std::string_view& line, int& error);
+  // The next line as next() gives it, left to be read again.
+  Outcome peek(int fd, std::string_view& line, int& error);
+  // Drops `count` bytes at the start of the next line (fewer where it is
+  // shorter); call after peek.
+  void dropFromNextLine(std::size_t count);
   // Whether no line is left, reading ahead as needed: `atEnd` says so.
   Outcome checkEnd(int fd, bool& atEnd, int& error);
   // Lines handed out since the last reset.

@@ -174,6 +174,22 @@ std::string_view UnitFile::nextLine(const Statement& st) {
   return line;
 }
 
+std::string_view UnitFile::peekLine(const Statement& st) {
+  if (isConsole_) writeOut();
+  std::string_view line;
+  int error = 0;
+  LineReader::Outcome outcome = reader_.peek(fd_, line, error);
+  if (outcome == LineReader::Outcome::failed) {
+    reportReadFailure(error, st); // serious: the run ends
+    outcome = reader_.peek(fd_, line, error);
+  }
+  return outcome == LineReader::Outcome::line ? line : std::string_view();
+}
+
+void UnitFile::skipByteOrderMark(const Statement& st) {
+  if (peekLine(st).starts_with("\xEF\xBB\xBF")) reader_.dropFromNextLine(3);
+}
+
 bool UnitFile::atEndOfInput(const Statement& st) {
   if (isConsole_) writeOut(); // as before a line is awaited
   bool atEnd = true;

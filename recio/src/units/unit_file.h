@@ -50,6 +50,11 @@ public:
   // The next line (without its line end); at the end of the input raises
   // error 21, which ends the run. Valid until the next call.
   std::string_view nextLine(const Statement& st);
+  // The next line without reading it: empty at the end of the input (no
+  // error). Valid until the next call.
+  std::string_view peekLine(const Statement& st);
+  // Drops a UTF-8 byte-order mark at the start of the next line.
+  void skipByteOrderMark(const Statement& st);
   // Reads and discards one line of standard input; the end of the input is
   // no error here.
   void waitForLine();
