@@ -213,6 +213,7 @@ void run(const ProgramInfo& info, const Options& options) {
   // The table goes to standard output, or to a file beside the target that
   // takes the target's place once the copy has ended.
   const bool toFile = options.output != standardStream;
+  progress = Progress{};
   progress.target = options.output;
   progress.partial = toFile ? partialName(options.output) : std::string();
   setRunEndNote(earlyEndNote);

@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parts[2].empty()) {
     options.names = line(parts[2]);
     if (parts[2][0] >= '0' && parts[2][0] <= '9') options.skip = parts[2][0] - '0';
+    options.skipBlankLines = (parts[2][0] & 1) != 0;
   }
-  options.input = "in.txt";
+  options.inputs = {"in.txt"};
   options.output = "out.csv";
   fuzz::oneRun([&] { layoutcsv::run(info, options); });
   return 0;
