@@ -6,6 +6,7 @@
 // halves to even. One routine then lays the digits into the field.
 #include "transfers/edit_output.h"
 
+#include "transfers/field_classes.h"
 #include "transfers/powers_of_ten.h"
 
 #include <algorithm>
@@ -531,33 +532,30 @@ void writeExponentStepAny(char* out, std::uint32_t w, std::uint32_t d, const cha
     writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, i));
 }
 
-// The steps and the one-value edits by width class (the width, 1 to 16, or 0
-// for any) and decimals (0 to 7): [w * 8 + d].
-constexpr int stepWidths = 16;
-constexpr int stepDecimals = 8;
+// The steps by (w, d) class (field_classes.h), and the one-value edits by
+// decimals (0 to 7).
+constexpr int stepDecimals = field_classes::decimals;
 
 template <bool Exponent, std::size_t... I> constexpr auto stepsOf(std::index_sequence<I...>) {
+  using field_classes::decimalsOf;
+  using field_classes::widthOf;
   return std::array<WriteFieldsStep, sizeof...(I)>{
-      (Exponent ? editStep<static_cast<int>(I) / stepDecimals,
-                           writeExponentAt<static_cast<int>(I) / stepDecimals,
-                                           static_cast<int>(I) % stepDecimals>>
-                : editStep<static_cast<int>(I) / stepDecimals,
-                           writeFixedAt<static_cast<int>(I) / stepDecimals,
-                                        static_cast<int>(I) % stepDecimals>>)...};
+      (Exponent ? editStep<widthOf(I), writeExponentAt<widthOf(I), decimalsOf(I)>>
+                : editStep<widthOf(I), writeFixedAt<widthOf(I), decimalsOf(I)>>)...};
 }
 template <bool Exponent, std::size_t... D> constexpr auto onesOf(std::index_sequence<D...>) {
   return std::array<EditAt, sizeof...(D)>{(Exponent
                                                ? editOne<writeExponentAt<0, static_cast<int>(D)>>
                                                : editOne<writeFixedAt<0, static_cast<int>(D)>>)...};
 }
-constexpr auto stepIndexes = std::make_index_sequence<(stepWidths + 1) * stepDecimals>{};
+constexpr auto stepIndexes = std::make_index_sequence<field_classes::count>{};
 constexpr auto fixedSteps = stepsOf<false>(stepIndexes);
 constexpr auto exponentSteps = stepsOf<true>(stepIndexes);
 constexpr auto fixedOnes = onesOf<false>(std::make_index_sequence<stepDecimals>{});
 constexpr auto exponentOnes = onesOf<true>(std::make_index_sequence<stepDecimals>{});
 
 std::size_t stepIndex(std::uint32_t w, std::uint32_t d) {
-  return (w <= stepWidths ? w : 0) * stepDecimals + d;
+  return field_classes::of(w, d);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "transfers/edit_input.h"
 #include "transfers/edit_output.h"
+#include "transfers/field_classes.h"
 
 namespace recio {
 namespace {
@@ -119,50 +120,48 @@ void readUsualReals(const ReadFields& f, char* values, std::size_t, std::size_t 
     readUsualReal<W, D, Exponent>(f, f.column + i * W, values + i * sizeof(float));
 }
 
-// The read step of a real field by its (w, d) class: readUsualReals where a
-// column stands before the point, d is 1 to 7 and w at most 16; readReals
-// for any other.
-constexpr std::size_t usualWidths = 16;
-constexpr std::size_t usualDecimals = 8; // classes 0 .. 7
+// The read step of a real field by its (w, d) class (field_classes.h):
+// readUsualReals where a column stands before the point, d is 1 to 7 and w
+// is the class's own, at most 16; readReals for any other.
 template <int W, int D, bool Exponent> constexpr ReadStep usualRead() {
   constexpr int mantissa = Exponent ? W - 4 : W;
   constexpr int whole = mantissa - D - 1;
-  if constexpr (D >= 1 && whole >= 1 && mantissa <= 16)
+  if constexpr (W != 0 && D >= 1 && whole >= 1 && mantissa <= 16)
     return readUsualReals<W, D, Exponent>;
   else
     return readReals;
 }
 template <bool Exponent, std::size_t... I> constexpr auto usualReads(std::index_sequence<I...>) {
-  return std::array<ReadStep, sizeof...(I)>{
-      usualRead<static_cast<int>(I / usualDecimals), static_cast<int>(I % usualDecimals),
-                Exponent>()...};
+  using field_classes::decimalsOf;
+  using field_classes::widthOf;
+  return std::array<ReadStep, sizeof...(I)>{usualRead<widthOf(I), decimalsOf(I), Exponent>()...};
 }
-constexpr auto usualIndexes = std::make_index_sequence<(usualWidths + 1) * usualDecimals>{};
+constexpr auto usualIndexes = std::make_index_sequence<field_classes::count>{};
 constexpr auto fixedReads = usualReads<false>(usualIndexes);
 constexpr auto exponentReads = usualReads<true>(usualIndexes);
 
-// The table: one row per kind and (w, d) class, F and E fields by d (0 to 7,
-// and any other) and by w (up to 16, and any other), each with the write and
-// the read step compiled for its class.
-constexpr std::size_t realClasses = usualDecimals + 1;
-using StepsByWidth = std::array<FieldStep, usualWidths + 1>;
-using RealSteps = std::array<StepsByWidth, realClasses>;
+// The table: one row per kind and (w, d) class, and a last one for more
+// decimals than a class has, each with the write and the read step compiled
+// for its class.
+using RealSteps = std::array<FieldStep, field_classes::count + 1>;
 
-RealSteps realSteps(OpKind kind) {
-  const bool exponent = kind == OpKind::exponent;
+RealSteps realSteps(bool exponent) {
   RealSteps table{};
-  for (std::uint32_t c = 0; c < realClasses; ++c)
-    for (std::uint32_t w = 0; w <= usualWidths; ++w) {
-      // Width 0 stands for any wider field; d = 8 for any larger d.
-      const std::uint32_t width = w != 0 ? w : 255;
-      const std::uint32_t d = c < usualDecimals ? c : 255;
-      const ReadStep read = c < usualDecimals
-                                ? (exponent ? exponentReads : fixedReads)[w * usualDecimals + c]
-                                : readReals;
-      table[c][w] = {ItemKind::real,
-                     exponent ? exponentWriteStep(width, d) : fixedWriteStep(width, d), read};
-    }
+  for (std::size_t c = 0; c <= field_classes::count; ++c) {
+    const bool longer = c == field_classes::count;
+    const int width = longer ? 0 : field_classes::widthOf(c);
+    // 255 stands for any width of class 0 and any number of decimals.
+    const auto w = static_cast<std::uint32_t>(width != 0 ? width : 255);
+    const auto d = static_cast<std::uint32_t>(longer ? 255 : field_classes::decimalsOf(c));
+    table[c] = {ItemKind::real, exponent ? exponentWriteStep(w, d) : fixedWriteStep(w, d),
+                longer ? readReals : (exponent ? exponentReads : fixedReads)[c]};
+  }
   return table;
+}
+
+std::size_t realClass(std::uint32_t w, std::uint32_t d) {
+  return d < static_cast<std::uint32_t>(field_classes::decimals) ? field_classes::of(w, d)
+                                                                 : field_classes::count;
 }
 
 constexpr FieldStep integerStep{ItemKind::integer, writeIntegerStep, readIntegers};
@@ -171,17 +170,16 @@ constexpr FieldStep textStep{ItemKind::text, writeTexts, readTexts};
 } // namespace
 
 const FieldStep& fieldStepFor(OpKind kind, std::uint32_t w, std::uint32_t d) {
-  const std::size_t width = w <= usualWidths ? w : 0;
   switch (kind) {
   case OpKind::integer:
     return integerStep;
   case OpKind::fixed: {
-    static const RealSteps fixedSteps = realSteps(OpKind::fixed);
-    return fixedSteps[std::min<std::size_t>(d, realClasses - 1)][width];
+    static const RealSteps fixedSteps = realSteps(false);
+    return fixedSteps[realClass(w, d)];
   }
   case OpKind::exponent: {
-    static const RealSteps exponentSteps = realSteps(OpKind::exponent);
-    return exponentSteps[std::min<std::size_t>(d, realClasses - 1)][width];
+    static const RealSteps exponentSteps = realSteps(true);
+    return exponentSteps[realClass(w, d)];
   }
   default:
     return textStep;
