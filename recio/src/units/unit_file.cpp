@@ -215,6 +215,13 @@ void UnitFile::prepareWrite(const Statement& st) {
   if (truncateOnWrite_) {
     // The first write to a file opened on existing contents empties it.
     truncateOnWrite_ = false;
+    // A named pipe or a device is written only: a reading end of our own
+    // would take the place of the real reader, and what was written would
+    // be lost with it.
+    if (platform::fileKind(name_.c_str()) == platform::FileKind::other && fd_ >= 0) {
+      platform::closeFile(fd_);
+      fd_ = -1;
+    }
     int fd = platform::openEmptied(name_.c_str());
     if (fd < 0) {
       broken_ = true;
