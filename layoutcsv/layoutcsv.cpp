@@ -217,9 +217,10 @@ void run(const ProgramInfo& info, const Options& options) {
   progress.target = options.output;
   progress.partial = toFile ? partialName(options.output) : std::string();
   setRunEndNote(earlyEndNote);
-  TextUnit output = toFile ? TextUnit::open(outputUnit, progress.partial, "new")
-                           : TextUnit::openStandardOutput(outputUnit);
+  // Reports on the output name it, never a place in this program.
   const char* const outputName = toFile ? options.output.c_str() : "standard output";
+  TextUnit output = toFile ? TextUnit::open(outputUnit, progress.partial, "new", {outputName, 1})
+                           : TextUnit::openStandardOutput(outputUnit, {outputName, 1});
   if (options.names || options.fileColumn) {
     std::string line = options.fileColumn ? fileCell(*options.fileColumn) : std::string();
     line += headerText;
@@ -236,7 +237,8 @@ void run(const ProgramInfo& info, const Options& options) {
     progress.input = fromFile ? quoted(name) : standardInputName;
     progress.records = 0;
     const char* const inputName = fromFile ? name.c_str() : standardInputName;
-    TextUnit input = fromFile ? TextUnit::open(inputUnit, name, "old") : TextUnit::console();
+    TextUnit input =
+        fromFile ? TextUnit::open(inputUnit, name, "old", {inputName, 1}) : TextUnit::console();
     const std::string cell = options.fileColumn ? fileCell(name) : std::string();
 
     // A UTF-8 byte-order mark is no part of the first line.
@@ -266,7 +268,7 @@ void run(const ProgramInfo& info, const Options& options) {
       ++progress.records;
       ++progress.rows;
     }
-    if (fromFile) TextUnit::close(inputUnit);
+    if (fromFile) TextUnit::close(inputUnit, recordPlace(inputName, input.linesRead()));
   }
 
   TextUnit::close(outputUnit, recordPlace(outputName, progress.rows));
