@@ -1,5 +1,8 @@
 #include "runview/json_text.h"
 
+#include <vector>
+
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -111,10 +114,10 @@ void appendJsonString(std::string& out, std::string_view text) {
 }
 
 void appendSeries(std::string& out, std::span<const std::int32_t> keys) {
-  // Room for every key and its comma; the text is cut to its length after.
-  const std::size_t start = out.size();
-  out.resize(start + keys.size() * (keyRoom + 1));
-  char* const begin = out.data() + start;
+  // Written where there is room for every key and its comma, then appended.
+  static std::vector<char> room;
+  room.resize(std::max(room.size(), keys.size() * (keyRoom + 1)));
+  char* const begin = room.data();
   char* p = begin;
   char key[keyRoom];
   for (std::size_t i = 0; i < keys.size();) {
@@ -145,7 +148,7 @@ void appendSeries(std::string& out, std::span<const std::int32_t> keys) {
       p += length;
     }
   }
-  out.resize(start + static_cast<std::size_t>(p - begin));
+  out.append(begin, static_cast<std::size_t>(p - begin));
 }
 
 void appendInteger(std::string& out, long long value) {

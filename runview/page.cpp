@@ -69,10 +69,12 @@ PageText pageText(const RunInfo& run, const std::vector<Table>& tables, std::siz
 
   // The planned levels, then a table a level down at a time while the page
   // as written is over the limit (the plan only estimates).
-  std::vector<int> levels = planLevels(series, budget);
+  std::vector<std::size_t> sizes;
+  std::vector<int> levels = planLevels(series, budget, sizes);
   std::vector<std::string> json(series.size());
   std::size_t total = 0;
   for (std::size_t i = 0; i < series.size(); ++i) {
+    json[i].reserve(sizes[i] + sizes[i] / 8);
     appendTable(json[i], series[i], levels[i]);
     total += json[i].size();
   }

@@ -113,12 +113,13 @@ void appendReach(std::string& out, const TableSeries& series, std::size_t r, std
   out += ",\"v\":[";
   const std::size_t width = series.table().valueCount();
   std::vector<std::int32_t> keys, high;
+  if (days == 0) series.allValues(r, keys);
+  const std::size_t rows = series.table().count[r];
   for (std::size_t v = 0; v < width; ++v) {
     if (v > 0) out += ',';
     out += '"';
     if (days == 0) {
-      series.values(r, v, keys);
-      appendSeries(out, keys);
+      appendSeries(out, std::span<const std::int32_t>(keys).subspan(v * rows, rows));
     } else {
       bucketEnvelope(series.dayEnvelope(), r, v, width, days, keys, high);
       appendSeries(out, keys);
@@ -184,7 +185,7 @@ SizeModel sizeModel(const TableSeries& series) {
   SizeModel model;
   std::size_t rowBytes = 0, dayBytes = 0;
   std::string text;
-  std::vector<std::int32_t> keys, low, high;
+  std::vector<std::int32_t> all, low, high;
   for (std::size_t r = 0; r < series.reaches().size(); ++r) {
     const std::size_t rows = t.count[r], days = (rows + stepsPerDay - 1) / stepsPerDay;
     model.allRows += rows;
@@ -192,16 +193,17 @@ SizeModel sizeModel(const TableSeries& series) {
     if (!isPick(picks, series.reaches()[r])) continue;
     model.pickedRows += rows;
     model.pickedDays += days;
+    series.allValues(r, all);
     for (std::size_t v = 0; v < t.valueCount(); ++v) {
       text.clear();
-      series.values(r, v, keys);
+      const auto keys = std::span<const std::int32_t>(all).subspan(v * rows, rows);
       appendSeries(text, keys);
       rowBytes += text.size() + 3; // the quotes and the comma
+      if (!reducible(series)) continue;
       // The same reach's days as their lowest and highest values.
       text.clear();
       for (std::size_t begin = 0; begin < keys.size(); begin += stepsPerDay) {
-        const auto day = std::span<const std::int32_t>(keys).subspan(
-            begin, std::min(stepsPerDay, keys.size() - begin));
+        const auto day = keys.subspan(begin, std::min(stepsPerDay, keys.size() - begin));
         low.clear();
         for (const std::int32_t k : day)
           if (k != noValue) low.push_back(k);
@@ -270,6 +272,18 @@ void TableSeries::values(std::size_t r, std::size_t v, std::vector<std::int32_t>
   const std::uint32_t* rows = t.byReach.data() + t.first[r];
   for (std::size_t k = 0; k < out.size(); ++k)
     out[k] = t.values[rows[k] * width + v];
+}
+
+void TableSeries::allValues(std::size_t r, std::vector<std::int32_t>& out) const {
+  const Table& t = *table_;
+  const std::size_t width = t.valueCount(), rows = t.count[r];
+  out.resize(rows * width);
+  const std::uint32_t* row = t.byReach.data() + t.first[r];
+  for (std::size_t k = 0; k < rows; ++k) {
+    const std::int32_t* keys = t.values.data() + row[k] * width;
+    for (std::size_t v = 0; v < width; ++v)
+      out[v * rows + k] = keys[v];
+  }
 }
 
 const DayEnvelope& TableSeries::dayEnvelope() const {
@@ -408,10 +422,11 @@ std::string maximaJson(const Table& biology) {
   return out + "]";
 }
 
-std::vector<int> planLevels(const std::vector<TableSeries>& tables, std::size_t budget) {
+std::vector<int> planLevels(const std::vector<TableSeries>& tables, std::size_t budget,
+                            std::vector<std::size_t>& sizes) {
   std::vector<int> levels(tables.size(), fullDetail);
   std::vector<SizeModel> models;
-  std::vector<std::size_t> sizes;
+  sizes.clear();
   for (const TableSeries& table : tables) {
     models.push_back(sizeModel(table));
     sizes.push_back(modelSize(models.back(), fullDetail));

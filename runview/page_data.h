@@ -42,6 +42,9 @@ public:
   // The times, or value v's keys, of reach r, in row order.
   void times(std::size_t r, std::vector<std::int32_t>& out) const;
   void values(std::size_t r, std::size_t v, std::vector<std::int32_t>& out) const;
+  // Every value's keys of reach r, value by value: value v's at
+  // out[v * rows .. (v + 1) * rows), rows the reach's count.
+  void allValues(std::size_t r, std::vector<std::int32_t>& out) const;
   const DayEnvelope& dayEnvelope() const;
 
 private:
@@ -68,7 +71,8 @@ std::string maximaJson(const Table& biology);
 
 // The levels that bring the tables' JSON within `budget` bytes, by the
 // sizes of the picked reaches' series: the largest table a level down at a
-// time.
-std::vector<int> planLevels(const std::vector<TableSeries>& tables, std::size_t budget);
+// time. `sizes` receives each table's expected size at its level.
+std::vector<int> planLevels(const std::vector<TableSeries>& tables, std::size_t budget,
+                            std::vector<std::size_t>& sizes);
 
 } // namespace runview

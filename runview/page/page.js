@@ -185,7 +185,7 @@
 
   // One chart: `lines` are {label, colour, xs, ys, low (a band's lower
   // bound), days} drawn against time.
-  function drawChart(cell, table, v, lines, group) {
+  function drawChart(cell, table, v, lines, group, label) {
     var spec = table.vars[v];
     var tables = [], series = [{
       label: table.time === "date" ? "Day and step" : "Day and time",
@@ -226,7 +226,7 @@
       axes: [
         { label: table.time === "date" ? "Day of the year (12 steps a day)" : "Day of the year",
           labelSize: 20, size: 36 },
-        { label: spec.name + unit, labelSize: 20, size: 64 }
+        { label: (label || spec.name) + unit, labelSize: 20, size: 64 }
       ],
       cursor: { sync: { key: group }, drag: { x: true, y: false } },
       legend: { live: true },
@@ -428,7 +428,7 @@
     input.size = 14;
     input.value = pick.map(function (m) { return m.number; }).join(", ");
     input.title = "The numbers of the " + stem + " columns to draw; 3-7 for a range.";
-    var plot = drawChart(cell, table, members[0].v, metLines(table, s, xs, pick), table.id);
+    var plot = drawChart(cell, table, members[0].v, metLines(table, s, xs, pick), table.id, stem);
     input.addEventListener("change", function () {
       var wanted = parsePicks(input.value), chosen = [];
       for (var i = 0; i < wanted.length; i++)
@@ -442,7 +442,7 @@
       plot.destroy();
       cell.setAttribute("data-series", String(chosen.length));
       cell.setAttribute("data-reaches", chosen.map(function (m) { return m.name; }).join(","));
-      plot = drawChart(cell, table, members[0].v, metLines(table, s, xs, chosen), table.id);
+      plot = drawChart(cell, table, members[0].v, metLines(table, s, xs, chosen), table.id, stem);
     });
   }
 
@@ -493,8 +493,8 @@
     if (data.maxima.length > 0) {
       var box2 = add(box, el("div", "maxima"));
       box2.setAttribute("data-maxima", String(data.maxima.length));
-      add(box2, el("div", "", "The largest values of the biology table, as qualcsv prints them (" +
-        data.biologyFile + "):"));
+      add(box2, el("div", "", "The largest CLAD, POT and MIL of " + data.biologyFile +
+        " (the maxima qualcsv prints, there with one decimal), with where and when they stand:"));
       data.maxima.forEach(function (m) {
         var text = m.label + "  " + digitsText(m.value, m.dec) + (m.name !== m.label.slice(5) ? " (" + m.name + ")" : "");
         text += m.reach === undefined ? ": no value above 0" :
