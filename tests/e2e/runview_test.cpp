@@ -5,6 +5,7 @@
 // leave no page (and no half page under another name).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,26 +34,32 @@ std::map<std::string, std::string> files(const std::filesystem::path& dir) {
   return all;
 }
 
-// A run of 3 reaches over the season and its tables, made once and copied
-// into each test's folder.
+// A run of 3 reaches over the season and its tables, made once (by this
+// build's programs, whichever runview is tested) and copied into each
+// test's folder.
 class Runview : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     run_ = new ScratchDir("runview-run");
-    const std::vector<std::string> options = {"--dir",     ".", "--seed",      "4",
-                                              "--reaches", "3", "--first-day", "152",
-                                              "--months",  "4", "--prn-files", "2"};
-    ASSERT_EQ(e2e::runProgram(RUNGEN_EXE, run_->path(), "", Stdin::text, options).status, 0);
-    const std::string answers = run_->read("met_answers.txt");
-    for (const char* p : {FLOWCSV_EXE, QUALCSV_EXE, ECOCSV_EXE, MET_EXE})
-      ASSERT_EQ(e2e::runProgram(p, run_->path(), answers).status, 0) << p;
+    // Straight from the shell: the launcher of the Windows programs stays out.
+    // A failure here fails each test (rather than skipping it).
+    const std::string in = "cd '" + run_->path().string() + "' && '";
+    const std::vector<std::string> commands = {
+        in + RUNGEN_EXE +
+            "' --dir . --seed 4 --reaches 3 --first-day 152 --months 4 --prn-files 2 >/dev/null",
+        in + FLOWCSV_EXE + "' >/dev/null", in + QUALCSV_EXE + "' >/dev/null",
+        in + ECOCSV_EXE + "' >/dev/null", in + MET_EXE + "' <met_answers.txt >/dev/null"};
+    for (const std::string& command : commands)
+      if (failure_.empty() && std::system(command.c_str()) != 0) failure_ = command;
   }
   static void TearDownTestSuite() {
     delete run_;
     run_ = nullptr;
   }
 
-  Runview() : dir_("runview") {
+  Runview() : dir_("runview") {}
+  void SetUp() override {
+    ASSERT_TRUE(failure_.empty()) << "the run was not made: " << failure_;
     for (const auto& entry : std::filesystem::directory_iterator(run_->path()))
       std::filesystem::copy(entry.path(), dir_.path() / entry.path().filename());
   }
@@ -86,11 +93,13 @@ protected:
   }
 
   static ScratchDir* run_;
+  static std::string failure_;
   ScratchDir dir_;
   std::map<std::string, std::string> inputs_;
 };
 
 ScratchDir* Runview::run_ = nullptr;
+std::string Runview::failure_;
 
 } // namespace
 
