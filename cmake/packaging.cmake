@@ -53,10 +53,10 @@ set(CPACK_DEBIAN_PROGRAMS_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 string(CONCAT CPACK_DEBIAN_PROGRAMS_DESCRIPTION
-       "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n"
        "flowcsv, qualcsv and ecocsv copy a VESK run's hydraulics, water quality,\n"
        "biology and ecology into CSV tables; met merges the meteorology column\n"
        "files into temp.met; layoutcsv copies any fixed-column file into a CSV\n"
        "table; runview draws a run's tables as one page of charts that opens\n"
        "from disk.")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake)
 include(CPack)
