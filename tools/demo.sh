@@ -133,7 +133,7 @@ run_program runview /dev/null
 page="$run/DEMO_01_view.html"
 if [ -f "$page" ]; then
   echo "DEMO_01_view.html  $(size "$page"): the run's flows, quality, ecology and meteorology as charts"
-  grep -v '^ ' "$run/runview.console" | tr -d '\r' | sed 's/^/    /' || true
+  tr -d '\r' <"$run/runview.console" | sed 's/^ */    /'
 fi
 
 heading "Summary"

@@ -510,7 +510,9 @@
   function finished() {
     if (drawn < charts.length) return;
     root.setAttribute("data-charts", String(charts.length));
+    // Since the page was asked for, and when (milliseconds since 1970).
     root.setAttribute("data-draw-ms", String(Math.round(performance.now())));
+    root.setAttribute("data-drawn-at", String(Math.round(performance.timeOrigin + performance.now())));
     root.setAttribute("data-view", "drawn");
   }
 
