@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
-void appendEscape(std::string& out, unsigned code) {
+void appendEscape(JsonText& out, unsigned code) {
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4)
     out += hexDigits[(code >> shift) & 0xF];
@@ -45,8 +46,24 @@ constexpr char digitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The decimal text of `key` at p ("*" for noValue); returns its end.
-char* writeKey(char* p, std::int32_t key) {
+static_assert(std::endian::native == std::endian::little,
+              "a word's bytes are written to memory first byte first");
+
+// The eight decimal digits of v (below 10^8), leading zeros included, as
+// the bytes of a word, the first digit first in memory: the two halves of
+// four digits, each split into two and two, each two into one and one.
+std::uint64_t eightDigits(std::uint32_t v) {
+  std::uint64_t x = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL; // x / 100
+  x = hundreds | ((x - hundreds * 100) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL; // x / 10
+  x = tens | ((x - tens * 10) << 8);
+  return x + 0x3030303030303030ULL;
+}
+
+// The decimal text of `key` at p ("*" for noValue), at most keyRoom + 5
+// bytes written; returns its end.
+[[gnu::always_inline]] inline char* writeKey(char* p, std::int32_t key) {
   if (key == noValue) {
     *p = '*';
     return p + 1;
@@ -56,30 +73,41 @@ char* writeKey(char* p, std::int32_t key) {
     *p++ = '-';
     m = 0u - m;
   }
-  char digits[10];
-  char* q = digits + sizeof digits;
-  while (m >= 100) {
-    q -= 2;
-    std::memcpy(q, digitPairs + 2 * (m % 100), 2);
-    m /= 100;
+  if (m < 100) {
+    if (m < 10) {
+      *p = static_cast<char>('0' + m);
+      return p + 1;
+    }
+    std::memcpy(p, digitPairs + 2 * m, 2);
+    return p + 2;
   }
-  if (m >= 10) {
-    q -= 2;
-    std::memcpy(q, digitPairs + 2 * m, 2);
-  } else {
-    *--q = static_cast<char>('0' + m);
+  const std::uint32_t high = m / 100000000;
+  std::uint64_t digits = eightDigits(m % 100000000);
+  if (high > 0) { // nine or ten digits
+    if (high >= 10) {
+      std::memcpy(p, digitPairs + 2 * high, 2);
+      p += 2;
+    } else {
+      *p++ = static_cast<char>('0' + high);
+    }
+    std::memcpy(p, &digits, sizeof digits);
+    return p + 8;
   }
-  const auto n = static_cast<std::size_t>(digits + sizeof digits - q);
-  std::memcpy(p, q, n);
-  return p + n;
+  // Three to eight digits: the leading zeros (the low bytes) left out.
+  const int zeros = __builtin_ctzll(digits - 0x3030303030303030ULL) / 8;
+  digits >>= 8 * zeros;
+  std::memcpy(p, &digits, sizeof digits);
+  return p + 8 - zeros;
 }
 
-// The most characters writeKey writes.
+// The most characters a key's text has, and the room writeKey needs for it
+// (it writes whole words).
 constexpr std::size_t keyRoom = 11;
+constexpr std::size_t keyWrite = keyRoom + 5;
 
 } // namespace
 
-void appendJsonString(std::string& out, std::string_view text) {
+void appendJsonString(JsonText& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -113,13 +141,13 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void appendSeries(std::string& out, std::span<const std::int32_t> keys) {
+void appendSeries(JsonText& out, std::span<const std::int32_t> keys) {
   // Written where there is room for every key and its comma, then appended.
   static std::vector<char> room;
-  room.resize(std::max(room.size(), keys.size() * (keyRoom + 1)));
+  room.resize(std::max(room.size(), keys.size() * (keyRoom + 1) + keyWrite));
   char* const begin = room.data();
   char* p = begin;
-  char key[keyRoom];
+  char key[keyWrite];
   for (std::size_t i = 0; i < keys.size();) {
     if (i > 0) *p++ = ',';
     char* const at = p;
@@ -151,7 +179,7 @@ void appendSeries(std::string& out, std::span<const std::int32_t> keys) {
   out.append(begin, static_cast<std::size_t>(p - begin));
 }
 
-void appendInteger(std::string& out, long long value) {
+void appendInteger(JsonText& out, long long value) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out.append(digits, end);

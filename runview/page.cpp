@@ -17,8 +17,8 @@ namespace {
 constexpr std::string_view dataMark = "@DATA@";
 
 // The run's facts and the maxima: everything of the data but the tables.
-std::string runJson(const RunInfo& run, const std::vector<Table>& tables) {
-  std::string out = "{\"program\":\"runview\",\"version\":";
+JsonText runJson(const RunInfo& run, const std::vector<Table>& tables) {
+  JsonText out = "{\"program\":\"runview\",\"version\":";
   appendJsonString(out, RUNVIEW_VERSION);
   out += ",\"prefix\":";
   appendJsonString(out, run.prefix);
@@ -40,7 +40,7 @@ std::string runJson(const RunInfo& run, const std::vector<Table>& tables) {
 
 std::size_t PageText::size() const {
   std::size_t bytes = before.size() + after.size();
-  for (const std::string& part : data)
+  for (const JsonText& part : data)
     bytes += part.size();
   return bytes;
 }
@@ -49,8 +49,8 @@ std::string PageText::joined() const {
   std::string text;
   text.reserve(size());
   text += before;
-  for (const std::string& part : data)
-    text += part;
+  for (const JsonText& part : data)
+    text.append(part.data(), part.size());
   text += after;
   return text;
 }
@@ -71,7 +71,7 @@ PageText pageText(const RunInfo& run, const std::vector<Table>& tables, std::siz
   // as written is over the limit (the plan only estimates).
   std::vector<std::size_t> sizes;
   std::vector<int> levels = planLevels(series, budget, sizes);
-  std::vector<std::string> json(series.size());
+  std::vector<JsonText> json(series.size());
   std::size_t total = 0;
   for (std::size_t i = 0; i < series.size(); ++i) {
     json[i].reserve(sizes[i] + sizes[i] / 8);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runview/json_text.h"
 #include "runview/tables.h"
 
 namespace runview {
@@ -25,7 +26,7 @@ struct RunInfo {
 // run's data, the data in pieces, the template after it.
 struct PageText {
   std::string_view before;
-  std::vector<std::string> data;
+  std::vector<JsonText> data;
   std::string_view after;
   std::size_t size() const;
   std::string joined() const;

@@ -76,7 +76,7 @@ public:
     std::vector<std::int32_t> starts;
     for (std::size_t i = 0; i < times_.size(); i += days == 0 ? 1 : days * stepsPerDay)
       starts.push_back(times_[i]);
-    std::string text = "\"";
+    JsonText text = "\"";
     appendSeries(text, starts);
     text += '"';
     axes_.push_back(std::move(text));
@@ -84,7 +84,7 @@ public:
     return axes_.size() - 1;
   }
 
-  void append(std::string& out) const {
+  void append(JsonText& out) const {
     out += '[';
     for (std::size_t i = 0; i < axes_.size(); ++i) {
       if (i > 0) out += ',';
@@ -97,12 +97,12 @@ private:
   const TableSeries& series_;
   std::vector<std::int32_t> first_, times_;
   std::map<std::pair<std::size_t, std::size_t>, std::size_t> index_;
-  std::vector<std::string> axes_;
+  std::vector<JsonText> axes_;
 };
 
 // One reach's series at `days` a bucket: every value's keys, or each value's
 // lowest and highest keys.
-void appendReach(std::string& out, const TableSeries& series, std::size_t r, std::size_t days,
+void appendReach(JsonText& out, const TableSeries& series, std::size_t r, std::size_t days,
                  std::size_t axis) {
   out += "{\"reach\":";
   appendInteger(out, series.reaches()[r]);
@@ -131,7 +131,7 @@ void appendReach(std::string& out, const TableSeries& series, std::size_t r, std
   out += "]}";
 }
 
-void appendNames(std::string& out, const Table& t) {
+void appendNames(JsonText& out, const Table& t) {
   const TableSpec& spec = *t.spec;
   out += '[';
   for (std::size_t v = 0; v < t.valueCount(); ++v) {
@@ -154,7 +154,7 @@ void appendNames(std::string& out, const Table& t) {
   out += ']';
 }
 
-void appendIntegers(std::string& out, const std::vector<std::int32_t>& values) {
+void appendIntegers(JsonText& out, const std::vector<std::int32_t>& values) {
   out += '[';
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out += ',';
@@ -163,7 +163,7 @@ void appendIntegers(std::string& out, const std::vector<std::int32_t>& values) {
   out += ']';
 }
 
-void appendText(std::string& out, const char* name, std::string_view text) {
+void appendText(JsonText& out, const char* name, std::string_view text) {
   out += '"';
   out += name;
   out += "\":";
@@ -184,7 +184,7 @@ SizeModel sizeModel(const TableSeries& series) {
   const std::vector<std::int32_t> picks = series.picks();
   SizeModel model;
   std::size_t rowBytes = 0, dayBytes = 0;
-  std::string text;
+  JsonText text;
   std::vector<std::int32_t> all, low, high;
   for (std::size_t r = 0; r < series.reaches().size(); ++r) {
     const std::size_t rows = t.count[r], days = (rows + stepsPerDay - 1) / stepsPerDay;
@@ -234,17 +234,42 @@ std::size_t modelSize(const SizeModel& model, int level) {
                                   model.perDay * static_cast<double>(buckets) / days);
 }
 
-// A row's values into the lowest and highest of its day. noValue is the
-// least key: it never raises the highest, and counts as none for the lowest.
-void foldDay(const std::int32_t* __restrict keys, std::int32_t* __restrict low,
-             std::int32_t* __restrict high, std::size_t width) {
+// A row's values into the highest of its day and the lowest less one.
+// noValue is the least key: it never raises the highest; less one it wraps
+// round to the greatest, so that it never lowers the lowest, and a day of no
+// value at all gives noValue again when one is added back.
+[[gnu::always_inline]] inline void foldDay(const std::int32_t* __restrict keys,
+                                           std::uint32_t* __restrict lowLessOne,
+                                           std::int32_t* __restrict high, std::size_t width) {
   for (std::size_t v = 0; v < width; ++v) {
     const std::int32_t k = keys[v];
     high[v] = k > high[v] ? k : high[v];
-    const std::int32_t l = k == noValue ? noLow : k;
-    low[v] = l < low[v] ? l : low[v];
+    const auto l = static_cast<std::int32_t>(static_cast<std::uint32_t>(k) - 1u);
+    const auto current = static_cast<std::int32_t>(lowLessOne[v]);
+    lowLessOne[v] = static_cast<std::uint32_t>(l < current ? l : current);
   }
 }
+
+// Every row into its day (`days` gives each row's place), compiled twice: for
+// any x86-64 processor and, chosen where the processor has it, with AVX2
+// (whose minimum and maximum of eight keys at a time the compiler uses).
+template <class Place>
+[[gnu::always_inline]] inline void foldRows(const Table& t, Place place, DayEnvelope& env) {
+  const std::size_t width = t.valueCount();
+  const std::int32_t* keys = t.values.data();
+  for (std::size_t row = 0; row < t.rows(); ++row, keys += width) {
+    const std::size_t at = place(row);
+    foldDay(keys, reinterpret_cast<std::uint32_t*>(env.low.data() + at), env.high.data() + at,
+            width);
+  }
+}
+
+#if defined(__x86_64__) || defined(_M_X64)
+template <class Place>
+[[gnu::target("avx2")]] void foldRowsWide(const Table& t, Place place, DayEnvelope& env) {
+  foldRows(t, place, env);
+}
+#endif
 
 } // namespace
 
@@ -297,22 +322,30 @@ const DayEnvelope& TableSeries::dayEnvelope() const {
     env->days.push_back((t.count[r] + stepsPerDay - 1) / stepsPerDay);
     total += env->days.back() * width;
   }
+  // The lowest less one, the greatest key to begin with.
   env->low.assign(total, noLow);
   env->high.assign(total, noValue);
-  // The rows in the order they stand: each reach's rows fill its days in turn.
+  // The rows in the order they stand: each reach's rows fill its days in
+  // turn. A reach's index by its number (an I4 field: -999 to 9999).
   std::vector<std::size_t> position(reaches, 0);
-  std::vector<std::uint32_t> reachOf(t.rows());
+  std::vector<std::uint16_t> indexOf(11000, 0);
   for (std::size_t r = 0; r < reaches; ++r)
-    for (std::size_t k = 0; k < t.count[r]; ++k)
-      reachOf[t.byReach[t.first[r] + k]] = static_cast<std::uint32_t>(r);
-  const std::int32_t* keys = t.values.data();
-  for (std::size_t row = 0; row < t.rows(); ++row, keys += width) {
-    const std::size_t r = reachOf[row];
-    const std::size_t at = env->first[r] + (position[r]++ / stepsPerDay) * width;
-    foldDay(keys, env->low.data() + at, env->high.data() + at, width);
+    indexOf[static_cast<std::size_t>(t.reaches[r] + 999)] = static_cast<std::uint16_t>(r);
+  const auto place = [&](std::size_t row) {
+    const std::size_t r = indexOf[static_cast<std::size_t>(t.reach[row] + 999)];
+    return env->first[r] + (position[r]++ / stepsPerDay) * width;
+  };
+#if defined(__x86_64__) || defined(_M_X64)
+  if (__builtin_cpu_supports("avx2")) {
+    foldRowsWide(t, place, *env);
+  } else {
+    foldRows(t, place, *env);
   }
+#else
+  foldRows(t, place, *env);
+#endif
   for (std::int32_t& low : env->low)
-    if (low == noLow) low = noValue;
+    low = static_cast<std::int32_t>(static_cast<std::uint32_t>(low) + 1u);
   days_ = std::move(env);
   return *days_;
 }
@@ -330,7 +363,7 @@ bool picksReduced(int level) {
   return level > levelsPerStage;
 }
 
-void appendTable(std::string& out, const TableSeries& series, int level) {
+void appendTable(JsonText& out, const TableSeries& series, int level) {
   const Table& t = series.table();
   const TableSpec& spec = *t.spec;
   out += '{';
@@ -373,8 +406,8 @@ void appendTable(std::string& out, const TableSeries& series, int level) {
   out += '}';
 }
 
-std::string maximaJson(const Table& biology) {
-  std::string out = "[";
+JsonText maximaJson(const Table& biology) {
+  JsonText out = "[";
   if (biology.rows() == 0) return out + "]";
   const TableSpec& spec = *biology.spec;
   const std::size_t width = biology.valueCount();

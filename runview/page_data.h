@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "runview/json_text.h"
 #include "runview/tables.h"
 
 namespace runview {
@@ -25,7 +26,7 @@ namespace runview {
 // first[r] + b * values + v.
 struct DayEnvelope {
   std::vector<std::size_t> first, days;
-  std::vector<std::int32_t> low, high;
+  BigArray<std::int32_t> low, high;
 };
 
 // A table's series: each reach's times and values in row order, and each
@@ -62,12 +63,12 @@ int bucketDays(int level);
 bool picksReduced(int level);
 
 // The table as its JSON object, held at `level`, appended to `out`.
-void appendTable(std::string& out, const TableSeries& series, int level);
+void appendTable(JsonText& out, const TableSeries& series, int level);
 
 // The largest CLAD, POT and MIL values of the biology table's rows, as
 // qualcsv finds them (a value only strictly larger than the largest so far,
 // from 0), with the reach, date and line of each, as a JSON array.
-std::string maximaJson(const Table& biology);
+JsonText maximaJson(const Table& biology);
 
 // The levels that bring the tables' JSON within `budget` bytes, by the
 // sizes of the picked reaches' series: the largest table a level down at a

@@ -9,14 +9,14 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(_M_X64)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace runview {
 namespace {
 
 constexpr std::size_t maxRow = 4096; // longer rows are no row of a table
-constexpr std::size_t slack = 16;    // readable bytes past a row's end
+constexpr std::size_t slack = 32;    // readable bytes past a row's end
 
 constexpr std::array<std::int32_t, 10> powersOfTen = {
     1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
@@ -132,34 +132,36 @@ struct PaddedRow {
       std::memcpy(bytes + i, row.data() + i, 16);
     for (std::size_t i = whole; i < row.size(); ++i)
       bytes[i] = row[i];
-    std::memcpy(bytes + row.size(), "                ", slack);
+    std::memset(bytes + row.size(), ' ', slack);
   }
 };
 
-// The classes of characters a column may hold, one bit each.
-enum CharClass : std::uint8_t { digitClass = 1, blankClass = 2, minusClass = 4, plusClass = 8 };
+// The classes of characters a column may hold, one bit each; every
+// character is of the last one, anyClass.
+enum CharClass : std::uint8_t {
+  digitClass = 1,
+  blankClass = 2,
+  minusClass = 4,
+  plusClass = 8,
+  anyClass = 0x40
+};
 
 } // namespace
 
-// What each column of a row may hold, sixteen columns to a chunk: the
-// classes of character it may be (a digit, a blank, a minus; a sign in an
-// exponent), the character it must be (a comma, a point, the E of an
-// exponent), or anything (a text field); and, a bit a column, the columns of
-// an integer part after its first, where a blank may follow only a blank and
-// a minus only a blank. Then, a field at a time, where its digits stand.
-struct alignas(16) ChunkChecks {
-  std::array<std::uint8_t, 16> allow;
-  std::array<char, 16> fixedBytes;
-  std::array<std::uint8_t, 16> fixedMask; // 0xFF where the column must be fixedBytes
-  std::array<std::uint8_t, 16> anyMask;   // 0xFF where the column may hold anything
-};
+// What each column of a row may hold, a byte a column, in chunks of
+// sixteen columns (an even number of chunks, the columns past the row's end
+// taking anything): the classes of character it may be (a digit, a blank, a
+// minus; a sign in an exponent; anyClass in a text field), or the character
+// it must be (a comma, a point, the E of an exponent); and, a bit a column,
+// the columns of an integer part after its first, where a blank may follow
+// only a blank and a minus only a blank. Then, a field at a time, where its
+// digits stand.
 
 struct alignas(16) FieldRead {
   // The field's digit columns (from its first column), right-aligned in 16
   // bytes; 0x80 elsewhere (a shuffle's zero).
   std::array<std::uint8_t, 16> gather;
   std::uint16_t start;
-  bool text;               // nothing to read
   bool exponent;           // the mantissa, then the exponent at `exponentAt`
   std::uint8_t exponentAt; // the column of the exponent's E
   std::uint32_t scale;     // 10^d of an exponent field
@@ -169,7 +171,10 @@ struct alignas(16) FieldRead {
 };
 
 struct RowChecks {
-  std::vector<ChunkChecks> chunks;
+  std::size_t chunks = 0;
+  std::vector<std::uint8_t> allow;     // the classes a column may hold
+  std::vector<char> fixedBytes;        // the character it must be
+  std::vector<std::uint8_t> fixedMask; // 0xFF where it must be that character
   std::vector<std::uint64_t> inner;
   std::vector<FieldRead> reads;
 };
@@ -191,17 +196,19 @@ int pointOf(const RowField& f) {
 }
 
 std::shared_ptr<const RowChecks> compileChecks(const RowShape& shape) {
-  const std::size_t chunks = (shape.width + 15) / 16;
+  const std::size_t chunks = (shape.width + 31) / 32 * 2;
   auto checks = std::make_shared<RowChecks>();
-  checks->chunks.assign(chunks, ChunkChecks{});
+  checks->chunks = chunks;
+  checks->allow.assign(chunks * 16, 0);
+  checks->fixedBytes.assign(chunks * 16, '\0');
+  checks->fixedMask.assign(chunks * 16, 0);
   checks->inner.assign((chunks + 3) / 4, 0);
-  auto column = [&](std::size_t at) -> ChunkChecks& { return checks->chunks[at / 16]; };
-  auto allow = [&](std::size_t at, std::uint8_t classes) { column(at).allow[at % 16] = classes; };
+  auto allow = [&](std::size_t at, std::uint8_t classes) { checks->allow[at] = classes; };
   auto fix = [&](std::size_t at, char c) {
-    column(at).fixedBytes[at % 16] = c;
-    column(at).fixedMask[at % 16] = 0xFF;
+    checks->fixedBytes[at] = c;
+    checks->fixedMask[at] = 0xFF;
   };
-  auto anything = [&](std::size_t at) { column(at).anyMask[at % 16] = 0xFF; };
+  auto anything = [&](std::size_t at) { checks->allow[at] = anyClass; };
   for (std::size_t at = shape.width; at < chunks * 16; ++at)
     anything(at); // past the row's end
   for (const auto& [at, c] : shape.literals)
@@ -211,13 +218,12 @@ std::shared_ptr<const RowChecks> compileChecks(const RowShape& shape) {
     FieldRead r{};
     r.gather.fill(0x80);
     r.start = f.start;
-    r.text = f.kind == FieldKind::text;
     r.exponent = f.kind == FieldKind::exponent;
     r.exponentAt = static_cast<std::uint8_t>(f.width - 4);
     r.scale = static_cast<std::uint32_t>(powersOfTen[f.decimals]);
     r.signChunk = static_cast<std::uint16_t>(start / 16);
     r.signShift = static_cast<std::uint8_t>(start % 16);
-    if (r.text) {
+    if (f.kind == FieldKind::text) {
       for (std::size_t i = 0; i < f.width; ++i)
         anything(start + i);
       checks->reads.push_back(r);
@@ -258,63 +264,123 @@ std::shared_ptr<const RowChecks> compileChecks(const RowShape& shape) {
 #if defined(__x86_64__) || defined(_M_X64)
 #define RUNVIEW_SHUFFLES 1
 
-// The usual row: every column as its checks want it. Sixteen columns at a
-// time, each character's class is found by two table lookups (by its low and
-// its high four bits), the columns checked against what they may hold, and
-// the digits kept; then each field's digits are gathered right-aligned and
-// multiplied out in pairs, fours and eights. False sends the row the long
-// way (asterisks, Inf, NaN, and every fault).
-[[gnu::target("ssse3")]] bool shuffledRow(const RowShape& shape, const char* bytes,
-                                          std::int32_t* keys) {
-  const RowChecks& checks = *shape.checks;
-  const std::size_t chunks = checks.chunks.size();
-  // By the low four bits and the high four bits of a character; the classes
-  // both give are its own: '0'-'9' a digit, ' ' a blank, '-' a minus, '+' a
-  // plus; every other character none.
-  const __m128i byLow = _mm_setr_epi8(digitClass | blankClass, digitClass, digitClass, digitClass,
-                                      digitClass, digitClass, digitClass, digitClass, digitClass,
-                                      digitClass, 0, plusClass, 0, minusClass, 0, 0);
-  const __m128i byHigh = _mm_setr_epi8(0, 0, blankClass | minusClass | plusClass, digitClass, 0, 0,
-                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m128i lowBits = _mm_set1_epi8(0x0F), zero = _mm_setzero_si128();
-  const __m128i blankBit = _mm_set1_epi8(blankClass), minusBit = _mm_set1_epi8(minusClass);
-  const __m128i digitBit = _mm_set1_epi8(digitClass), zeroChar = _mm_set1_epi8('0');
-  alignas(16) std::uint8_t digits[maxRow + slack];
+// The classes of the characters of x: by the low four bits and the high
+// four bits of each, two table lookups whose classes both give are its own:
+// '0'-'9' a digit, ' ' a blank, '-' a minus, '+' a plus; every character
+// anyClass.
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i classesOf(__m128i x) {
+  constexpr char a = anyClass;
+  const __m128i byLow =
+      _mm_setr_epi8(a | digitClass | blankClass, a | digitClass, a | digitClass, a | digitClass,
+                    a | digitClass, a | digitClass, a | digitClass, a | digitClass, a | digitClass,
+                    a | digitClass, a, a | plusClass, a, a | minusClass, a, a);
+  const __m128i byHigh = _mm_setr_epi8(a, a, a | blankClass | minusClass | plusClass,
+                                       a | digitClass, a, a, a, a, a, a, a, a, a, a, a, a);
+  const __m128i lowBits = _mm_set1_epi8(0x0F);
+  return _mm_and_si128(_mm_shuffle_epi8(byLow, _mm_and_si128(x, lowBits)),
+                       _mm_shuffle_epi8(byHigh, _mm_and_si128(_mm_srli_epi16(x, 4), lowBits)));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i classesOf(__m256i x) {
+  constexpr char a = anyClass;
+  const __m256i byLow = _mm256_setr_epi8(
+      a | digitClass | blankClass, a | digitClass, a | digitClass, a | digitClass, a | digitClass,
+      a | digitClass, a | digitClass, a | digitClass, a | digitClass, a | digitClass, a,
+      a | plusClass, a, a | minusClass, a, a, a | digitClass | blankClass, a | digitClass,
+      a | digitClass, a | digitClass, a | digitClass, a | digitClass, a | digitClass,
+      a | digitClass, a | digitClass, a | digitClass, a, a | plusClass, a, a | minusClass, a, a);
+  const __m256i byHigh =
+      _mm256_setr_epi8(a, a, a | blankClass | minusClass | plusClass, a | digitClass, a, a, a, a, a,
+                       a, a, a, a, a, a, a, a, a, a | blankClass | minusClass | plusClass,
+                       a | digitClass, a, a, a, a, a, a, a, a, a, a, a, a);
+  const __m256i lowBits = _mm256_set1_epi8(0x0F);
+  return _mm256_and_si256(
+      _mm256_shuffle_epi8(byLow, _mm256_and_si256(x, lowBits)),
+      _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(x, 4), lowBits)));
+}
+
+// What the checks of the columns found: whether any column fails, the
+// digits (each digit's value, 0 in any other column), and a bit a column
+// for the blanks and the minuses, sixteen columns to an entry.
+struct ColumnsRead {
+  alignas(32) std::uint8_t digits[maxRow + 2 * slack];
   std::uint16_t blanks[maxRow / 16 + 8], minuses[maxRow / 16 + 8];
-  unsigned bad = 0;
-  for (std::size_t i = 0; i < chunks; ++i) {
-    const ChunkChecks& c = checks.chunks[i];
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-    const __m128i classes =
-        _mm_and_si128(_mm_shuffle_epi8(byLow, _mm_and_si128(x, lowBits)),
-                      _mm_shuffle_epi8(byHigh, _mm_and_si128(_mm_srli_epi16(x, 4), lowBits)));
-    const __m128i allowed =
-        _mm_and_si128(classes, _mm_load_si128(reinterpret_cast<const __m128i*>(c.allow.data())));
+};
+
+// The columns of a row, sixteen at a time.
+[[gnu::target("ssse3")]] bool readColumns16(const RowChecks& c, const char* bytes,
+                                            ColumnsRead& out) {
+  const __m128i zero = _mm_setzero_si128(), zeroChar = _mm_set1_epi8('0');
+  const __m128i blankBit = _mm_set1_epi8(blankClass), minusBit = _mm_set1_epi8(minusClass);
+  const __m128i digitBit = _mm_set1_epi8(digitClass);
+  __m128i bad = zero;
+  for (std::size_t i = 0; i < c.chunks; ++i) {
+    const std::size_t at = 16 * i;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i classes = classesOf(x);
+    const __m128i allowed = _mm_and_si128(
+        classes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.allow.data() + at)));
     const __m128i fixed = _mm_and_si128(
-        _mm_cmpeq_epi8(x, _mm_load_si128(reinterpret_cast<const __m128i*>(c.fixedBytes.data()))),
-        _mm_load_si128(reinterpret_cast<const __m128i*>(c.fixedMask.data())));
-    const __m128i passes = _mm_or_si128(
-        _mm_or_si128(fixed, _mm_load_si128(reinterpret_cast<const __m128i*>(c.anyMask.data()))),
-        _mm_xor_si128(_mm_cmpeq_epi8(allowed, zero), _mm_set1_epi8(-1)));
-    bad |= static_cast<unsigned>(_mm_movemask_epi8(passes)) ^ 0xFFFFu;
+        _mm_cmpeq_epi8(x,
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.fixedBytes.data() + at))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.fixedMask.data() + at)));
+    // A column fails that holds no class it may and is not its fixed character.
+    bad = _mm_or_si128(bad, _mm_andnot_si128(fixed, _mm_cmpeq_epi8(allowed, zero)));
     const __m128i isDigit = _mm_cmpeq_epi8(_mm_and_si128(classes, digitBit), digitBit);
-    _mm_store_si128(reinterpret_cast<__m128i*>(digits + 16 * i),
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.digits + at),
                     _mm_and_si128(_mm_sub_epi8(x, zeroChar), isDigit));
-    blanks[i] = static_cast<std::uint16_t>(
+    out.blanks[i] = static_cast<std::uint16_t>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(classes, blankBit), blankBit)));
-    minuses[i] = static_cast<std::uint16_t>(
+    out.minuses[i] = static_cast<std::uint16_t>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(classes, minusBit), minusBit)));
   }
-  // The masks four chunks to a word, the chunks past the row's end none.
+  return _mm_movemask_epi8(bad) == 0;
+}
+
+// The same, thirty-two columns at a time.
+[[gnu::target("avx2")]] bool readColumns32(const RowChecks& c, const char* bytes,
+                                           ColumnsRead& out) {
+  const __m256i zero = _mm256_setzero_si256(), zeroChar = _mm256_set1_epi8('0');
+  const __m256i blankBit = _mm256_set1_epi8(blankClass), minusBit = _mm256_set1_epi8(minusClass);
+  const __m256i digitBit = _mm256_set1_epi8(digitClass);
+  __m256i bad = zero;
+  for (std::size_t i = 0; i < c.chunks; i += 2) {
+    const std::size_t at = 16 * i;
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i classes = classesOf(x);
+    const __m256i allowed = _mm256_and_si256(
+        classes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.allow.data() + at)));
+    const __m256i fixed = _mm256_and_si256(
+        _mm256_cmpeq_epi8(
+            x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.fixedBytes.data() + at))),
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.fixedMask.data() + at)));
+    bad = _mm256_or_si256(bad, _mm256_andnot_si256(fixed, _mm256_cmpeq_epi8(allowed, zero)));
+    const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_and_si256(classes, digitBit), digitBit);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits + at),
+                       _mm256_and_si256(_mm256_sub_epi8(x, zeroChar), isDigit));
+    const auto blank = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(classes, blankBit), blankBit)));
+    const auto minus = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(classes, minusBit), minusBit)));
+    std::memcpy(out.blanks + i, &blank, sizeof blank);
+    std::memcpy(out.minuses + i, &minus, sizeof minus);
+  }
+  return _mm256_movemask_epi8(bad) == 0;
+}
+
+// The rest of the usual row, its columns read: in an integer part a blank
+// follows only a blank, a minus only a blank.
+[[gnu::target("ssse3"), gnu::always_inline]] inline bool inOrder(const RowChecks& checks,
+                                                                 ColumnsRead& read) {
+  const std::size_t chunks = checks.chunks;
   for (std::size_t i = chunks; i < chunks + 4; ++i)
-    blanks[i] = minuses[i] = 0;
-  _mm_store_si128(reinterpret_cast<__m128i*>(digits + 16 * chunks), zero);
-  // In an integer part, a blank follows only a blank, a minus only a blank.
+    read.blanks[i] = read.minuses[i] = 0;
+  _mm_store_si128(reinterpret_cast<__m128i*>(read.digits + 16 * chunks), _mm_setzero_si128());
   std::uint64_t carryFilled = 0, carryBlank = 0, order = 0;
   for (std::size_t w = 0; w < checks.inner.size(); ++w) {
     std::uint64_t blank, minus;
-    std::memcpy(&blank, blanks + 4 * w, sizeof blank);
-    std::memcpy(&minus, minuses + 4 * w, sizeof minus);
+    std::memcpy(&blank, read.blanks + 4 * w, sizeof blank);
+    std::memcpy(&minus, read.minuses + 4 * w, sizeof minus);
     const std::uint64_t filled = ~blank;
     const std::uint64_t beforeFilled = (filled << 1) | carryFilled;
     const std::uint64_t beforeBlank = (blank << 1) | carryBlank;
@@ -322,42 +388,85 @@ std::shared_ptr<const RowChecks> compileChecks(const RowShape& shape) {
     carryBlank = blank >> 63;
     order |= checks.inner[w] & ((blank & beforeFilled) | (minus & ~beforeBlank));
   }
-  if (bad != 0 || order != 0) return false;
+  return order == 0;
+}
 
-  const __m128i pairs = _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
-  const __m128i fours = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);
-  const __m128i eights = _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1);
-  for (const FieldRead& r : checks.reads) {
-    // The minus columns of the field's chunk and the next.
-    std::uint32_t minus;
-    std::memcpy(&minus, minuses + r.signChunk, sizeof minus);
-    const bool negative = ((minus >> r.signShift) & r.signMask) != 0;
-    // Sixteen digits, the field's right-aligned: d0..d15 as two eights.
-    const __m128i field =
-        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + r.start)),
-                         _mm_load_si128(reinterpret_cast<const __m128i*>(r.gather.data())));
-    const __m128i four = _mm_madd_epi16(_mm_maddubs_epi16(field, pairs), fours);
-    const __m128i eight = _mm_madd_epi16(_mm_packs_epi32(four, four), eights);
-    const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eight));
-    const std::uint32_t value =
-        static_cast<std::uint32_t>(both) * 100000000u + static_cast<std::uint32_t>(both >> 32);
-    if (!r.exponent) {
-      *keys++ = r.text ? 0 : signedKey(value, negative);
-      continue;
-    }
-    // "-0.416E+01": the mantissa's whole part is 0.
-    if (value >= r.scale) return false;
-    const char* e = bytes + r.start + r.exponentAt;
-    const int exponent = (e[1] == '-' ? -1 : 1) * ((e[2] - '0') * 10 + (e[3] - '0'));
-    *keys++ = value == 0 ? 0
-                         : signedKey(static_cast<std::uint32_t>(exponent + 100) * r.scale + value,
-                                     negative);
+// Whether a minus stands in the integer part of the field.
+[[gnu::always_inline]] inline bool negativeField(const ColumnsRead& read, const FieldRead& r) {
+  std::uint32_t minus; // the minus columns of the field's chunk and the next
+  std::memcpy(&minus, read.minuses + r.signChunk, sizeof minus);
+  return ((minus >> r.signShift) & r.signMask) != 0;
+}
+
+// The two halves of the multiplied-out digits (the first eight of sixteen
+// and the last eight) as one number.
+[[gnu::always_inline]] inline std::uint32_t digitsValue(std::uint64_t both) {
+  return static_cast<std::uint32_t>(both) * 100000000u + static_cast<std::uint32_t>(both >> 32);
+}
+
+// The key of a field: its digits' value, and for an exponent field
+// ("-0.416E+01", the mantissa's whole part 0) the exponent; false where an
+// exponent field's whole part is not 0.
+[[gnu::always_inline]] inline bool usualKey(const FieldRead& r, const char* bytes,
+                                            std::uint32_t value, bool negative, std::int32_t& key) {
+  if (!r.exponent) {
+    key = signedKey(value, negative);
+    return true;
   }
+  if (value >= r.scale) return false;
+  const char* e = bytes + r.start + r.exponentAt;
+  const int exponent = (e[1] == '-' ? -1 : 1) * ((e[2] - '0') * 10 + (e[3] - '0'));
+  key = value == 0
+            ? 0
+            : signedKey(static_cast<std::uint32_t>(exponent + 100) * r.scale + value, negative);
   return true;
+}
+
+// One field's digits gathered right-aligned in sixteen bytes and multiplied
+// out in pairs, fours and eights.
+[[gnu::target("ssse3"), gnu::always_inline]] inline std::uint64_t
+fieldDigits(const ColumnsRead& read, const FieldRead& r) {
+  const __m128i field =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(read.digits + r.start)),
+                       _mm_load_si128(reinterpret_cast<const __m128i*>(r.gather.data())));
+  const __m128i four =
+      _mm_madd_epi16(_mm_maddubs_epi16(field, _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10,
+                                                            1, 10, 1, 10, 1)),
+                     _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+  const __m128i eight = _mm_madd_epi16(_mm_packs_epi32(four, four),
+                                       _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(eight));
+}
+
+// The fields, one at a time.
+[[gnu::target("ssse3")]] bool fieldsOf(const RowChecks& checks, const char* bytes,
+                                       ColumnsRead& read, std::int32_t* keys) {
+  if (!inOrder(checks, read)) return false;
+  for (const FieldRead& r : checks.reads)
+    if (!usualKey(r, bytes, digitsValue(fieldDigits(read, r)), negativeField(read, r), *keys++))
+      return false;
+  return true;
+}
+
+// The usual row: every column as its checks want it (its class found by two
+// table lookups, sixteen or thirty-two columns at a time as the processor
+// allows), then its fields. False sends the row the long way (asterisks,
+// Inf, NaN, and every fault).
+bool shuffledRow(const RowShape& shape, const char* bytes, std::int32_t* keys, bool wide) {
+  const RowChecks& checks = *shape.checks;
+  ColumnsRead read;
+  const bool columns =
+      wide ? readColumns32(checks, bytes, read) : readColumns16(checks, bytes, read);
+  return columns && fieldsOf(checks, bytes, read, keys);
 }
 
 bool hasShuffles() {
   static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+bool hasWideShuffles() {
+  static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
 
@@ -452,21 +561,35 @@ RowShape checkedOnly(const RowShape& shape, const std::vector<std::size_t>& unre
   RowShape checked = shape;
   if (!shape.checks) return checked;
   auto checks = std::make_shared<RowChecks>(*shape.checks);
-  for (const std::size_t i : unread)
-    if (i < checks->reads.size()) checks->reads[i].text = true;
+  for (const std::size_t i : unread) {
+    if (i >= checks->reads.size()) continue;
+    FieldRead& r = checks->reads[i];
+    r.gather.fill(0x80); // no digit gathered: its key is 0
+    r.signMask = 0;
+    r.exponent = false;
+  }
   checked.checks = std::move(checks);
   return checked;
 }
 
-bool scanRow(const RowShape& shape, std::string_view row, std::int32_t* keys, ScanWay way) {
+bool scanRow(const RowShape& shape, std::string_view row, std::int32_t* keys, ScanWay way,
+             bool readableAfter) {
   if (row.size() != shape.width || shape.fields.empty()) return false;
-  const PaddedRow padded(row);
 #if defined(RUNVIEW_SHUFFLES)
-  if (way == ScanWay::fastest && hasShuffles() && shuffledRow(shape, padded.bytes, keys))
-    return true;
+  if (way != ScanWay::charByChar && hasShuffles()) {
+    const bool wide = way == ScanWay::fastest && hasWideShuffles();
+    if (readableAfter) {
+      if (shuffledRow(shape, row.data(), keys, wide)) return true;
+    } else {
+      const PaddedRow padded(row);
+      if (shuffledRow(shape, padded.bytes, keys, wide)) return true;
+    }
+  }
 #endif
   (void)way;
-  return charByChar(shape, padded.bytes, keys);
+  (void)readableAfter;
+  // The long way reads no byte past the row's end.
+  return charByChar(shape, row.data(), keys);
 }
 
 std::string rowFault(const RowShape& shape, std::string_view row,

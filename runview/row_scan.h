@@ -68,14 +68,17 @@ RowShape checkedOnly(const RowShape& shape, const std::vector<std::size_t>& unre
 
 inline constexpr std::int32_t noValue = std::numeric_limits<std::int32_t>::min();
 
-// How a row is read: the fastest way the processor allows, or one
-// character at a time (the tests hold both to the same keys).
-enum class ScanWay { fastest, charByChar };
+// How a row is read: the fastest way the processor allows (32 columns at a
+// time with AVX2, 16 with SSSE3), 16 columns at a time, or one character at
+// a time (the tests hold them all to the same keys).
+enum class ScanWay { fastest, sixteen, charByChar };
 
 // The row's values into `keys` (one per field; 0 for a text field). False
-// when the row is not as the table prints it; rowFault then says why.
+// when the row is not as the table prints it; rowFault then says why. With
+// `readableAfter`, 32 bytes past the row's end may be read (a line of
+// recio::LineFile): the row is read where it stands, not copied first.
 bool scanRow(const RowShape& shape, std::string_view row, std::int32_t* keys,
-             ScanWay way = ScanWay::fastest);
+             ScanWay way = ScanWay::fastest, bool readableAfter = false);
 
 // Why `row` is not a row of `shape`, in words for a report; empty when it is
 // one. `names` names the fields (as many as the shape has).

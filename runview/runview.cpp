@@ -128,7 +128,7 @@ void run(const ProgramInfo& info, const Options& options) {
   console.writeFree({WriteItem::text("Writing the page:")});
   ReplacingFile file(runInfo.page, pageUnit);
   file.write(page.before);
-  for (const std::string& part : page.data)
+  for (const JsonText& part : page.data)
     file.write(part);
   file.write(page.after);
   file.commit();

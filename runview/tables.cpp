@@ -4,6 +4,7 @@
 #include "runview/tables.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "model/vesk_model.h"
 #include "recio/record_format.h"
@@ -164,7 +165,7 @@ void readRows(recio::LineFile& file, const TableSpec& spec, std::string_view run
     if (rows == room) makeRoom(2 * room);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1); // a line end written twice
     const long long at = file.lineNumber();
-    if (!scanRow(shape, line, keys.data())) {
+    if (!scanRow(shape, line, keys.data(), ScanWay::fastest, true)) {
       t.state = TableState::faulty;
       t.faultLine = at;
       t.fault = rowFault(shape, line, spec.names);
@@ -201,15 +202,13 @@ void readRows(recio::LineFile& file, const TableSpec& spec, std::string_view run
     t.reach[rows] = reach;
     t.when[rows] = when;
     std::int32_t* out = t.values.data() + rows * width;
-    for (std::size_t v = 0; v < width; ++v) {
-      out[v] = keys[firstValue + v];
-      t.notDrawn += out[v] == noValue;
-    }
+    std::memcpy(out, keys.data() + firstValue, width * sizeof *out);
     ++rows;
   }
   t.reach.resize(rows);
   t.when.resize(rows);
   t.values.resize(rows * width);
+  t.notDrawn = static_cast<std::size_t>(std::count(t.values.begin(), t.values.end(), noValue));
   if (!file.failure().empty()) {
     t.state = TableState::faulty;
     t.faultLine = file.lineNumber() + 1;

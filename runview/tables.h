@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runview/big_array.h"
 #include "runview/row_scan.h"
 
 namespace runview {
@@ -57,9 +58,9 @@ struct Table {
   // The rows read, in order (row i is line i + 2): where (the reach, or 0),
   // when (the date in thousandths of a day, or the minute of the year) and
   // the values, valueCount() a row.
-  std::vector<std::int32_t> reach;
-  std::vector<std::int32_t> when;
-  std::vector<std::int32_t> values;
+  BigArray<std::int32_t> reach;
+  BigArray<std::int32_t> when;
+  BigArray<std::int32_t> values;
   std::size_t notDrawn = 0; // values of asterisks, Inf or NaN
   // The value names of a table that names them in its first line (temp.met).
   std::vector<std::string> valueNames;
@@ -67,7 +68,7 @@ struct Table {
   // The rows by reach: the reaches ascending, and for reach i the rows
   // byReach[first[i]] .. byReach[first[i] + count[i] - 1], in order.
   std::vector<std::int32_t> reaches;
-  std::vector<std::uint32_t> byReach;
+  BigArray<std::uint32_t> byReach;
   std::vector<std::size_t> first, count;
 
   std::size_t rows() const { return when.size(); }

@@ -19,15 +19,15 @@ using namespace runview;
 namespace {
 
 std::string series(std::vector<std::int32_t> keys) {
-  std::string out;
+  JsonText out;
   appendSeries(out, keys);
-  return out;
+  return std::string(out);
 }
 
 std::string json(std::string_view text) {
-  std::string out;
+  JsonText out;
   appendJsonString(out, text);
-  return out;
+  return std::string(out);
 }
 
 // A table read whole: `reaches` reaches over the season, its rows in the
@@ -57,12 +57,12 @@ template <class Value> Table seasonTable(std::size_t spec, int reaches, Value va
 }
 
 // The text of the series of `reach` in a table's JSON: its "v" array.
-std::string reachSeries(const std::string& table, int reach) {
+std::string reachSeries(const JsonText& table, int reach) {
   const std::string mark = "{\"reach\":" + std::to_string(reach) + ",";
   const std::size_t at = table.find(mark);
   if (at == std::string::npos) return "";
   const std::size_t begin = table.find("\"v\":[", at) + 5;
-  return table.substr(begin, table.find(']', begin) - begin);
+  return std::string(table.substr(begin, table.find(']', begin) - begin));
 }
 
 } // namespace
@@ -75,6 +75,28 @@ TEST(PageData, SeriesAreCompact) {
   EXPECT_EQ(series({12345, 12345, 1}), "12345,~1,1");
   EXPECT_EQ(series({noValue, 3, noValue, noValue}), "*,3,*,*");
   EXPECT_EQ(series({-2147483647, 0}), "-2147483647,0");
+}
+
+TEST(PageData, EveryKeyIsWrittenInDecimal) {
+  std::vector<std::int32_t> keys = {2147483647, -2147483647, 1000000000, 999999999, 100000000,
+                                    99999999,   -100,        -99,        -10,       -9};
+  for (std::int32_t k = -1000; k <= 200000; k += 7)
+    keys.push_back(k);
+  for (std::int32_t p = 1; p <= 100000000; p *= 10)
+    for (const std::int32_t k : {p - 1, p, p + 1, 10 * p - 1, -p})
+      keys.push_back(k);
+  std::uint32_t x = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    keys.push_back(static_cast<std::int32_t>(x >> 1) - (i % 2 == 0 ? 0 : 1073741824));
+  }
+  std::string expected;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0) expected += ',';
+    expected += keys[i] == noValue ? "*" : std::to_string(keys[i]);
+  }
+  // Neighbours never equal: nothing is written as a repeat.
+  EXPECT_EQ(series(keys), expected);
 }
 
 TEST(PageData, NoStringEndsTheScriptItStandsIn) {
@@ -95,7 +117,7 @@ TEST(PageData, PickedReachesAtEveryStepTheOthersByTheirDays) {
   });
   const TableSeries s(t);
   EXPECT_EQ(s.picks(), (std::vector<std::int32_t>{1, 3, 5}));
-  std::string full, days, weeks;
+  JsonText full, days, weeks;
   appendTable(full, s, 0);
   appendTable(days, s, 1);
   appendTable(weeks, s, 4); // 8 days a bucket
@@ -110,7 +132,7 @@ TEST(PageData, PickedReachesAtEveryStepTheOthersByTheirDays) {
   EXPECT_NE(reachSeries(days, 2).find("\"*,~121\",\"*,~121\""), std::string::npos);
   EXPECT_NE(days.find("\"days\":1,\"picksReduced\":false"), std::string::npos);
   // Smaller at each level; the picks too at the last stage.
-  std::string coarsest;
+  JsonText coarsest;
   appendTable(coarsest, s, coarsestDetail);
   EXPECT_GT(full.size(), days.size());
   EXPECT_GT(days.size(), weeks.size());
@@ -155,7 +177,7 @@ TEST(PageData, MaximaAsQualcsvFindsThem) {
     if (v == 2) return s == 7 && r == 3 ? noValue : 12;
     return 0;
   });
-  const std::string maxima = maximaJson(t);
+  const std::string maxima(maximaJson(t));
   EXPECT_NE(maxima.find("\"label\":\"Max. CLAD\",\"name\":\"CLAD\",\"value\":275552,\"dec\":3,"
                         "\"notDrawn\":0,\"reach\":2,\"date\":155417,\"line\":" +
                         std::to_string(40 * 3 + 1 + 2)),

@@ -1,7 +1,8 @@
 // Rows read back as the tables print them: each field's printed forms and
 // the keys they give, every value the library's own edits print read back to
-// the digits it shows, and the fast way never taking a row the long way
-// refuses (or reading it otherwise), whatever a damaged row holds.
+// the digits it shows, and the fast ways (32 and 16 columns at a time) never
+// taking a row the long way refuses (or reading it otherwise), whatever a
+// damaged row holds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,12 +33,15 @@ recio::FieldSpec real(std::uint32_t w, std::uint32_t d) {
 // The key of a one-field row, the same both ways, or `fault`.
 std::int32_t keyOf(const recio::FieldSpec& spec, bool exponent, const std::string& text) {
   const RowShape shape = commaSeparated({spec}, false, {exponent});
-  std::int32_t fast = 0, slow = 0;
+  std::int32_t fast = 0, sixteen = 0, slow = 0;
   const bool fastRead = scanRow(shape, text, &fast);
+  const bool sixteenRead = scanRow(shape, text, &sixteen, ScanWay::sixteen);
   const bool slowRead = scanRow(shape, text, &slow, ScanWay::charByChar);
   EXPECT_EQ(fastRead, slowRead) << '"' << text << '"';
+  EXPECT_EQ(sixteenRead, slowRead) << '"' << text << '"';
   if (!fastRead || !slowRead) return fault;
   EXPECT_EQ(fast, slow) << '"' << text << '"';
+  EXPECT_EQ(sixteen, slow) << '"' << text << '"';
   return fast;
 }
 
@@ -151,7 +155,8 @@ TEST(RowScan, TheFastWayReadsADamagedRowAsTheLongWayDoes) {
   for (const TableSpec& table : tableSpecs()) {
     const RowShape& shape = table.shape;
     ASSERT_FALSE(shape.fields.empty()) << table.id;
-    std::vector<std::int32_t> fast(shape.fields.size()), slow(shape.fields.size());
+    std::vector<std::int32_t> fast(shape.fields.size()), sixteen(shape.fields.size()),
+        slow(shape.fields.size());
     for (int i = 0; i < 3000; ++i) {
       // A row as the programs print it, then one to three characters changed.
       std::string row(shape.width, ' ');
@@ -174,8 +179,10 @@ TEST(RowScan, TheFastWayReadsADamagedRowAsTheLongWayDoes) {
       for (int n = static_cast<int>(random() % 3); n >= 0; --n)
         row[random() % row.size()] = alphabet[random() % alphabet.size()];
       const bool fastRead = scanRow(shape, row, fast.data());
+      const bool sixteenRead = scanRow(shape, row, sixteen.data(), ScanWay::sixteen);
       const bool slowRead = scanRow(shape, row, slow.data(), ScanWay::charByChar);
       ASSERT_EQ(fastRead, slowRead) << table.id << ": " << row;
+      ASSERT_EQ(sixteenRead, slowRead) << table.id << ": " << row;
       if (!fastRead) {
         EXPECT_FALSE(rowFault(shape, row, table.names).empty()) << row;
         continue;
@@ -187,6 +194,7 @@ TEST(RowScan, TheFastWayReadsADamagedRowAsTheLongWayDoes) {
         if (field >= table.firstValue || field == table.reachField || field == table.dateField ||
             table.reachField < 0) {
           EXPECT_EQ(fast[f], slow[f]) << table.id << " field " << f << ": " << row;
+          EXPECT_EQ(sixteen[f], slow[f]) << table.id << " field " << f << ": " << row;
         }
       }
     }

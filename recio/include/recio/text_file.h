@@ -42,8 +42,11 @@ public:
 
   // The next line, without its line end, into `line` (valid until the next
   // call). False at the end of the file, or when the system refused a read
-  // (failure() is then not empty).
+  // (failure() is then not empty). The readableAfterLine bytes after the
+  // line may be read too (what they hold is unspecified): a reader may take
+  // a line 32 bytes at a time.
   bool next(std::string_view& line);
+  static constexpr std::size_t readableAfterLine = 32;
   // The number of the line handed out last (1 for the first line).
   long long lineNumber() const;
 

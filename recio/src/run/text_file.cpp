@@ -14,6 +14,8 @@
 
 namespace recio {
 
+static_assert(LineFile::readableAfterLine <= LineReader::readableAfterLine);
+
 struct LineFile::Input {
   int fd = -1;
   LineReader reader;
