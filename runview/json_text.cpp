@@ -100,6 +100,18 @@ std::uint64_t eightDigits(std::uint32_t v) {
   return p + 8 - zeros;
 }
 
+// The characters of a key's text.
+std::size_t keyLength(std::int32_t key) {
+  if (key == noValue) return 1;
+  constexpr std::uint32_t powers[] = {1,      10,      100,      1000,      10000,
+                                      100000, 1000000, 10000000, 100000000, 1000000000};
+  const std::uint32_t m =
+      key < 0 ? 0u - static_cast<std::uint32_t>(key) : static_cast<std::uint32_t>(key);
+  const std::uint32_t n = m | 1; // as many digits as m, and 0 has one
+  const auto guess = static_cast<std::size_t>(((32 - std::countl_zero(n)) * 1233) >> 12);
+  return guess + (n < powers[guess] ? 0 : 1) + (key < 0 ? 1 : 0);
+}
+
 // The most characters a key's text has, and the room writeKey needs for it
 // (it writes whole words).
 constexpr std::size_t keyRoom = 11;
@@ -177,6 +189,24 @@ void appendSeries(JsonText& out, std::span<const std::int32_t> keys) {
     }
   }
   out.append(begin, static_cast<std::size_t>(p - begin));
+}
+
+std::size_t seriesSize(std::span<const std::int32_t> keys) {
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < keys.size();) {
+    if (i > 0) ++size;
+    const std::size_t length = keyLength(keys[i]);
+    size += length;
+    std::size_t run = 1;
+    while (i + run < keys.size() && keys[i + run] == keys[i])
+      ++run;
+    const std::size_t repeats = run - 1;
+    i += run;
+    if (repeats == 0) continue;
+    const std::size_t marker = 2 + keyLength(static_cast<std::int32_t>(repeats));
+    size += marker < repeats * (length + 1) ? marker : repeats * (length + 1);
+  }
+  return size;
 }
 
 void appendInteger(JsonText& out, long long value) {

@@ -25,6 +25,9 @@ void appendJsonString(JsonText& out, std::string_view text);
 // repeated N more times where that is shorter.
 void appendSeries(JsonText& out, std::span<const std::int32_t> keys);
 
+// The bytes appendSeries writes for `keys`, without writing them.
+std::size_t seriesSize(std::span<const std::int32_t> keys);
+
 // The decimal text of an integer.
 void appendInteger(JsonText& out, long long value);
 

@@ -184,8 +184,7 @@ SizeModel sizeModel(const TableSeries& series) {
   const std::vector<std::int32_t> picks = series.picks();
   SizeModel model;
   std::size_t rowBytes = 0, dayBytes = 0;
-  JsonText text;
-  std::vector<std::int32_t> all, low, high;
+  std::vector<std::int32_t> all, envelope;
   for (std::size_t r = 0; r < series.reaches().size(); ++r) {
     const std::size_t rows = t.count[r], days = (rows + stepsPerDay - 1) / stepsPerDay;
     model.allRows += rows;
@@ -195,24 +194,23 @@ SizeModel sizeModel(const TableSeries& series) {
     model.pickedDays += days;
     series.allValues(r, all);
     for (std::size_t v = 0; v < t.valueCount(); ++v) {
-      text.clear();
       const auto keys = std::span<const std::int32_t>(all).subspan(v * rows, rows);
-      appendSeries(text, keys);
-      rowBytes += text.size() + 3; // the quotes and the comma
+      rowBytes += seriesSize(keys) + 3; // the quotes and the comma
       if (!reducible(series)) continue;
       // The same reach's days as their lowest and highest values.
-      text.clear();
+      envelope.clear();
       for (std::size_t begin = 0; begin < keys.size(); begin += stepsPerDay) {
-        const auto day = keys.subspan(begin, std::min(stepsPerDay, keys.size() - begin));
-        low.clear();
-        for (const std::int32_t k : day)
-          if (k != noValue) low.push_back(k);
-        high.push_back(low.empty() ? noValue : *std::max_element(low.begin(), low.end()));
-        high.push_back(low.empty() ? noValue : *std::min_element(low.begin(), low.end()));
+        std::int32_t low = noValue, high = noValue;
+        for (const std::int32_t k :
+             keys.subspan(begin, std::min(stepsPerDay, keys.size() - begin))) {
+          if (k == noValue) continue;
+          if (low == noValue || k < low) low = k;
+          high = std::max(high, k);
+        }
+        envelope.push_back(low);
+        envelope.push_back(high);
       }
-      appendSeries(text, high);
-      high.clear();
-      dayBytes += text.size() + 6;
+      dayBytes += seriesSize(envelope) + 6;
     }
   }
   if (model.pickedRows > 0) {

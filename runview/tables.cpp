@@ -164,7 +164,7 @@ void readRows(recio::LineFile& file, const TableSpec& spec, std::string_view run
   while (file.next(line)) {
     if (rows == room) makeRoom(2 * room);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1); // a line end written twice
-    const long long at = file.lineNumber();
+    const auto at = static_cast<long long>(rows) + 2; // every line after the header is a row
     if (!scanRow(shape, line, keys.data(), ScanWay::fastest, true)) {
       t.state = TableState::faulty;
       t.faultLine = at;
@@ -174,7 +174,7 @@ void readRows(recio::LineFile& file, const TableSpec& spec, std::string_view run
     if (spec.runField >= 0) {
       const RowField& f = shape.fields[static_cast<std::size_t>(spec.runField)];
       const std::string_view run = line.substr(f.start, f.width);
-      if (run != runText) {
+      if (!std::equal(run.begin(), run.end(), runText.begin(), runText.end())) {
         t.state = TableState::faulty;
         t.faultLine = at;
         t.fault = "the " + spec.names[static_cast<std::size_t>(spec.runField)] + " field " +

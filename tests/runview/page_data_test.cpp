@@ -18,9 +18,11 @@ using namespace runview;
 
 namespace {
 
+// A series' text; its size told beforehand too.
 std::string series(std::vector<std::int32_t> keys) {
   JsonText out;
   appendSeries(out, keys);
+  EXPECT_EQ(seriesSize(keys), out.size());
   return std::string(out);
 }
 
