@@ -25,8 +25,8 @@ template <class T> struct BigAllocator {
   static constexpr std::size_t page = std::size_t{2} << 20;
 
   T* allocate(std::size_t n) {
-    const std::size_t bytes = n * sizeof(T);
 #if defined(__linux__)
+    const std::size_t bytes = n * sizeof(T);
     if (bytes >= page) {
       const std::size_t rounded = (bytes + page - 1) / page * page;
       void* p = std::aligned_alloc(page, rounded);
