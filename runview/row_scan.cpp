@@ -533,13 +533,6 @@ RowShape build(const std::vector<recio::FieldSpec>& items, const std::vector<boo
   return shape;
 }
 
-std::string quotedField(std::string_view text) {
-  std::string quoted = "\"";
-  quoted.append(text);
-  quoted += '"';
-  return quoted;
-}
-
 std::string columns(std::size_t first, std::size_t width) {
   return width == 1 ? "column " + std::to_string(first + 1)
                     : "columns " + std::to_string(first + 1) + "-" + std::to_string(first + width);
@@ -555,6 +548,13 @@ RowShape commaSeparated(const std::vector<recio::FieldSpec>& items, bool trailin
 RowShape sideBySide(const std::vector<recio::FieldSpec>& items,
                     const std::vector<std::uint8_t>& gaps) {
   return build(items, {}, gaps, false, false);
+}
+
+std::string quoted(std::string_view text) {
+  std::string q = "\"";
+  q.append(text);
+  q += '"';
+  return q;
 }
 
 RowShape checkedOnly(const RowShape& shape, const std::vector<std::size_t>& unread) {
@@ -600,14 +600,14 @@ std::string rowFault(const RowShape& shape, std::string_view row,
   const PaddedRow padded(row);
   for (const auto& [column, c] : shape.literals)
     if (padded.bytes[column] != c)
-      return columns(column, 1) + " holds " + quotedField(row.substr(column, 1)) +
+      return columns(column, 1) + " holds " + quoted(row.substr(column, 1)) +
              (c == ',' ? " where a comma separates two fields" : " where a blank belongs");
   for (std::size_t i = 0; i < shape.fields.size(); ++i) {
     const RowField& field = shape.fields[i];
     std::int32_t key = 0;
     if (fieldKey(padded.bytes + field.start, field, key)) continue;
     const std::string name = i < names.size() ? names[i] : "field " + std::to_string(i + 1);
-    return "the " + name + " field " + quotedField(row.substr(field.start, field.width)) + " (" +
+    return "the " + name + " field " + quoted(row.substr(field.start, field.width)) + " (" +
            columns(field.start, field.width) + ") is not a number as the table prints it";
   }
   return {};

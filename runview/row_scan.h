@@ -61,6 +61,9 @@ RowShape commaSeparated(const std::vector<recio::FieldSpec>& items, bool trailin
 RowShape sideBySide(const std::vector<recio::FieldSpec>& items,
                     const std::vector<std::uint8_t>& gaps);
 
+// `text` between double quotes, as the faults quote what a table holds.
+std::string quoted(std::string_view text);
+
 // The same shape with the fields of index `unread` checked but not read:
 // their keys are left unspecified (a table that never uses a field's value
 // saves reading it).

@@ -13,6 +13,7 @@
 #include "recio/text_file.h"
 #include "recio/text_unit.h"
 #include "runview/page.h"
+#include "runview/row_scan.h"
 #include "runview/tables.h"
 
 namespace runview {
@@ -47,7 +48,7 @@ void checkPageName(const ProgramInfo& info, const std::string& page,
                    const std::vector<std::string>& inputs) {
   for (const std::string& input : inputs)
     if (folderName(page) == folderName(input))
-      refuseArguments(info, "the page \"" + page + "\" would be written over " + input +
+      refuseArguments(info, "the page " + quoted(page) + " would be written over " + input +
                                 ", an input of the run");
 }
 
@@ -77,11 +78,10 @@ Options parseOptions(const ProgramInfo& info, int argc, const char* const* argv)
       options.page = argv[++i];
       if (options.page.empty() || options.page.back() == ' ')
         refuseArguments(info,
-                        "the page's name is empty or ends in a blank: \"" + options.page + "\"");
+                        "the page's name is empty or ends in a blank: " + quoted(options.page));
       continue;
     }
-    refuseArguments(info,
-                    "unknown argument \"" + std::string(arg) + "\": runview takes only -o FILE");
+    refuseArguments(info, "unknown argument " + quoted(arg) + ": runview takes only -o FILE");
   }
   return options;
 }
@@ -109,7 +109,7 @@ void run(const ProgramInfo& info, const Options& options) {
     inputs.push_back(tableFileName(spec, runInfo.prefix, runInfo.runCode));
   checkPageName(info, runInfo.page, inputs);
   if (pathKind(runInfo.page) == PathKind::directory)
-    refuseArguments(info, "the page \"" + runInfo.page + "\" would be written over a folder");
+    refuseArguments(info, "the page " + quoted(runInfo.page) + " would be written over a folder");
 
   TextUnit console = TextUnit::console();
   console.writeFree({WriteItem::text("Reading the run's tables:")});

@@ -130,13 +130,6 @@ std::vector<std::string> metNames(std::string_view header, const RowShape& shape
   return names;
 }
 
-std::string quoted(std::string_view text) {
-  std::string quoted = "\"";
-  quoted.append(text);
-  quoted += '"';
-  return quoted;
-}
-
 std::string dayStepText(std::int32_t date) {
   const DayStep at = dayStep(date);
   return "day " + std::to_string(at.day) + " step " + std::to_string(at.step);

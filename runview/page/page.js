@@ -346,7 +346,8 @@
         " did not fit the table's field (asterisks) or are no number (Inf, NaN): they are left out of the charts."));
   }
 
-  function tableSection(parent, table) {
+  // A table's section: its heading, what was read of it, and its notes.
+  function sectionOf(parent, table) {
     var section = add(parent, el("section", "table"));
     section.id = table.id;
     section.setAttribute("data-table", table.id);
@@ -354,6 +355,11 @@
     var h = add(section, el("h2", "", table.title));
     add(h, el("span", "file", table.file));
     sectionNotes(section, table);
+    return section;
+  }
+
+  function tableSection(parent, table) {
+    var section = sectionOf(parent, table);
     if (table.rows === 0) return section;
     var picked = picksFor(table);
     if (picked.absent.length > 0)
@@ -370,13 +376,7 @@
   // temp.met: one chart per column, a family of numbered columns (SHADE1,
   // SHADE2, ...) as one chart of the columns picked in it.
   function metSection(parent, table) {
-    var section = add(parent, el("section", "table"));
-    section.id = table.id;
-    section.setAttribute("data-table", table.id);
-    section.setAttribute("data-state", table.state);
-    var h = add(section, el("h2", "", table.title));
-    add(h, el("span", "file", table.file));
-    sectionNotes(section, table);
+    var section = sectionOf(parent, table);
     if (table.rows === 0 || table.series.length === 0) return section;
     var s = table.series[0], xs = axisOf(table, s);
     var families = {}, order = [], unnamed = [];
