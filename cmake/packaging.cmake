@@ -1,6 +1,7 @@
 # Installation and the release packages: cmake --install puts the programs
 # in bin/ of the prefix; cpack makes vesk-post-<version>-<system>-<cpu> as a
-# .zip for Windows (with a short text for its users) or a .tar.gz.
+# .zip for Windows (with a short text for its users) or a .tar.gz, and on
+# Linux a Debian package, vesk-post_<version>_<arch>.deb.
 foreach(program ${RECIO_PROGRAMS})
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin COMPONENT programs)
@@ -16,6 +17,13 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR TGZ)
   string(TOLOWER ${CMAKE_SYSTEM_NAME} package_system)
+  # The Debian package where dpkg is: the programs in /usr/bin, and the
+  # shared libraries they link (the C and C++ run-times) declared as its
+  # dependencies by dpkg-shlibdeps, so that apt-get installs what is missing.
+  find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(DPKG_SHLIBDEPS)
+    list(APPEND CPACK_GENERATOR DEB)
+  endif()
 endif()
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   set(package_cpu x64)
@@ -35,4 +43,20 @@ set(CPACK_COMPONENTS_ALL programs)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_ARCHIVE_PROGRAMS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
+
+set(CPACK_PACKAGE_CONTACT "VESK post-processing tools <vesk-post@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "post-processing tools of the VESK river model: its results as CSV tables and one page of charts")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME vesk-post)
+set(CPACK_DEBIAN_PROGRAMS_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+string(CONCAT CPACK_DEBIAN_PROGRAMS_DESCRIPTION
+       "flowcsv, qualcsv and ecocsv copy a VESK run's hydraulics, water quality,\n"
+       "biology and ecology into CSV tables; met merges the meteorology column\n"
+       "files into temp.met; layoutcsv copies any fixed-column file into a CSV\n"
+       "table; runview draws a run's tables as one page of charts that opens\n"
+       "from disk.")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake)
 include(CPack)

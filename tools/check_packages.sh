@@ -1,7 +1,9 @@
 #!/bin/sh
 # Checks the release packages that make dist leaves in DIST: each holds what
 # it should, and its programs run (the Windows ones under wine) and write
-# the same files on a generated run.
+# the same files on a generated run (runview's page too); the Debian package
+# names itself, its version and its dependencies, and its programs run from
+# where it unpacks.
 #   tools/check_packages.sh DIST WINE_RUN RUNGEN
 set -eu
 dist=$(readlink -f "$1") wine_run=$(readlink -f "$2") rungen=$(readlink -f "$3")
@@ -16,16 +18,43 @@ windows_dir=$work/$(basename "$windows" .zip)
 
 fail() { echo "check_packages: $*" >&2; exit 1; }
 contents() { (cd "$1" && find . -type f | sort | tr '\n' ' '); }
-[ "$(contents "$linux_dir")" = "./bin/ecocsv ./bin/flowcsv ./bin/layoutcsv ./bin/met ./bin/qualcsv " ] ||
+[ "$(contents "$linux_dir")" = "./bin/ecocsv ./bin/flowcsv ./bin/layoutcsv ./bin/met ./bin/qualcsv ./bin/runview " ] ||
   fail "$(basename "$linux") holds: $(contents "$linux_dir")"
-[ "$(contents "$windows_dir")" = "./README.txt ./bin/ecocsv.exe ./bin/flowcsv.exe ./bin/layoutcsv.exe ./bin/met.exe ./bin/qualcsv.exe " ] ||
+[ "$(contents "$windows_dir")" = "./README.txt ./bin/ecocsv.exe ./bin/flowcsv.exe ./bin/layoutcsv.exe ./bin/met.exe ./bin/qualcsv.exe ./bin/runview.exe " ] ||
   fail "$(basename "$windows") holds: $(contents "$windows_dir")"
 grep -q "$(printf 'met.exe.*\r$')" "$windows_dir/README.txt" || fail "README.txt: lines must end in CR LF"
+grep -q "double-click it" "$windows_dir/README.txt" || fail "README.txt does not tell how to run runview.exe"
+
+# The Debian package: its name, version and dependencies, and its six
+# programs in usr/bin, each answering --version from where it unpacks.
+deb=$(ls "$dist"/vesk-post_*.deb)
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(dpkg-deb -f "$deb" Package)" = vesk-post ] || fail "$(basename "$deb") names another package"
+[ "$deb" = "$dist/vesk-post_${version}_$(dpkg-deb -f "$deb" Architecture).deb" ] ||
+  fail "$(basename "$deb"): the name is not vesk-post_VERSION_ARCH.deb"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6 libgcc-s1; do
+  case ", $depends" in *", $library "*) ;; *) fail "$(basename "$deb") does not depend on $library: $depends" ;; esac
+done
+dpkg-deb --info "$deb" | grep -q "^ Package: vesk-post$" || fail "dpkg-deb --info: no package name"
+dpkg-deb -x "$deb" "$work/deb"
+[ "$(contents "$work/deb")" = "./usr/bin/ecocsv ./usr/bin/flowcsv ./usr/bin/layoutcsv ./usr/bin/met ./usr/bin/qualcsv ./usr/bin/runview " ] ||
+  fail "$(basename "$deb") holds: $(contents "$work/deb")"
+for program in flowcsv qualcsv ecocsv met layoutcsv runview; do
+  [ "$("$work/deb/usr/bin/$program" --version | tr -d '\r')" = "$program $version" ] ||
+    fail "$program from $(basename "$deb") does not answer --version with $version"
+done
+# Where apt-get is, it finds what the package depends on (a simulation:
+# nothing is installed).
+if command -v apt-get >/dev/null 2>&1; then
+  apt-get install -s "$deb" 2>/dev/null | grep -q "^Inst vesk-post " ||
+    fail "apt-get install $deb would not install it: $(apt-get install -s "$deb" 2>&1 | tail -n 3)"
+fi
 
 # A generated run in two copies, one for each package's programs.
 "$rungen" --dir "$work/run-linux" --reaches 3 --months 1 --first-day 182 --prn-files 2 >/dev/null
 cp -r "$work/run-linux" "$work/run-windows"
-for program in flowcsv qualcsv ecocsv met; do
+for program in flowcsv qualcsv ecocsv met runview; do
   version=$("$linux_dir/bin/$program" --version)
   [ "$("$wine_run" "$windows_dir/bin/$program.exe" --version)" = "$version" ] ||
     fail "$program.exe --version differs from $program's: $version"
@@ -49,4 +78,4 @@ done
 cmp -s "$work/layoutcsv-linux.out" "$work/layoutcsv-windows.out" ||
   fail "layoutcsv: the console differs between the packages"
 diff -r "$work/run-linux" "$work/run-windows" >/dev/null || fail "the packages' programs wrote different files"
-echo "check_packages: $(basename "$linux") and $(basename "$windows") hold their programs, which run alike"
+echo "check_packages: $(basename "$linux"), $(basename "$windows") and $(basename "$deb") hold their programs, which run alike"

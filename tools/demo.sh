@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The demo behind `make demo`: builds the programs, generates a small sample
 # run in BUILD/demo-run (made anew each time), runs flowcsv, qualcsv, ecocsv,
-# met and layoutcsv there, and shows what each one wrote. A program that
-# fails is shown with its last console lines and the demo goes on; the demo
-# then exits 1.
+# met and layoutcsv there, shows what each one wrote, and ends with runview's
+# page of the run and its path. A program that fails is shown with its last
+# console lines and the demo goes on; the demo then exits 1.
 #
 #   tools/demo.sh [BUILD] [JOBS]      BUILD defaults to build/release
 set -euo pipefail
@@ -83,7 +83,7 @@ heading "Building the programs (release, in ${build#"$root"/})"
 demo_options=
 if ! [ -e /usr/include/gtest/gtest.h ]; then demo_options=-DRECIO_TESTS=OFF; fi
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release $demo_options &&
-  cmake --build "$build" -j "$jobs" --target flowcsv qualcsv ecocsv met layoutcsv rungen; } >"$log" 2>&1; then
+  cmake --build "$build" -j "$jobs" --target flowcsv qualcsv ecocsv met layoutcsv runview rungen; } >"$log" 2>&1; then
   tail -n 30 "$log"
   echo "The build failed; the whole log is in $log."
   exit 1
@@ -128,9 +128,17 @@ run_program layoutcsv /dev/null --layout "(I3, 1X, I3, I3, 23F10.3)" --skip 1 --
   met1.prn -o met1.csv
 show_file met1.csv
 
+# The page of the run: every table as charts, opened from disk.
+run_program runview /dev/null
+page="$run/DEMO_01_view.html"
+if [ -f "$page" ]; then
+  echo "DEMO_01_view.html  $(size "$page"): the run's flows, quality, ecology and meteorology as charts"
+  tr -d '\r' <"$run/runview.console" | sed 's/^ */    /'
+fi
+
 heading "Summary"
 worst=0
-for program in flowcsv qualcsv ecocsv met layoutcsv; do
+for program in flowcsv qualcsv ecocsv met layoutcsv runview; do
   printf '    %-9s exit %s\n' "$program" "${status[$program]}"
   [ "${status[$program]}" -eq 0 ] || worst=1
 done
@@ -139,3 +147,7 @@ if [ "$worst" -ne 0 ]; then
   echo "Some programs did not exit 0: see their console lines above."
   exit 1
 fi
+echo
+echo "The run's page, to open in a browser:"
+echo "  $page"
+echo "  file://$page"

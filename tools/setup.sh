@@ -12,17 +12,34 @@ set -u
 # build), libgtest-dev, libgmock-dev: the tests; libbenchmark-dev: the
 # micro-benchmarks; libfast-float-dev: number reading; mingw-w64 and wine:
 # the Windows programs and their tests; valgrind: make bench-instructions;
-# clang-format: the format check of make test.
+# clang-format: the format check of make test; chromium: the tests of
+# runview's page in a real browser; dpkg-dev: the .deb of make dist.
 PACKAGES="cmake make g++ libfast-float-dev"
 if [ "${1:-}" != demo ]; then
   PACKAGES="$PACKAGES clang clang-format libclang-rt-dev googletest libgtest-dev libgmock-dev
-libbenchmark-dev g++-mingw-w64-x86-64-posix wine wine64 valgrind"
+libbenchmark-dev g++-mingw-w64-x86-64-posix wine wine64 valgrind dpkg-dev"
+  # Installed when it can be; where no browser can be, the tests of the page
+  # are skipped, each saying so.
+  BROWSER=chromium
 fi
 PACKAGES=$(echo $PACKAGES)
-LINE="apt-get update && apt-get install -y --no-install-recommends $PACKAGES"
+LINE="apt-get update && apt-get install -y --no-install-recommends $PACKAGES ${BROWSER:-}"
+
+# The browser of the page's tests: chromium, or one already there.
+browser() {
+  [ -n "${BROWSER:-}" ] || return 0
+  for b in chromium chromium-browser google-chrome-stable google-chrome; do
+    command -v "$b" >/dev/null 2>&1 && return 0
+  done
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+    echo "setup: installing $BROWSER"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$BROWSER" && return 0
+  fi
+  echo "setup: no browser could be installed ($BROWSER): the tests of runview's page will be skipped" >&2
+}
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
-  echo "setup: not a Debian or Ubuntu system; the build needs the equivalents of: $PACKAGES" >&2
+  echo "setup: not a Debian or Ubuntu system; the build needs the equivalents of: $PACKAGES ${BROWSER:-}" >&2
   exit 0
 fi
 
@@ -31,12 +48,15 @@ for package in $PACKAGES; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)
   [ "$status" = "install ok installed" ] || missing="$missing $package"
 done
-[ -z "$missing" ] && exit 0
+if [ -z "$missing" ]; then
+  browser
+  exit 0
+fi
 
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "setup: installing$missing"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update && apt-get install -y --no-install-recommends $missing && exit 0
+  apt-get update && apt-get install -y --no-install-recommends $missing && browser && exit 0
   echo "setup: the installation failed" >&2
   exit 1
 fi

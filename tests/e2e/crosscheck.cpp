@@ -27,7 +27,9 @@ struct Program {
 const Program programs[] = {{"flowcsv", FLOWCSV_EXE, WINDOWS_FLOWCSV_EXE},
                             {"qualcsv", QUALCSV_EXE, WINDOWS_QUALCSV_EXE},
                             {"ecocsv", ECOCSV_EXE, WINDOWS_ECOCSV_EXE},
-                            {"met", MET_EXE, WINDOWS_MET_EXE}};
+                            {"met", MET_EXE, WINDOWS_MET_EXE},
+                            // Last: the page of what the others left.
+                            {"runview", RUNVIEW_EXE, WINDOWS_RUNVIEW_EXE}};
 const std::string wineRun = WINDOWS_LAUNCHER;
 
 RunResult runWindows(const std::string& exe, const std::filesystem::path& dir,

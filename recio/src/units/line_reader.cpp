@@ -21,7 +21,7 @@ void LineReader::reset() {
 LineReader::Outcome LineReader::fill(int fd, int& error) {
   if (!buffer_) {
     capacity_ = inputBufferSize;
-    buffer_.reset(new char[capacity_]);
+    buffer_.reset(new char[capacity_ + readableAfterLine]());
   }
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
@@ -30,7 +30,7 @@ LineReader::Outcome LineReader::fill(int fd, int& error) {
     begin_ = 0;
   }
   if (end_ == capacity_) { // one line longer than the buffer
-    std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+    std::unique_ptr<char[]> bigger(new char[capacity_ * 2 + readableAfterLine]());
     std::memcpy(bigger.get(), buffer_.get(), end_);
     buffer_ = std::move(bigger);
     capacity_ *= 2;

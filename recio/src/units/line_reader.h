@@ -30,6 +30,10 @@ public:
   Outcome checkEnd(int fd, bool& atEnd, int& error);
   // Lines handed out since the last reset.
   long long linesRead() const { return linesRead_; }
+  // Bytes past a line's end that may be read whatever they hold (a reader
+  // that scans a line 32 bytes at a time): the buffer has them beyond its
+  // capacity.
+  static constexpr std::size_t readableAfterLine = 32;
   // A new input: nothing buffered, nothing counted.
   void reset();
 

@@ -1,0 +1,140 @@
+// runview's main flow: the run's name from Filename.dat, the page's name
+// checked against the inputs, each table read (or named missing), the page
+// written under a temporary name and put in its place.
+#include "runview/runview.h"
+
+#include <string_view>
+#include <vector>
+
+#include "recio/command_line.h"
+#include "recio/error_report.h"
+#include "recio/io_item.h"
+#include "recio/run_control.h"
+#include "recio/text_file.h"
+#include "recio/text_unit.h"
+#include "runview/page.h"
+#include "runview/row_scan.h"
+#include "runview/tables.h"
+
+namespace runview {
+namespace {
+
+using namespace recio;
+
+// The unit the reports name the page by.
+constexpr int pageUnit = 20;
+constexpr std::string_view runControlFile = "Filename.dat";
+constexpr std::string_view pageSuffix = "_view.html";
+
+std::string withoutBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ')
+    text.remove_suffix(1);
+  return std::string(text);
+}
+
+// A name as it stands in the current folder: without "./" before it, and
+// in small letters (a Windows folder does not tell "A" from "a").
+std::string folderName(std::string_view name) {
+  while (name.size() >= 2 && name[0] == '.' && (name[1] == '/' || name[1] == '\\'))
+    name.remove_prefix(2);
+  std::string lower(name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+// The page is written over no input of the run.
+void checkPageName(const ProgramInfo& info, const std::string& page,
+                   const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs)
+    if (folderName(page) == folderName(input))
+      refuseArguments(info, "the page " + quoted(page) + " would be written over " + input +
+                                ", an input of the run");
+}
+
+std::string stateLine(const Table& t) {
+  switch (t.state) {
+  case TableState::read:
+    return t.file + ": " + std::to_string(t.rows()) + " rows";
+  case TableState::missing:
+    return t.file + ": not found";
+  case TableState::faulty:
+    return t.file + ": could not be read from line " + std::to_string(t.faultLine);
+  case TableState::unreadable:
+    return t.file + ": could not be read";
+  }
+  return t.file;
+}
+
+} // namespace
+
+Options parseOptions(const ProgramInfo& info, int argc, const char* const* argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-o") {
+      if (i + 1 == argc) refuseArguments(info, "option -o needs the page's file name");
+      if (!options.page.empty()) refuseArguments(info, "option -o is given twice");
+      options.page = argv[++i];
+      if (options.page.empty() || options.page.back() == ' ')
+        refuseArguments(info,
+                        "the page's name is empty or ends in a blank: " + quoted(options.page));
+      continue;
+    }
+    refuseArguments(info, "unknown argument " + quoted(arg) + ": runview takes only -o FILE");
+  }
+  return options;
+}
+
+void run(const ProgramInfo& info, const Options& options) {
+  // Standard output tells what is read and written; the reports go apart.
+  reportOnStandardError();
+  if (pathKind(runControlFile) != PathKind::file) {
+    reportRefusal("There is no " + std::string(runControlFile) +
+                      " here: run runview in the folder of a run (after flowcsv, qualcsv, ecocsv "
+                      "and met).",
+                  SourcePlace{});
+    stopRun();
+  }
+  const RunControl runControl = readRunControl(LineThreeLayout::skipColumns);
+  closeRunControl();
+  RunInfo runInfo{std::string(runControl.prefix.view()), std::string(runControl.runCode.view()),
+                  ""};
+  runInfo.page = options.page.empty() ? withoutBlanks(runInfo.prefix) + "_" + runInfo.runCode +
+                                            std::string(pageSuffix)
+                                      : options.page;
+
+  std::vector<std::string> inputs{std::string(runControlFile)};
+  for (const TableSpec& spec : tableSpecs())
+    inputs.push_back(tableFileName(spec, runInfo.prefix, runInfo.runCode));
+  checkPageName(info, runInfo.page, inputs);
+  if (pathKind(runInfo.page) == PathKind::directory)
+    refuseArguments(info, "the page " + quoted(runInfo.page) + " would be written over a folder");
+
+  TextUnit console = TextUnit::console();
+  console.writeFree({WriteItem::text("Reading the run's tables:")});
+  std::vector<Table> tables;
+  for (const TableSpec& spec : tableSpecs()) {
+    tables.push_back(readTable(spec, runInfo.prefix, runInfo.runCode));
+    const Table& t = tables.back();
+    console.writeFree({WriteItem::text(stateLine(t))});
+    if (t.state == TableState::faulty)
+      reportRefusal(t.file + ": " + t.fault,
+                    SourcePlace{t.file.c_str(), static_cast<unsigned>(t.faultLine)});
+    if (t.state == TableState::unreadable) reportRefusal(t.file + ": " + t.fault, SourcePlace{});
+  }
+
+  const PageText page = pageText(runInfo, tables);
+  console.writeFree({WriteItem::text("Writing the page:")});
+  ReplacingFile file(runInfo.page, pageUnit);
+  file.write(page.before);
+  for (const JsonText& part : page.data)
+    file.write(part);
+  file.write(page.after);
+  file.commit();
+  console.writeFree(
+      {WriteItem::text(runInfo.page + " (" + std::to_string(page.size()) + " bytes)")});
+  stopRun();
+}
+
+} // namespace runview

@@ -1,0 +1,282 @@
+// End-to-end tests of runview: the real program runs in a scratch folder
+// holding a generated run and the tables flowcsv, qualcsv, ecocsv and met
+// made of it. The page's data, the console, the reports and the exit status
+// are checked; the inputs must come out unchanged, and a run that fails must
+// leave no page (and no half page under another name).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+
+namespace {
+
+using e2e::RunResult;
+using e2e::ScratchDir;
+using e2e::Stdin;
+
+const std::string program = RUNVIEW_EXE;
+const std::string page = "DEMO_01_view.html";
+const std::vector<std::string> tables = {"DEMO_01_hyd.csv", "DEMO_01w.csv", "DEMO_01b.csv",
+                                         "DEMO_01e.csv", "temp.met"};
+
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> files(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> all;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    all[entry.path().filename().string()] =
+        entry.is_regular_file() ? e2e::readFile(entry.path()) : "(folder)";
+  return all;
+}
+
+// A run of 3 reaches over the season and its tables, made once (by this
+// build's programs, whichever runview is tested) and copied into each
+// test's folder.
+class Runview : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    run_ = new ScratchDir("runview-run");
+    // Straight from the shell: the launcher of the Windows programs stays out.
+    // A failure here fails each test (rather than skipping it).
+    const std::string in = "cd '" + run_->path().string() + "' && '";
+    const std::vector<std::string> commands = {
+        in + RUNGEN_EXE +
+            "' --dir . --seed 4 --reaches 3 --first-day 152 --months 4 --prn-files 2 >/dev/null",
+        in + FLOWCSV_EXE + "' >/dev/null", in + QUALCSV_EXE + "' >/dev/null",
+        in + ECOCSV_EXE + "' >/dev/null", in + MET_EXE + "' <met_answers.txt >/dev/null"};
+    for (const std::string& command : commands)
+      if (failure_.empty() && std::system(command.c_str()) != 0) failure_ = command;
+  }
+  static void TearDownTestSuite() {
+    delete run_;
+    run_ = nullptr;
+  }
+
+  Runview() : dir_("runview") {}
+  void SetUp() override {
+    ASSERT_TRUE(failure_.empty()) << "the run was not made: " << failure_;
+    for (const auto& entry : std::filesystem::directory_iterator(run_->path()))
+      std::filesystem::copy(entry.path(), dir_.path() / entry.path().filename());
+  }
+
+  RunResult runview(const std::vector<std::string>& arguments = {}) {
+    inputs_ = files(dir_.path());
+    return e2e::runProgram(program, dir_.path(), "", Stdin::text, arguments);
+  }
+  // Every input as it was before runview ran, and nothing beside them but
+  // `written`.
+  void expectInputsKept(const std::vector<std::string>& written) {
+    auto now = files(dir_.path());
+    for (const std::string& name : written)
+      EXPECT_EQ(now.erase(name), 1u) << name << " was not written";
+    EXPECT_TRUE(now == inputs_) << "an input changed, or a file was left beside them";
+  }
+  // The page's data (the JSON in its script element).
+  std::string data(const std::string& name = page) {
+    const std::string text = dir_.read(name);
+    const std::string open = "<script type=\"application/json\" id=\"run-data\">";
+    const std::size_t begin = text.find(open);
+    if (begin == std::string::npos) return "";
+    return text.substr(begin + open.size(), text.find("</script>", begin) - begin - open.size());
+  }
+  // The state of a table in the page's data: its file, state, fault and
+  // line, as the data lists them.
+  static std::string state(const std::string& file, const std::string& state,
+                           const std::string& fault = "", long long line = 0) {
+    return "\"file\":\"" + file + "\",\"state\":\"" + state + "\",\"fault\":\"" + fault +
+           "\",\"line\":" + std::to_string(line) + ",";
+  }
+
+  static ScratchDir* run_;
+  static std::string failure_;
+  ScratchDir dir_;
+  std::map<std::string, std::string> inputs_;
+};
+
+ScratchDir* Runview::run_ = nullptr;
+std::string Runview::failure_;
+
+} // namespace
+
+TEST_F(Runview, WritesThePageOfAWholeRun) {
+  const RunResult r = runview();
+  EXPECT_EQ(r.status, 0) << r.console;
+  const std::string console = r.console;
+  EXPECT_EQ(console.substr(0, console.find(" Writing")),
+            e2e::crlf({" Reading the run's tables:", " DEMO_01_hyd.csv: 4392 rows",
+                       " DEMO_01w.csv: 4392 rows", " DEMO_01b.csv: 4392 rows",
+                       " DEMO_01e.csv: 4392 rows", " temp.met: 1465 rows"}));
+  const std::string size = std::to_string(dir_.read(page).size());
+  EXPECT_EQ(console.substr(console.find(" Writing")),
+            e2e::crlf({" Writing the page:", " " + page + " (" + size + " bytes)"}));
+  expectInputsKept({page});
+  const std::string json = data();
+  for (const std::string& table : tables)
+    EXPECT_NE(json.find(state(table, "read")), std::string::npos) << table;
+  EXPECT_NE(json.find("\"reaches\":[1,2,3],\"picks\":[1,2,3],\"days\":0"), std::string::npos);
+  EXPECT_NE(json.find("{\"label\":\"Max. CLAD\""), std::string::npos);
+
+  // Written again, the page is replaced; the same run gives the same bytes.
+  const std::string first = dir_.read(page);
+  EXPECT_EQ(runview().status, 0);
+  EXPECT_EQ(dir_.read(page), first);
+}
+
+TEST_F(Runview, AMissingTableIsNamedNotAnError) {
+  for (const char* name : {"DEMO_01w.csv", "DEMO_01e.csv", "temp.met"})
+    std::filesystem::remove(dir_ / name);
+  const RunResult r = runview();
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.console.find(" DEMO_01w.csv: not found\r\n"), std::string::npos) << r.console;
+  EXPECT_EQ(r.console.find("zrk"), std::string::npos) << r.console;
+  expectInputsKept({page});
+  const std::string json = data();
+  for (const char* name : {"DEMO_01w.csv", "DEMO_01e.csv", "temp.met"})
+    EXPECT_NE(json.find(state(name, "missing")), std::string::npos) << name;
+  EXPECT_NE(json.find(state("DEMO_01b.csv", "read")), std::string::npos);
+}
+
+TEST_F(Runview, ATableThatIsNotWhatItsNameSaysIsShownUpToItsLine) {
+  // Each case damages one table; the page names it with the line, the
+  // report names the table and the line, and the exit status is 8.
+  const auto edit = [](std::size_t line, std::size_t column, char c) {
+    return [=](std::string bytes) {
+      std::size_t at = 0;
+      for (std::size_t l = 1; l < line; ++l)
+        at = bytes.find('\n', at) + 1;
+      bytes[at + column] = c;
+      return bytes;
+    };
+  };
+  const struct {
+    std::string file;
+    std::function<std::string(std::string)> damage;
+    long long line;
+    std::string fault;
+  } cases[] = {
+      {"DEMO_01_hyd.csv", edit(1, 0, 'd'), 1,
+       "line 1 is not the table's header: \\\"day,Time,Date,Reach,Flow,Depth,Vel\\\" where the "
+       "header is \\\"Day,Time,Date,Reach,Flow,Depth,Vel\\\""},
+      {"DEMO_01w.csv", edit(5, 34, 'x'), 5, "the BOD field \\\""},
+      {"DEMO_01b.csv", edit(3, 3, '2'), 3,
+       "the Run field \\\"  02\\\" names another run than \\\"01\\\""},
+      // The last row cut short, and the table cut after half its rows (a
+      // header of 190 characters, rows of 388, each line ended by CR LF).
+      {"DEMO_01e.csv", [](std::string b) { return b.substr(0, b.size() - 100); }, 4393,
+       "the row has 290 characters, a row of this table 388"},
+      {"DEMO_01e.csv", [](std::string b) { return b.substr(0, 192 + 2196 * 390); }, 2198,
+       "the table is cut short: it ends at day 212 step 12, and a reach has 732 of the "
+       "season's 1464 steps"},
+      {"temp.met", [](std::string b) { return b.substr(0, b.find('\n', b.size() / 2) + 1); }, 0,
+       "the table is cut short: it ends after "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + ": " + c.fault);
+    ScratchDir dir("runview-damaged");
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      std::filesystem::copy(entry.path(), dir.path() / entry.path().filename());
+    dir.write(c.file, c.damage(dir.read(c.file)));
+    const RunResult r = e2e::runProgram(program, dir.path());
+    EXPECT_EQ(r.status, 8) << r.console;
+    const std::string text = dir.read(page);
+    const std::string mark = "\"file\":\"" + c.file + "\",\"state\":\"faulty\",\"fault\":\"";
+    const std::size_t at = text.find(mark);
+    ASSERT_NE(at, std::string::npos) << r.console;
+    EXPECT_EQ(text.compare(at + mark.size(), c.fault.size(), c.fault), 0) << text.substr(at, 300);
+    if (c.line > 0) {
+      EXPECT_NE(text.find("\"line\":" + std::to_string(c.line), at), std::string::npos);
+      EXPECT_NE(r.console.find(" " + c.file + ": could not be read from line " +
+                               std::to_string(c.line) + "\r\n"),
+                std::string::npos)
+          << r.console;
+      EXPECT_NE(r.console.find("\r\nerror occurs at " + c.file + " line " + std::to_string(c.line) +
+                               "\r\n"),
+                std::string::npos)
+          << r.console;
+    }
+    EXPECT_NE(r.console.find("zrk0200i-e " + c.file + ": "), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find(e2e::errorSummary({"        0200            e            1"}, 1)),
+              std::string::npos)
+        << r.console;
+    // The other tables are read all the same.
+    EXPECT_NE(text.find("\"state\":\"read\""), std::string::npos);
+  }
+}
+
+TEST_F(Runview, AFolderAtATablesNameCannotBeRead) {
+  std::filesystem::remove(dir_ / "DEMO_01b.csv");
+  std::filesystem::create_directory(dir_ / "DEMO_01b.csv");
+  const RunResult r = runview();
+  EXPECT_EQ(r.status, 8) << r.console;
+  EXPECT_NE(r.console.find("zrk0200i-e DEMO_01b.csv: a folder stands at its name\r\n"),
+            std::string::npos)
+      << r.console;
+  expectInputsKept({page});
+  EXPECT_NE(data().find(state("DEMO_01b.csv", "unreadable", "a folder stands at its name")),
+            std::string::npos);
+}
+
+TEST_F(Runview, WithoutFilenameDatThereIsNoPage) {
+  std::filesystem::remove(dir_ / "Filename.dat");
+  const RunResult r = runview();
+  EXPECT_EQ(r.status, 8) << r.console;
+  EXPECT_NE(r.console.find("zrk0200i-e There is no Filename.dat here"), std::string::npos)
+      << r.console;
+  expectInputsKept({});
+}
+
+TEST_F(Runview, TheCommandLine) {
+  // The page elsewhere.
+  RunResult r = runview({"-o", "elsewhere.html"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  expectInputsKept({"elsewhere.html"});
+  EXPECT_NE(data("elsewhere.html").find("\"page\":\"elsewhere.html\""), std::string::npos);
+  std::filesystem::remove(dir_ / "elsewhere.html");
+
+  // Refused before anything is read or written: an input named as the page,
+  // a folder, anything but -o FILE.
+  std::filesystem::create_directory(dir_ / "folder");
+  const std::vector<std::vector<std::string>> refused = {{"-o", "DEMO_01_hyd.csv"},
+                                                         {"-o", "./Filename.dat"},
+                                                         {"-o", "TEMP.MET"},
+                                                         {"-o", "folder"},
+                                                         {"-o"},
+                                                         {"-o", ""},
+                                                         {"--page"},
+                                                         {"extra"},
+                                                         {"-o", "a.html", "-o", "b.html"}};
+  for (const auto& arguments : refused) {
+    r = runview(arguments);
+    EXPECT_EQ(r.status, 2) << arguments.back() << "\n" << r.console;
+    EXPECT_NE(r.console.find("Try 'runview --help'."), std::string::npos) << r.console;
+    expectInputsKept({});
+  }
+  for (const char* info : {"--help", "--version"}) {
+    r = runview({info});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console.rfind("runview ", 0), 0u) << r.console;
+    expectInputsKept({});
+  }
+}
+
+TEST_F(Runview, AFailedRunLeavesNoPage) {
+  // The page's folder does not exist: the temporary file cannot be made.
+  RunResult r = runview({"-o", "no-such-folder/page.html"});
+  EXPECT_EQ(r.status, 12) << r.console;
+  EXPECT_NE(r.console.find("zrk0090i-s Cannot open no-such-folder/page.html.tmp: "),
+            std::string::npos)
+      << r.console;
+  expectInputsKept({});
+
+  // A file of the temporary name is someone else's: left alone.
+  dir_.write(page + ".tmp", "kept");
+  r = runview();
+  EXPECT_EQ(r.status, 0) << r.console;
+  expectInputsKept({page});
+  EXPECT_EQ(dir_.read(page + ".tmp"), "kept");
+}

@@ -1,0 +1,125 @@
+// Whole files beside the units: a file's lines as the units read them, told
+// missing, a folder or refused without a report; and a file that stands at
+// its name only once complete, its temporary file gone whatever happens.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recio/text_file.h"
+#include "unit_fixture.h"
+
+using namespace recio;
+using unittest::RunEnded;
+
+namespace {
+
+class TextFile : public unittest::LibraryTest {
+protected:
+  static std::vector<std::string> linesOf(LineFile& file) {
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (file.next(line)) {
+      lines.emplace_back(line);
+      EXPECT_EQ(file.lineNumber(), static_cast<long long>(lines.size()));
+    }
+    return lines;
+  }
+  // The names in the current folder.
+  static std::vector<std::string> names() {
+    std::vector<std::string> all;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      all.push_back(entry.path().filename().string());
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+};
+
+} // namespace
+
+TEST_F(TextFile, LinesEndAsOnEveryUnit) {
+  write("t.csv", "a,b\r\nc\n\r\nlast without an end");
+  LineFile file("t.csv");
+  ASSERT_EQ(file.state(), LineFile::State::open);
+  EXPECT_EQ(file.bytes(), 28);
+  EXPECT_EQ(linesOf(file), (std::vector<std::string>{"a,b", "c", "", "last without an end"}));
+  EXPECT_TRUE(file.failure().empty());
+  EXPECT_EQ(exitStatus(), 0);
+
+  write("empty.csv", "");
+  LineFile empty("empty.csv");
+  EXPECT_EQ(empty.state(), LineFile::State::open);
+  EXPECT_TRUE(linesOf(empty).empty());
+}
+
+TEST_F(TextFile, WhatIsNoFileIsToldAndNothingIsCreated) {
+  std::filesystem::create_directory("folder.csv");
+  const struct {
+    std::string name;
+    LineFile::State state;
+  } cases[] = {{"missing.csv", LineFile::State::missing},
+               {"folder.csv", LineFile::State::folder},
+               {std::string("nul\0.csv", 8), LineFile::State::refused}};
+  for (const auto& c : cases) {
+    LineFile file(c.name);
+    EXPECT_EQ(file.state(), c.state) << c.name;
+    std::string_view line;
+    EXPECT_FALSE(file.next(line));
+    EXPECT_EQ(file.failure().empty(), c.state != LineFile::State::refused) << c.name;
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"folder.csv"});
+  EXPECT_EQ(exitStatus(), 0); // no report: the program tells it
+}
+
+TEST_F(TextFile, ReplacesTheFileOnlyWhenComplete) {
+  write("page.html", "old page");
+  {
+    ReplacingFile file("page.html", 20);
+    EXPECT_EQ(file.temporaryName(), "page.html.tmp");
+    file.write("new ");
+    file.write("page");
+    EXPECT_EQ(read("page.html"), "old page"); // nothing of the new one yet
+    file.commit();
+  }
+  EXPECT_EQ(read("page.html"), "new page");
+  EXPECT_EQ(names(), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(exitStatus(), 0);
+}
+
+TEST_F(TextFile, AFileNotCompletedLeavesNothing) {
+  write("page.html", "old page");
+  write("page.html.tmp", "someone else's");
+  {
+    ReplacingFile file("page.html", 20);
+    EXPECT_EQ(file.temporaryName(), "page.html.tmp2"); // what stands there is left alone
+    file.write("half a page");
+  }
+  EXPECT_EQ(read("page.html"), "old page");
+  EXPECT_EQ(read("page.html.tmp"), "someone else's");
+  EXPECT_EQ(names(), (std::vector<std::string>{"page.html", "page.html.tmp"}));
+}
+
+TEST_F(TextFile, RefusalsAreTheLibrarysReportsAndLeaveNothing) {
+  std::filesystem::create_directory("folder.html");
+  const struct {
+    const char* name;
+    ErrorNumber number;
+  } cases[] = {{"no-such-folder/page.html", ErrorNumber::cannotOpen},
+               {"folder.html", ErrorNumber::cannotOpen}};
+  for (const auto& c : cases) {
+    recio::Run::current().reset();
+    console_.clear();
+    try {
+      ReplacingFile file(c.name, 20);
+      file.write("page");
+      file.commit();
+      ADD_FAILURE() << c.name << ": the run went on";
+    } catch (const RunEnded& end) {
+      EXPECT_EQ(end.status, 12) << c.name;
+    }
+    EXPECT_EQ(errorCount(c.number), 1) << c.name;
+    EXPECT_NE(console_.find("(unit=20)"), std::string::npos) << console_;
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"folder.html"});
+}
