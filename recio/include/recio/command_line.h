@@ -27,8 +27,6 @@ bool isStandardOutputFile(std::string_view name);
 // Puts the file `from` in place of `to` in one step (an existing `to` is
 // replaced): "" when done, else the system's reason.
 std::string replaceFile(std::string_view from, std::string_view to);
-// Removes the file `name`; nothing when it is missing.
-void removeFile(std::string_view name);
 
 // A last line for standard error as the run ends (after the error summary),
 // asked for with the exit status and the number of the error that ended the

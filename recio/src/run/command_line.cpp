@@ -6,6 +6,7 @@
 
 #include "run/run.h"
 #include "units/platform.h"
+#include "units/platform_files.h"
 
 namespace recio {
 
@@ -48,13 +49,8 @@ bool isStandardOutputFile(std::string_view name) {
 
 std::string replaceFile(std::string_view from, std::string_view to) {
   const std::string source(from), target(to);
-  if (platform::replaceFile(source.c_str(), target.c_str())) return "";
-  return platform::errorText(platform::lastError());
-}
-
-void removeFile(std::string_view name) {
-  const std::string path(name);
-  if (path.find('\0') == std::string::npos) platform::removeFile(path.c_str());
+  const int error = platform::replaceFile(source.c_str(), target.c_str());
+  return error == 0 ? "" : platform::errorText(error);
 }
 
 void setRunEndNote(RunEndNote note) {

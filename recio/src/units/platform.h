@@ -36,11 +36,6 @@ struct FileId {
 // (or it is a device, a pipe or a directory).
 bool fileId(const char* name, FileId& id);
 bool descriptorFileId(int fd, FileId& id);
-// Puts `from` in place of `to` in one step (an existing `to` is replaced);
-// false with the reason in lastError().
-bool replaceFile(const char* from, const char* to);
-// Removes a file; nothing when it is missing.
-void removeFile(const char* name);
 // Whether a failed write met a pipe whose reader has gone.
 bool isClosedPipe(int error);
 // A write to a pipe whose reader has gone fails with an error instead of

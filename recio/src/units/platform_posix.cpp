@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,14 +106,6 @@ bool descriptorFileId(int fd, FileId& id) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
   return true;
-}
-
-bool replaceFile(const char* from, const char* to) {
-  return std::rename(from, to) == 0;
-}
-
-void removeFile(const char* name) {
-  ::unlink(name);
 }
 
 bool isClosedPipe(int error) {

@@ -178,16 +178,6 @@ bool descriptorFileId(int fd, FileId& id) {
   return handleFileId(handleFor(fd), id);
 }
 
-bool replaceFile(const char* from, const char* to) {
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  failed();
-  return false;
-}
-
-void removeFile(const char* name) {
-  DeleteFileA(name);
-}
-
 bool isClosedPipe(int error) {
   return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
 }
