@@ -152,16 +152,23 @@ void UnitFile::reportReadFailure(int error, const Statement& st) const {
                platform::errorText(error));
 }
 
-std::string_view UnitFile::nextLine(const Statement& st) {
+LineReader::Outcome UnitFile::readLine(bool consume, std::string_view& line, const Statement& st) {
   if (isConsole_) writeOut(); // a question is on the screen before the answer is awaited
-  std::string_view line;
   int error = 0;
-  LineReader::Outcome outcome = reader_.next(fd_, line, error);
+  auto read = [&] {
+    return consume ? reader_.next(fd_, line, error) : reader_.peek(fd_, line, error);
+  };
+  LineReader::Outcome outcome = read();
   if (outcome == LineReader::Outcome::failed) {
     reportReadFailure(error, st); // serious: the run ends
-    outcome = reader_.next(fd_, line, error);
+    outcome = read();
   }
-  if (outcome != LineReader::Outcome::line) {
+  return outcome;
+}
+
+std::string_view UnitFile::nextLine(const Statement& st) {
+  std::string_view line;
+  if (readLine(true, line, st) != LineReader::Outcome::line) {
     st.raise(ErrorNumber::endOfFile, reportNumber());
     return {}; // only after an in-process run end
   }
@@ -175,15 +182,8 @@ std::string_view UnitFile::nextLine(const Statement& st) {
 }
 
 std::string_view UnitFile::peekLine(const Statement& st) {
-  if (isConsole_) writeOut();
   std::string_view line;
-  int error = 0;
-  LineReader::Outcome outcome = reader_.peek(fd_, line, error);
-  if (outcome == LineReader::Outcome::failed) {
-    reportReadFailure(error, st); // serious: the run ends
-    outcome = reader_.peek(fd_, line, error);
-  }
-  return outcome == LineReader::Outcome::line ? line : std::string_view();
+  return readLine(false, line, st) == LineReader::Outcome::line ? line : std::string_view();
 }
 
 void UnitFile::skipByteOrderMark(const Statement& st) {

@@ -94,6 +94,8 @@ private:
   void connect(int readFd, int writeFd, std::string name, bool truncateOnWrite);
   void release();
   void prepareWrite(const Statement& st);
+  // The next line, read (consume) or looked at; a refused read is error 92.
+  LineReader::Outcome readLine(bool consume, std::string_view& line, const Statement& st);
   // Error 92 for a read the system refused.
   void reportReadFailure(int error, const Statement& st) const;
 
