@@ -233,12 +233,15 @@ void BM_EditInputI4(benchmark::State& state) {
 void stepInput(benchmark::State& state, const std::vector<std::string>& fields, recio::OpKind kind,
                std::uint32_t w, std::uint32_t d) {
   const recio::FieldStep& step = recio::fieldStepFor(kind, w, d);
-  const recio::Statement* none = nullptr; // the fields hold nothing to report
+  // The fields hold nothing to report.
+  struct None final : recio::FieldReporter {
+    void report(const recio::FieldDiagnostics&, bool, std::string_view,
+                std::size_t) const override {}
+  } none;
   std::size_t i = 0;
   for (auto _ : state) {
     float value;
-    const recio::ReadFields f{fields[i++ & (kCount - 1)], 0, w, d,
-                              reinterpret_cast<const recio::FieldReporter*>(none)};
+    const recio::ReadFields f{fields[i++ & (kCount - 1)], 0, w, d, &none};
     step.read(f, reinterpret_cast<char*>(&value), sizeof value, 1);
     benchmark::DoNotOptimize(value);
   }

@@ -48,7 +48,7 @@ TEST_F(FieldSteps, ReadEveryFieldAsTheScanDoes) {
   // The reports go to the captured console; what matters is the value.
   const SourcePlace here = SourcePlace::current();
   const Statement st = Run::current().statement(here);
-  const FieldReporter reporter{5, st};
+  const StatementReporter reporter{5, st};
   for (const Class& c : classes) {
     const FieldStep& step =
         fieldStepFor(c.kind, static_cast<std::uint32_t>(c.w), static_cast<std::uint32_t>(c.d));

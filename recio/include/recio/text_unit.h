@@ -15,15 +15,12 @@
 #include <string_view>
 
 #include "recio/io_item.h"
+#include "recio/record_codec.h"
 #include "recio/record_format.h"
 #include "recio/source_place.h"
 #include "recio/stop_run.h"
 
 namespace recio {
-
-// Whether a formatted write ends its last line (the usual write) or leaves
-// it open for the next write to the unit to continue.
-enum class Advance { yes, no };
 
 // A unit as a program names it: a small value that stands for a unit
 // number (or for the console), copied freely. Each operation finds the unit's

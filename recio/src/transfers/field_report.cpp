@@ -1,10 +1,6 @@
 // A numeric input field's diagnostics turned into error reports.
 #include "transfers/field_report.h"
 
-#include <algorithm>
-#include <iterator>
-#include <string>
-
 #include "report/error_table.h"
 
 namespace recio {
@@ -17,17 +13,9 @@ static_assert(
 
 void reportFieldDiagnostics(const FieldDiagnostics& diag, bool isInteger, int unit,
                             std::string_view field, const Statement& st) {
-  constexpr int kept = static_cast<int>(std::size(FieldDiagnostics{}.bad));
-  const int named = std::min(diag.badCount, kept);
-  for (int i = 0; i < named; ++i)
-    st.raise(ErrorNumber::badCharacter, unit, std::string_view(&diag.bad[i], 1));
-  if (diag.badCount > named) st.raise(ErrorNumber::badCharacter, unit, {}, diag.badCount - named);
-  if (diag.outOfRange) {
-    std::string v;
-    for (char c : field)
-      if (c != ' ') v.push_back(c);
-    st.raise(isInteger ? ErrorNumber::integerRange : ErrorNumber::realRange, unit, v);
-  }
+  fieldRaises(diag, isInteger, field, [&](ErrorNumber number, std::string_view value, int n) {
+    st.raise(number, unit, value, n);
+  });
 }
 
 } // namespace recio

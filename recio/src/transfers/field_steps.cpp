@@ -64,7 +64,7 @@ void readNumbers(const ReadFields& f, char* values, std::size_t, std::size_t n) 
     T value;
     FieldDiagnostics diag;
     if (!Read(field, d, value, diag))
-      f.reporter->report(diag, std::is_same_v<T, std::int32_t>, field);
+      f.reporter->report(diag, std::is_same_v<T, std::int32_t>, field, column);
     storeAt(values, i, value);
   }
 }

@@ -10,12 +10,151 @@
 namespace recio {
 namespace {
 
-// Builds a statement's records in the unit's output buffer. The buffer is
+// ---------------------------------------------------------------- targets
+//
+// Where a statement's lines come from and go, and where its diagnostics go:
+// a unit and its statement's error report, or the codec's caller-held lines,
+// buffer and list of diagnostics. The walkers below are written once over
+// either.
+//
+// A write target: outputAt(offset, n) and pending() as the unit's buffer;
+// recordEnd(size) when a / or a reversion ends a record inside the
+// statement; finish(size, lineEnd) at its end; raise(number, value, count,
+// column) for a list's errors (value: the first value concerned).
+// A read target: nextLine(); reporter(); atEdit(value, column, width)
+// before each step; raise(number, value, count, column).
+
+class UnitWriteTarget {
+public:
+  UnitWriteTarget(UnitFile& unit, const Statement& st) : unit_(unit), st_(st) {}
+  char* outputAt(std::size_t offset, std::size_t bytes) { return unit_.outputAt(offset, bytes); }
+  std::size_t pending() const { return unit_.pending(); }
+  // A record is complete: it goes to the unit, then the reports raised
+  // while it was built.
+  void recordEnd(std::size_t size) {
+    unit_.endRecord(size, true, st_);
+    st_.errors.releaseReports();
+    st_.errors.holdReports();
+  }
+  void finish(std::size_t size, bool lineEnd) { unit_.endRecord(size, lineEnd, st_); }
+  [[gnu::noinline]] void raise(ErrorNumber number, std::size_t, std::size_t count, std::size_t) {
+    for (std::size_t k = 0; k < count; ++k)
+      st_.raise(number, unit_.reportNumber());
+  }
+
+private:
+  UnitFile& unit_;
+  const Statement& st_;
+};
+
+class CodecWriteTarget {
+public:
+  CodecWriteTarget(EncodeBuffer& out, std::vector<Diagnostic>& diagnostics)
+      : out_(out), diagnostics_(diagnostics) {}
+  char* outputAt(std::size_t offset, std::size_t bytes) { return out_.roomAt(offset, bytes); }
+  std::size_t pending() const { return out_.size(); }
+  void recordEnd(std::size_t size) {
+    endLine(size);
+    ++line_;
+  }
+  void finish(std::size_t size, bool lineEnd) {
+    if (lineEnd)
+      endLine(size);
+    else
+      out_.setSize(size);
+  }
+  [[gnu::noinline]] void raise(ErrorNumber number, std::size_t value, std::size_t count,
+                               std::size_t column) {
+    for (std::size_t k = 0; k < count; ++k)
+      diagnostics_.push_back(
+          {number, value == Diagnostic::noValue ? value : value + k, line_, column, {}, 1});
+  }
+
+private:
+  void endLine(std::size_t size) {
+    const std::string_view end = out_.lineEnd();
+    std::memcpy(out_.roomAt(size, end.size()), end.data(), end.size());
+    out_.setSize(size + end.size());
+  }
+
+  EncodeBuffer& out_;
+  std::vector<Diagnostic>& diagnostics_;
+  std::size_t line_ = 0;
+};
+
+class UnitReadTarget {
+public:
+  UnitReadTarget(UnitFile& unit, const Statement& st)
+      : unit_(unit), st_(st), reporter_(unit.reportNumber(), st) {}
+  std::string_view nextLine() { return unit_.nextLine(st_); }
+  const FieldReporter& reporter() const { return reporter_; }
+  void atEdit(std::size_t, std::size_t, std::uint32_t) {}
+  [[gnu::noinline]] void raise(ErrorNumber number, std::size_t, std::size_t count, std::size_t) {
+    for (std::size_t k = 0; k < count; ++k)
+      st_.raise(number, unit_.reportNumber());
+  }
+
+private:
+  UnitFile& unit_;
+  const Statement& st_;
+  StatementReporter reporter_;
+};
+
+class CodecReadTarget final : public FieldReporter {
+public:
+  CodecReadTarget(std::span<const std::string_view> lines, std::vector<Diagnostic>& diagnostics)
+      : lines_(lines), diagnostics_(diagnostics) {}
+  // The next line; past the last one given, an empty line and (once) the
+  // diagnostic that the lines ran out.
+  std::string_view nextLine() {
+    line_ = next_++;
+    if (line_ < lines_.size()) return lines_[line_];
+    if (!ranOut_) {
+      ranOut_ = true;
+      diagnostics_.push_back({ErrorNumber::endOfFile, Diagnostic::noValue, line_, 0, {}, 1});
+    }
+    return {};
+  }
+  const FieldReporter& reporter() const { return *this; }
+  void atEdit(std::size_t value, std::size_t column, std::uint32_t width) {
+    editValue_ = value;
+    editColumn_ = column;
+    editWidth_ = width != 0 ? width : 1;
+  }
+  void raise(ErrorNumber number, std::size_t value, std::size_t count, std::size_t column) {
+    for (std::size_t k = 0; k < count; ++k)
+      diagnostics_.push_back(
+          {number, value == Diagnostic::noValue ? value : value + k, line_, column, {}, 1});
+  }
+  void report(const FieldDiagnostics& diag, bool isInteger, std::string_view field,
+              std::size_t column) const override {
+    const std::size_t value = editValue_ + (column - editColumn_) / editWidth_;
+    fieldRaises(diag, isInteger, field, [&](ErrorNumber number, std::string_view text, int n) {
+      diagnostics_.push_back({number, value, line_, column, std::string(text), n});
+    });
+  }
+  // The lines the record used, and whether they were enough.
+  DecodeResult result() const { return {next_ < lines_.size() ? next_ : lines_.size(), !ranOut_}; }
+
+private:
+  std::span<const std::string_view> lines_;
+  std::vector<Diagnostic>& diagnostics_;
+  std::size_t next_ = 0;
+  std::size_t line_ = 0;
+  bool ranOut_ = false;
+  std::size_t editValue_ = 0;
+  std::size_t editColumn_ = 0;
+  std::uint32_t editWidth_ = 1;
+};
+
+// ---------------------------------------------------------------- sinks
+
+// Builds a statement's records in the target's output buffer. The buffer is
 // asked for room once per record (and again only when a record outgrows it),
 // so a field is a pointer bump.
-class WriteSink {
+template <class Target> class WriteSink {
 public:
-  WriteSink(UnitFile& unit, const Statement& st) : unit_(unit), st_(st) { startRecord(); }
+  explicit WriteSink(Target& target) : target_(target) { startRecord(); }
 
   // Room for n characters at the current column; blanks fill any columns
   // skipped since the last character written.
@@ -38,38 +177,42 @@ public:
   }
   void commit(char* end) { end_ = end; }
   void skip(std::uint32_t n) { gap_ += n; }
-  // A record is complete: it goes to the unit, then the reports raised
-  // while it was built.
   void recordEnd() {
-    unit_.endRecord(offset(), true, st_);
-    st_.errors.releaseReports();
-    st_.errors.holdReports();
+    target_.recordEnd(offset());
     startRecord();
     noLineEnd_ = false;
   }
   void noLineEnd() { noLineEnd_ = true; }
   void reversion() { recordEnd(); }
-  void finish(bool advance) { unit_.endRecord(offset(), advance && !noLineEnd_, st_); }
+  void finish(bool advance) { target_.finish(offset(), advance && !noLineEnd_); }
+  // The column of `p` in the record's line, counted from where the
+  // statement began it.
+  std::size_t columnOf(const char* p) const { return static_cast<std::size_t>(p - start_); }
 
 private:
   static constexpr std::size_t headroom = 4096;
 
   std::size_t offset() const { return static_cast<std::size_t>(end_ - buffer_); }
   void startRecord() {
-    reserveAt(unit_.pending(), 0);
+    reserveAt(target_.pending(), 0);
     gap_ = 0;
+    start_ = end_;
   }
-  void reserve(std::size_t n) { reserveAt(offset(), n); }
+  void reserve(std::size_t n) {
+    const std::size_t start = static_cast<std::size_t>(start_ - buffer_);
+    reserveAt(offset(), n);
+    start_ = buffer_ + start;
+  }
   void reserveAt(std::size_t at, std::size_t n) {
-    char* p = unit_.outputAt(at, n + headroom);
+    char* p = target_.outputAt(at, n + headroom);
     buffer_ = p - at;
     end_ = p;
     limit_ = p + n + headroom;
   }
 
-  UnitFile& unit_;
-  const Statement& st_;
-  char* buffer_ = nullptr; // the unit's output buffer
+  Target& target_;
+  char* buffer_ = nullptr; // the target's output buffer
+  char* start_ = nullptr;  // where the statement's current record began
   char* end_ = nullptr;    // past the last column written
   char* limit_ = nullptr;  // end of the room asked for
   std::size_t gap_ = 0;    // columns skipped past end_
@@ -77,33 +220,28 @@ private:
 };
 
 // The lines of a read, one record at a time.
-class ReadSink {
+template <class Target> class ReadSink {
 public:
-  ReadSink(UnitFile& unit, const Statement& st) : unit_(unit), st_(st), line_(unit.nextLine(st)) {}
+  explicit ReadSink(Target& target) : target_(target), line_(target.nextLine()) {}
 
   std::string_view line() const { return line_; }
   std::size_t column() const { return column_; }
   void literal(std::string_view) {}
   void skip(std::size_t n) { column_ += n; }
   void recordEnd() {
-    line_ = unit_.nextLine(st_);
+    line_ = target_.nextLine();
     column_ = 0;
   }
   void noLineEnd() {}
   void reversion() { recordEnd(); }
 
 private:
-  UnitFile& unit_;
-  const Statement& st_;
+  Target& target_;
   std::string_view line_;
   std::size_t column_ = 0;
 };
 
-// A list item of another kind than its field: error 160 for each value.
-void raiseMismatches(const DataEdit& edit, int unit, const Statement& st) {
-  for (std::uint32_t k = 0; k < edit.count; ++k)
-    st.raise(ErrorNumber::itemMismatch, unit);
-}
+// ---------------------------------------------------------------- walkers
 
 // The literal after a field; returns the column past it.
 inline char* writeTrailer(char* out, std::string_view trailer) {
@@ -126,9 +264,10 @@ std::size_t valueCount(const auto& items, std::size_t limit) {
 
 // A field whose list item is of another kind: error 160 for each value, and
 // asterisks where the values would stand.
+template <class Target>
 [[gnu::noinline]] char* writeMismatches(char* out, const ProgramOp& op, std::uint32_t take,
-                                        int unit, const Statement& st) {
-  raiseMismatches({&op, take, {}}, unit, st);
+                                        Target& target, std::size_t value, std::size_t column) {
+  target.raise(ErrorNumber::itemMismatch, value, take, column);
   const std::size_t n = std::size_t{op.width} * take;
   std::memset(out, '*', n);
   return out + n;
@@ -150,11 +289,14 @@ inline char* writeFieldTrailer(char* out, const ProgramOp& op, const char* pool)
 // field takes its values, writes them and its trailer from `out`, room
 // reserved for the whole row. What format control would do, without its
 // general walk; kept apart so that its few values stay in registers.
+template <class Target>
 [[gnu::noinline]] char* writeRowFields(char* out, const LayoutProgram& program, WriteList items,
-                                       int unit, const Statement& st) {
+                                       Target& target) {
+  const char* const start = out;
   const char* const pool = program.pool();
   const ProgramOp* op = program.ops() - 1;
   std::uint32_t left = 0; // repeats of op still to take
+  std::size_t done = 0;   // values written
   for (const WriteItem& item : items) {
     const char* values = item.textAt(0);
     for (std::size_t n = item.count(); n != 0;) {
@@ -171,10 +313,11 @@ inline char* writeFieldTrailer(char* out, const ProgramOp& op, const char* pool)
         op->step->write(out, op->width, op->decimals, values, item.elementSize(), take);
         out += std::size_t{op->width} * take;
       } else {
-        out = writeMismatches(out, *op, take, unit, st);
+        out = writeMismatches(out, *op, take, target, done, static_cast<std::size_t>(out - start));
       }
       values += take * item.elementSize();
       n -= take;
+      done += take;
       left -= take;
       if (left == 0) out = writeFieldTrailer(out, *op, pool);
     }
@@ -182,18 +325,15 @@ inline char* writeFieldTrailer(char* out, const ProgramOp& op, const char* pool)
   return out;
 }
 
-void writeRow(WriteSink& sink, const LayoutProgram& program, WriteList items, int unit,
-              const Statement& st) {
-  sink.commit(writeRowFields(sink.room(program.rowWidth()), program, items, unit, st));
-}
-
 // A list through a row program in one pass over the line.
-void readRow(ReadSink& sink, const LayoutProgram& program, ReadList items,
-             const FieldReporter& reporter, const Statement& st) {
+template <class Target>
+void readRow(ReadSink<Target>& sink, const LayoutProgram& program, ReadList items, Target& target) {
+  const FieldReporter& reporter = target.reporter();
   const ProgramOp* next = program.ops();
   const ProgramOp* op = nullptr;
   std::uint32_t left = 0;
   std::size_t column = 0;
+  std::size_t done = 0; // values read
   for (const ReadItem& item : items) {
     char* values = item.textAt(0);
     const std::size_t size = item.elementSize();
@@ -204,14 +344,17 @@ void readRow(ReadSink& sink, const LayoutProgram& program, ReadList items,
         left = op->repeat;
       }
       const std::uint32_t take = left < n ? left : static_cast<std::uint32_t>(n);
-      if (op->step->takes == item.kind())
+      if (op->step->takes == item.kind()) {
+        target.atEdit(done, column, op->width);
         op->step->read({sink.line(), column, op->width, op->decimals, &reporter}, values, size,
                        take);
-      else
-        raiseMismatches({op, take, {}}, reporter.unit, st);
+      } else {
+        target.raise(ErrorNumber::itemMismatch, done, take, column);
+      }
       column += std::size_t{op->width} * take;
       values += take * size;
       n -= take;
+      done += take;
       left -= take;
     }
   }
@@ -223,26 +366,23 @@ std::size_t widthOf(const DataEdit& edit, std::size_t elementSize) {
   return edit.width() != 0 ? edit.width() : elementSize;
 }
 
-} // namespace
-
-void writeFormatted(UnitFile& u, const LayoutProgram& program, WriteList items, bool advance,
-                    const Statement& st) {
-  HeldReports held(st.errors);
-  u.beginWrite(st);
-  WriteSink sink(u, st);
+template <class Target>
+void writeRecords(Target& target, const LayoutProgram& program, WriteList items, bool advance) {
+  WriteSink<Target> sink(target);
   if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
-    writeRow(sink, program, items, u.reportNumber(), st);
+    sink.commit(writeRowFields(sink.room(program.rowWidth()), program, items, target));
     sink.finish(advance);
     return;
   }
-  FormatControl<WriteSink> control(program, sink);
+  FormatControl<WriteSink<Target>> control(program, sink);
+  std::size_t done = 0; // values written
   for (const WriteItem& item : items) {
     const char* values = item.textAt(0);
     const std::size_t size = item.elementSize();
     for (std::size_t left = item.count(); left != 0;) {
       const DataEdit edit = control.next(left);
       if (!edit) {
-        st.raise(ErrorNumber::noDataItem, u.reportNumber());
+        target.raise(ErrorNumber::noDataItem, done, 1, 0);
         sink.finish(advance);
         return;
       }
@@ -254,16 +394,65 @@ void writeFormatted(UnitFile& u, const LayoutProgram& program, WriteList items, 
         edit.op->step->write(out, static_cast<std::uint32_t>(w), edit.decimals(), values, size,
                              edit.count);
       } else {
-        raiseMismatches(edit, u.reportNumber(), st);
+        target.raise(ErrorNumber::itemMismatch, done, edit.count, sink.columnOf(out));
         std::memset(out, '*', w * edit.count);
       }
       writeTrailer(out + w * edit.count, edit.trailer);
       values += edit.count * size;
       left -= edit.count;
+      done += edit.count;
     }
   }
   control.finish();
   sink.finish(advance);
+}
+
+template <class Target>
+void readRecords(Target& target, const LayoutProgram& program, ReadList items) {
+  ReadSink<Target> sink(target);
+  if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
+    readRow(sink, program, items, target);
+    return;
+  }
+  const FieldReporter& reporter = target.reporter();
+  FormatControl<ReadSink<Target>> control(program, sink);
+  std::size_t done = 0; // values read
+  for (const ReadItem& item : items) {
+    char* values = item.textAt(0);
+    const std::size_t size = item.elementSize();
+    for (std::size_t left = item.count(); left != 0;) {
+      const DataEdit edit = control.next(left);
+      if (!edit) {
+        target.raise(ErrorNumber::noDataItem, done, 1, sink.column());
+        return;
+      }
+      const bool matches = edit.op->step->takes == item.kind();
+      const std::size_t w = matches ? widthOf(edit, size) : edit.width();
+      if (matches) {
+        target.atEdit(done, sink.column(), static_cast<std::uint32_t>(w));
+        const ReadFields fields{sink.line(), sink.column(), static_cast<std::uint32_t>(w),
+                                edit.decimals(), &reporter};
+        edit.op->step->read(fields, values, size, edit.count);
+      } else {
+        target.raise(ErrorNumber::itemMismatch, done, edit.count, sink.column());
+      }
+      sink.skip(w * edit.count);
+      values += edit.count * size;
+      left -= edit.count;
+      done += edit.count;
+    }
+  }
+  control.finish();
+}
+
+} // namespace
+
+void writeFormatted(UnitFile& u, const LayoutProgram& program, WriteList items, bool advance,
+                    const Statement& st) {
+  HeldReports held(st.errors);
+  u.beginWrite(st);
+  UnitWriteTarget target(u, st);
+  writeRecords(target, program, items, advance);
 }
 
 void readFormatted(UnitFile& u, const LayoutProgram& program, ReadList items, const Statement& st) {
@@ -271,37 +460,25 @@ void readFormatted(UnitFile& u, const LayoutProgram& program, ReadList items, co
     st.raise(ErrorNumber::literalInRead, u.reportNumber());
     return;
   }
-  ReadSink sink(u, st);
-  const FieldReporter reporter{u.reportNumber(), st};
-  if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
-    readRow(sink, program, items, reporter, st);
-    return;
+  UnitReadTarget target(u, st);
+  readRecords(target, program, items);
+}
+
+DecodeResult decodeLines(const LayoutProgram& program, std::span<const std::string_view> lines,
+                         ReadList items, std::vector<Diagnostic>& diagnostics) {
+  if (program.hasLiteral()) {
+    diagnostics.push_back({ErrorNumber::literalInRead, Diagnostic::noValue, 0, 0, {}, 1});
+    return {0, false};
   }
-  FormatControl<ReadSink> control(program, sink);
-  for (const ReadItem& item : items) {
-    char* values = item.textAt(0);
-    const std::size_t size = item.elementSize();
-    for (std::size_t left = item.count(); left != 0;) {
-      const DataEdit edit = control.next(left);
-      if (!edit) {
-        st.raise(ErrorNumber::noDataItem, u.reportNumber());
-        return;
-      }
-      const bool matches = edit.op->step->takes == item.kind();
-      const std::size_t w = matches ? widthOf(edit, size) : edit.width();
-      if (matches) {
-        const ReadFields fields{sink.line(), sink.column(), static_cast<std::uint32_t>(w),
-                                edit.decimals(), &reporter};
-        edit.op->step->read(fields, values, size, edit.count);
-      } else {
-        raiseMismatches(edit, u.reportNumber(), st);
-      }
-      sink.skip(w * edit.count);
-      values += edit.count * size;
-      left -= edit.count;
-    }
-  }
-  control.finish();
+  CodecReadTarget target(lines, diagnostics);
+  readRecords(target, program, items);
+  return target.result();
+}
+
+void encodeLines(const LayoutProgram& program, WriteList items, EncodeBuffer& out,
+                 std::vector<Diagnostic>& diagnostics, bool advance) {
+  CodecWriteTarget target(out, diagnostics);
+  writeRecords(target, program, items, advance);
 }
 
 } // namespace recio
