@@ -45,38 +45,40 @@ char* textCell(char* out, std::string_view text) {
 namespace layoutcsv {
 
 PlainRow::PlainRow(const RecordValues& record) : record_(record) {
-  std::size_t size = 0;
+  std::size_t& size = maxWidth_;
   for (const recio::FieldSpec& f : record.fields()) {
     size += 1; // the comma
     size += f.kind == recio::ItemKind::integer ? maxIntegerCell
             : f.kind == recio::ItemKind::real  ? maxRealCell
                                                : maxTextCell(f.width);
   }
-  buffer_.resize(size);
 }
 
-recio::WriteItem PlainRow::text() {
-  char* const start = buffer_.data();
-  char* p = start;
+char* PlainRow::write(char* out, const std::uint8_t* empty) const {
+  char* const start = out;
   const std::int32_t* integer = record_.integers().data();
   const float* real = record_.reals().data();
   const char* chars = record_.texts().data();
+  std::size_t i = 0;
   for (const recio::FieldSpec& f : record_.fields()) {
+    const bool isEmpty = empty != nullptr && empty[i++] != 0;
     switch (f.kind) {
     case recio::ItemKind::integer:
-      p = integerCell(p, *integer++);
+      if (!isEmpty) out = integerCell(out, *integer);
+      ++integer;
       break;
     case recio::ItemKind::real:
-      p = realCell(p, *real++);
+      if (!isEmpty) out = realCell(out, *real);
+      ++real;
       break;
     case recio::ItemKind::text:
-      p = textCell(p, {chars, f.width});
+      if (!isEmpty) out = textCell(out, {chars, f.width});
       chars += f.width;
       break;
     }
-    *p++ = ',';
+    *out++ = ',';
   }
-  return recio::WriteItem::text(start, static_cast<std::size_t>(p - start) - 1);
+  return out == start ? out : out - 1;
 }
 
 std::string headerLine(std::string_view names, std::size_t& count) {

@@ -34,17 +34,19 @@ char* textCell(char* out, std::string_view text);
 
 namespace layoutcsv {
 
-// A plain CSV row of one record, built in a buffer sized once for the
-// widest row the record can give.
+// A plain CSV row of one record's current values.
 class PlainRow {
 public:
   explicit PlainRow(const RecordValues& record);
-  // The row of the record's current values, as one text to write.
-  recio::WriteItem text();
+  // The most characters a row can take.
+  std::size_t maxWidth() const { return maxWidth_; }
+  // Writes the row at `out` (room for maxWidth()) and returns its end; a
+  // value whose flag in `empty` is set (none when null) is an empty cell.
+  char* write(char* out, const std::uint8_t* empty) const;
 
 private:
   const RecordValues& record_;
-  std::vector<char> buffer_;
+  std::size_t maxWidth_ = 0;
 };
 
 // The header line: the names of a comma-separated list, blanks around each

@@ -8,12 +8,16 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
+#include "layoutcsv/copy_pipeline.h"
 #include "layoutcsv/csv_text.h"
+#include "layoutcsv/record_copy.h"
 #include "layoutcsv/record_values.h"
 #include "recio/command_line.h"
+#include "recio/record_codec.h"
 #include "recio/record_format.h"
 #include "recio/text_unit.h"
 
@@ -167,22 +171,25 @@ bool isBlank(std::string_view line) {
 }
 
 // What the first tab and the first CR without LF of a run are told as: the
-// values stay as the reading rules read them.
+// values stay as the reading rules read them. Returns the note for `line`
+// ("" when none).
 struct InputTraps {
   bool tabTold = false, crTold = false;
-  void look(const ProgramInfo& info, std::string_view line, const std::string& input,
-            long long number) {
+  std::string look(std::string_view line, const std::string& input, long long number) {
+    std::string note;
     const std::string where = input + " line " + std::to_string(number);
     if (!tabTold && line.find('\t') != std::string_view::npos) {
       tabTold = true;
-      printNote(info, where + " holds a tab, which is read as one column like any character "
-                              "(the columns after it may not be where the layout expects)");
+      note = where + " holds a tab, which is read as one column like any character "
+                     "(the columns after it may not be where the layout expects)";
     }
     if (!crTold && line.find('\r') != std::string_view::npos) {
       crTold = true;
-      printNote(info, where + " holds a CR that ends no line (a file with CR line ends is read "
-                              "as one line)");
+      if (!note.empty()) note += "\n";
+      note += where + " holds a CR that ends no line (a file with CR line ends is read "
+                      "as one line)";
     }
+    return note;
   }
 };
 
@@ -192,6 +199,30 @@ std::string fileCell(const std::string& name) {
   char* end = textCell(cell.data(), name);
   *end++ = ',';
   return std::string(cell.data(), end);
+}
+
+// How many lines one record takes: the layout read once over blank lines.
+std::size_t linesPerRecord(const ProgramInfo& info, const RecordFormat& layout,
+                           const RecordValues& values) {
+  constexpr std::size_t most = 65536;
+  const std::vector<std::string_view> blank(most);
+  std::vector<Diagnostic> diagnostics;
+  const DecodeResult used = decodeRecord(layout, blank, values.readList(), diagnostics);
+  if (!used.complete)
+    refuseArguments(info, "--layout " + quoted(layout.text()) + " takes more than " +
+                              std::to_string(most) + " lines for one record");
+  return used.lines;
+}
+
+// A chunk is handed to be copied once it holds this much.
+constexpr std::size_t chunkBytes = 256 * 1024;
+constexpr std::size_t chunkRecords = 8192;
+
+// The copy's threads: as asked, or one a core.
+int threadCount(const Options& options) {
+  if (options.threads > 0) return options.threads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min(cores, 64u));
 }
 
 } // namespace
@@ -228,14 +259,78 @@ void run(const ProgramInfo& info, const Options& options) {
     output.writeFormatted(wholeLine, {WriteItem::text(line)}, Advance::yes, {outputName, 1});
   }
 
-  PlainRow row(record);
+  const std::size_t recordLines = linesPerRecord(info, recordLayout, record);
+  const CellRules rules{options.blanksEmpty, options.nulls};
+  CopyPipeline pipeline(threadCount(options), [&] {
+    return std::make_unique<RecordCopier>(recordLayout, plain ? nullptr : &rowLayout,
+                                          record.fields(), rules);
+  });
+
+  // A copied chunk into the table, record by record: the notes told before
+  // it, its read's reports, its row, its row's reports. Rows go out in
+  // runs, always before a report: a report that ends the run finds every
+  // row before its record written.
+  std::size_t emittedInput = options.inputs.size();
+  auto emit = [&](const Chunk& chunk) {
+    if (chunk.input != emittedInput) {
+      emittedInput = chunk.input;
+      const std::string& name = options.inputs[chunk.input];
+      progress.input = name != standardStream ? quoted(name) : standardInputName;
+      progress.records = 0;
+    }
+    const std::string& name = options.inputs[chunk.input];
+    const bool fromFile = name != standardStream;
+    const char* const inputName = fromFile ? name.c_str() : standardInputName;
+    const TextUnit input = fromFile ? TextUnit::unit(inputUnit) : TextUnit::console();
+    const std::string_view rows = chunk.rows.text();
+    std::size_t written = 0, diagnostic = 0, note = 0;
+    auto writeRowsUpTo = [&](std::size_t end) {
+      if (end > written)
+        output.writeLines(rows.substr(written, end - written), recordPlace(outputName, 1));
+      written = end;
+    };
+    for (std::size_t r = 0; r < chunk.records.size(); ++r) {
+      const std::size_t rowStart = r == 0 ? 0 : chunk.rowEnds[r - 1];
+      for (; note < chunk.notes.size() && chunk.notes[note].record == r; ++note) {
+        writeRowsUpTo(rowStart);
+        printNote(info, chunk.notes[note].text);
+      }
+      if (chunk.readEnds[r] > diagnostic) {
+        writeRowsUpTo(rowStart);
+        const SourcePlace place = recordPlace(inputName, chunk.records[r].inputLine);
+        for (; diagnostic < chunk.readEnds[r]; ++diagnostic)
+          input.report(chunk.diagnostics[diagnostic], place);
+      }
+      if (chunk.writeEnds[r] > diagnostic) {
+        writeRowsUpTo(chunk.rowEnds[r]);
+        const SourcePlace place = recordPlace(outputName, progress.rows + 1);
+        for (; diagnostic < chunk.writeEnds[r]; ++diagnostic)
+          output.report(chunk.diagnostics[diagnostic], place);
+      }
+      ++progress.records;
+      ++progress.rows;
+    }
+    writeRowsUpTo(rows.size());
+  };
+
+  // The inputs read into chunks, in order; each chunk copied (on any
+  // thread) and emitted in turn.
+  Chunk* chunk = nullptr;
+  auto submit = [&] {
+    if (chunk != nullptr) pipeline.submit(chunk);
+    chunk = nullptr;
+  };
+  auto emitOldest = [&] {
+    if (const Chunk* done = pipeline.takeBack()) emit(*done);
+  };
   InputTraps traps;
   const long long recordLimit = options.records.value_or(-1);
-  for (const std::string& name : options.inputs) {
-    if (progress.rows == recordLimit) break;
+  long long recordsRead = 0;
+  for (std::size_t inputIndex = 0; inputIndex < options.inputs.size(); ++inputIndex) {
+    if (recordsRead == recordLimit) break;
+    const std::string& name = options.inputs[inputIndex];
     const bool fromFile = name != standardStream;
-    progress.input = fromFile ? quoted(name) : standardInputName;
-    progress.records = 0;
+    const std::string shownName = fromFile ? quoted(name) : standardInputName;
     const char* const inputName = fromFile ? name.c_str() : standardInputName;
     TextUnit input =
         fromFile ? TextUnit::open(inputUnit, name, "old", {inputName, 1}) : TextUnit::console();
@@ -249,27 +344,42 @@ void run(const ProgramInfo& info, const Options& options) {
       input.skipLine(place);
     }
     for (;;) {
-      const SourcePlace place = recordPlace(inputName, input.linesRead() + 1);
-      if (progress.rows == recordLimit || input.atEnd(place)) break;
-      const std::string_view next = input.peekLine(place);
-      traps.look(info, next, progress.input, input.linesRead() + 1);
+      const long long first = input.linesRead() + 1;
+      const SourcePlace place = recordPlace(inputName, first);
+      if (recordsRead == recordLimit || input.atEnd(place)) break;
+      std::string_view next = input.peekLine(place);
+      std::string note = traps.look(next, shownName, first);
       if (options.skipBlankLines && isBlank(next)) {
         input.skipLine(place);
         continue;
       }
-      input.readFormatted(recordLayout, record.readList(), place);
-      const SourcePlace rowPlace = recordPlace(outputName, progress.rows + 1);
-      if (options.fileColumn)
-        output.writeFormatted(wholeLine, {WriteItem::text(cell)}, Advance::no, rowPlace);
-      if (plain)
-        output.writeFormatted(wholeLine, {row.text()}, Advance::yes, rowPlace);
-      else
-        output.writeFormatted(rowLayout, record.writeList(), Advance::yes, rowPlace);
-      ++progress.records;
-      ++progress.rows;
+      if (chunk == nullptr) {
+        while ((chunk = pipeline.freeChunk()) == nullptr)
+          emitOldest();
+        chunk->input = inputIndex;
+        chunk->cell = cell;
+        next = input.peekLine(place); // valid again after the emits' writes
+      }
+      if (!note.empty()) chunk->notes.push_back({chunk->records.size(), std::move(note)});
+      Chunk::Record record{static_cast<std::uint32_t>(chunk->lineCount()), 0, first};
+      for (std::size_t k = 0; k < recordLines; ++k) {
+        if (k != 0) {
+          if (input.atEnd(place)) break; // the record's read tells the end
+          next = input.peekLine(place);
+        }
+        chunk->addLine(next);
+        input.skipLine(place);
+        ++record.lineCount;
+      }
+      chunk->records.push_back(record);
+      ++recordsRead;
+      if (chunk->text.size() >= chunkBytes || chunk->records.size() >= chunkRecords) submit();
     }
+    submit();
     if (fromFile) TextUnit::close(inputUnit, recordPlace(inputName, input.linesRead()));
   }
+  while (const Chunk* done = pipeline.takeBack())
+    emit(*done);
 
   TextUnit::close(outputUnit, recordPlace(outputName, progress.rows));
   progress.done = true;

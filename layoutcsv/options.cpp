@@ -8,6 +8,7 @@ namespace layoutcsv {
 namespace {
 
 constexpr long long maxSkip = 1'000'000'000'000'000LL;
+constexpr long long maxThreads = 256;
 
 // The value of a count option: decimal digits only.
 bool parseCount(std::string_view text, long long& value) {
@@ -65,7 +66,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     std::string_view value;
     const bool takesValue = name == "--layout" || name == "--row-layout" || name == "--skip" ||
                             name == "--names" || name == "--output" || name == "--file-column" ||
-                            name == "--records";
+                            name == "--records" || name == "--blanks" || name == "--null" ||
+                            name == "--threads";
     if (!takesValue) return refuse("unknown option " + quoted(arg));
     if (equals != std::string_view::npos) {
       value = arg.substr(equals + 1);
@@ -91,6 +93,22 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       if (!parseCount(value, records))
         return refuse("option --records takes a count of records, not " + quoted(value));
       o.records = records;
+    } else if (name == "--blanks") {
+      if (value != "zero" && value != "empty")
+        return refuse("option --blanks takes zero or empty, not " + quoted(value));
+      o.blanksEmpty = value == "empty";
+    } else if (name == "--null") {
+      std::string text;
+      for (char c : value)
+        if (c != ' ') text += c;
+      if (text.empty()) return refuse("option --null takes a text that is not blank");
+      o.nulls.push_back(std::move(text));
+    } else if (name == "--threads") {
+      long long threads = 0;
+      if (!parseCount(value, threads) || threads < 1 || threads > maxThreads)
+        return refuse("option --threads takes a count from 1 to " + std::to_string(maxThreads) +
+                      ", not " + quoted(value));
+      o.threads = static_cast<int>(threads);
     } else if (name == "--output") {
       if (haveOutput) return refuse("the output is given twice");
       if (value.empty() || value.back() == ' ')
@@ -106,6 +124,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   }
   if (o.inputs.empty()) o.inputs.emplace_back("-");
   if (!haveLayout) return refuse("the record layout is missing: give it with --layout");
+  if (o.rowLayout && (o.blanksEmpty || !o.nulls.empty()))
+    return refuse("--blanks empty and --null make empty cells of plain CSV rows; a row layout "
+                  "has none");
   return result;
 }
 

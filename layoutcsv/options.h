@@ -17,6 +17,9 @@ struct Options {
   bool skipBlankLines = false;           // --skip-blank-lines: blank lines are no records
   std::optional<std::string> names;      // --names: the header line's names
   std::optional<std::string> fileColumn; // --file-column: a first column naming the input
+  bool blanksEmpty = false;              // --blanks empty: an all-blank field is an empty cell
+  std::vector<std::string> nulls;        // --null: field texts that are empty cells
+  int threads = 0;                       // --threads: 0 for the machine's cores
   std::vector<std::string> inputs;       // in order; none or "-": standard input
   std::string output = "-";              // -o, --output; "-": standard output
 };

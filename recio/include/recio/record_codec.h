@@ -62,6 +62,15 @@ struct Diagnostic {
   bool operator==(const Diagnostic&) const = default;
 };
 
+// Where a value's field stood: the record's line (0: its first), the
+// field's first column in it (0-based) and its width.
+struct FieldPlace {
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::size_t width = 0;
+  bool operator==(const FieldPlace&) const = default;
+};
+
 // What a decode used: the lines of the record, and whether the record was
 // read whole (false when the lines ran out, or the layout holds a literal).
 struct DecodeResult {
@@ -73,9 +82,12 @@ struct DecodeResult {
 // line holds no line end) through `format` into `items`, and appends what
 // was wrong to `diagnostics`. Columns past a line's end read as blanks. When
 // the layout needs more lines than given, the missing ones read as blank
-// and one endOfFile diagnostic says so.
+// and one endOfFile diagnostic says so. With `places`, where each value's
+// field stood is appended to it, one entry per value in list order (the
+// caller can look at a field's text: blank, a placeholder).
 DecodeResult decodeRecord(const RecordFormat& format, std::span<const std::string_view> lines,
-                          ReadList items, std::vector<Diagnostic>& diagnostics);
+                          ReadList items, std::vector<Diagnostic>& diagnostics,
+                          std::vector<FieldPlace>* places = nullptr);
 
 // A buffer that encoded records are appended to: whole lines, each ended by
 // the buffer's line end (CR LF unless given, as units write them). It grows

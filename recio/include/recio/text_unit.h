@@ -56,6 +56,14 @@ public:
   void writeFormatted(const RecordFormat& format, WriteList items, Advance advance = Advance::yes,
                       SourcePlace where = SourcePlace::current()) const;
 
+  // Whole lines the caller encoded (record_codec.h), each ended as units
+  // end lines (CR LF, an EncodeBuffer's own), written as a formatted
+  // write's records are: buffered, a refused write error 91.
+  void writeLines(std::string_view lines, SourcePlace where = SourcePlace::current()) const;
+  // A codec's diagnostic raised as an error report on this unit, as the
+  // read or write of its record on the unit would have raised it.
+  void report(const Diagnostic& diagnostic, SourcePlace where = SourcePlace::current()) const;
+
   // Free form: consume one line whatever it holds.
   void skipLine(SourcePlace where = SourcePlace::current()) const;
   // Free form: values separated by blanks, tabs or commas, from as many lines

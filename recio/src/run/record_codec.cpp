@@ -10,8 +10,9 @@
 namespace recio {
 
 DecodeResult decodeRecord(const RecordFormat& format, std::span<const std::string_view> lines,
-                          ReadList items, std::vector<Diagnostic>& diagnostics) {
-  return decodeLines(programOf(format), lines, items, diagnostics);
+                          ReadList items, std::vector<Diagnostic>& diagnostics,
+                          std::vector<FieldPlace>* places) {
+  return decodeLines(programOf(format), lines, items, diagnostics, places);
 }
 
 void encodeRecord(const RecordFormat& format, WriteList items, EncodeBuffer& out,

@@ -66,6 +66,19 @@ void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, Advan
   recio::writeFormatted(t.file, programOf(format), items, advance == Advance::yes, t.st);
 }
 
+void TextUnit::writeLines(std::string_view lines, SourcePlace where) const {
+  const Target t = targetOf(number_, isConsole_, where);
+  t.file.writeLines(lines, t.st);
+}
+
+void TextUnit::report(const Diagnostic& diagnostic, SourcePlace where) const {
+  Run& run = Run::current();
+  UnitTable& units = run.units();
+  const UnitFile* file = isConsole_ ? &units.console() : units.existing(number_);
+  run.statement(where).raise(diagnostic.number, file != nullptr ? file->reportNumber() : number_,
+                             diagnostic.text, diagnostic.occurrences);
+}
+
 void TextUnit::skipLine(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
   t.file.nextLine(t.st);

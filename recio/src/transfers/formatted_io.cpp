@@ -21,8 +21,9 @@ namespace {
 // recordEnd(size) when a / or a reversion ends a record inside the
 // statement; finish(size, lineEnd) at its end; raise(number, value, count,
 // column) for a list's errors (value: the first value concerned).
-// A read target: nextLine(); reporter(); atEdit(value, column, width)
-// before each step; raise(number, value, count, column).
+// A read target: nextLine(); reporter(); atEdit(value, column, width,
+// count) before each edit, matching or not; raise(number, value, count,
+// column).
 
 class UnitWriteTarget {
 public:
@@ -88,7 +89,7 @@ public:
       : unit_(unit), st_(st), reporter_(unit.reportNumber(), st) {}
   std::string_view nextLine() { return unit_.nextLine(st_); }
   const FieldReporter& reporter() const { return reporter_; }
-  void atEdit(std::size_t, std::size_t, std::uint32_t) {}
+  void atEdit(std::size_t, std::size_t, std::uint32_t, std::size_t) {}
   [[gnu::noinline]] void raise(ErrorNumber number, std::size_t, std::size_t count, std::size_t) {
     for (std::size_t k = 0; k < count; ++k)
       st_.raise(number, unit_.reportNumber());
@@ -102,8 +103,9 @@ private:
 
 class CodecReadTarget final : public FieldReporter {
 public:
-  CodecReadTarget(std::span<const std::string_view> lines, std::vector<Diagnostic>& diagnostics)
-      : lines_(lines), diagnostics_(diagnostics) {}
+  CodecReadTarget(std::span<const std::string_view> lines, std::vector<Diagnostic>& diagnostics,
+                  std::vector<FieldPlace>* places)
+      : lines_(lines), diagnostics_(diagnostics), places_(places) {}
   // The next line; past the last one given, an empty line and (once) the
   // diagnostic that the lines ran out.
   std::string_view nextLine() {
@@ -116,10 +118,13 @@ public:
     return {};
   }
   const FieldReporter& reporter() const { return *this; }
-  void atEdit(std::size_t value, std::size_t column, std::uint32_t width) {
+  void atEdit(std::size_t value, std::size_t column, std::uint32_t width, std::size_t count) {
     editValue_ = value;
     editColumn_ = column;
     editWidth_ = width != 0 ? width : 1;
+    if (places_ != nullptr)
+      for (std::size_t k = 0; k < count; ++k)
+        places_->push_back({line_, column + k * width, width});
   }
   void raise(ErrorNumber number, std::size_t value, std::size_t count, std::size_t column) {
     for (std::size_t k = 0; k < count; ++k)
@@ -139,6 +144,7 @@ public:
 private:
   std::span<const std::string_view> lines_;
   std::vector<Diagnostic>& diagnostics_;
+  std::vector<FieldPlace>* places_;
   std::size_t next_ = 0;
   std::size_t line_ = 0;
   bool ranOut_ = false;
@@ -344,8 +350,8 @@ void readRow(ReadSink<Target>& sink, const LayoutProgram& program, ReadList item
         left = op->repeat;
       }
       const std::uint32_t take = left < n ? left : static_cast<std::uint32_t>(n);
+      target.atEdit(done, column, op->width, take);
       if (op->step->takes == item.kind()) {
-        target.atEdit(done, column, op->width);
         op->step->read({sink.line(), column, op->width, op->decimals, &reporter}, values, size,
                        take);
       } else {
@@ -428,8 +434,8 @@ void readRecords(Target& target, const LayoutProgram& program, ReadList items) {
       }
       const bool matches = edit.op->step->takes == item.kind();
       const std::size_t w = matches ? widthOf(edit, size) : edit.width();
+      target.atEdit(done, sink.column(), static_cast<std::uint32_t>(w), edit.count);
       if (matches) {
-        target.atEdit(done, sink.column(), static_cast<std::uint32_t>(w));
         const ReadFields fields{sink.line(), sink.column(), static_cast<std::uint32_t>(w),
                                 edit.decimals(), &reporter};
         edit.op->step->read(fields, values, size, edit.count);
@@ -465,12 +471,13 @@ void readFormatted(UnitFile& u, const LayoutProgram& program, ReadList items, co
 }
 
 DecodeResult decodeLines(const LayoutProgram& program, std::span<const std::string_view> lines,
-                         ReadList items, std::vector<Diagnostic>& diagnostics) {
+                         ReadList items, std::vector<Diagnostic>& diagnostics,
+                         std::vector<FieldPlace>* places) {
   if (program.hasLiteral()) {
     diagnostics.push_back({ErrorNumber::literalInRead, Diagnostic::noValue, 0, 0, {}, 1});
     return {0, false};
   }
-  CodecReadTarget target(lines, diagnostics);
+  CodecReadTarget target(lines, diagnostics, places);
   readRecords(target, program, items);
   return target.result();
 }

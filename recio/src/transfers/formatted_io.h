@@ -28,7 +28,8 @@ void writeFormatted(UnitFile& unit, const LayoutProgram& program, WriteList item
 // The codec's: one record from `lines`, and one record's lines appended to
 // `out` (record_codec.h).
 DecodeResult decodeLines(const LayoutProgram& program, std::span<const std::string_view> lines,
-                         ReadList items, std::vector<Diagnostic>& diagnostics);
+                         ReadList items, std::vector<Diagnostic>& diagnostics,
+                         std::vector<FieldPlace>* places);
 void encodeLines(const LayoutProgram& program, WriteList items, EncodeBuffer& out,
                  std::vector<Diagnostic>& diagnostics, bool advance);
 

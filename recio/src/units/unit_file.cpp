@@ -239,6 +239,18 @@ void UnitFile::endRecord(std::size_t size, bool withLineEnd, const Statement& st
   if (isConsole_ || writer_.pending() >= writer_.capacity() / 2) flush(st);
 }
 
+void UnitFile::writeLines(std::string_view lines, const Statement& st) {
+  beginWrite(st);
+  constexpr std::size_t piece = 64 * 1024;
+  while (!lines.empty()) {
+    const std::size_t n = lines.size() < piece ? lines.size() : piece;
+    writer_.append(lines.substr(0, n));
+    lines.remove_prefix(n);
+    writer_.closeLine();
+    if (isConsole_ || writer_.pending() >= writer_.capacity() / 2) flush(st);
+  }
+}
+
 void UnitFile::flush(const Statement& st) {
   if (writeOut()) return;
   if (borrowed_ && platform::isClosedPipe(platform::lastError())) {

@@ -76,6 +76,8 @@ public:
   // gets its line end, otherwise the line stays open.
   void endRecord(std::size_t size, bool withLineEnd, const Statement& st);
   void append(std::string_view text) { writer_.append(text); }
+  // Whole lines, line ends included, as a statement's records.
+  void writeLines(std::string_view lines, const Statement& st);
   bool lineOpen() const { return writer_.lineOpen(); }
   void lineEndIfOpen() { writer_.lineEndIfOpen(); }
   void endLine() { writer_.endLine(); }

@@ -1,0 +1,96 @@
+#include "layoutcsv/copy_pipeline.h"
+
+namespace layoutcsv {
+
+CopyPipeline::CopyPipeline(int threads,
+                           const std::function<std::unique_ptr<RecordCopier>()>& makeCopier) {
+  const std::size_t count = threads < 1 ? 1 : static_cast<std::size_t>(threads);
+  for (std::size_t i = 0; i < count; ++i)
+    copiers_.push_back(makeCopier());
+  // Two chunks a thread: one being copied while the next waits.
+  const std::size_t slots = count == 1 ? 1 : 2 * count;
+  for (std::size_t i = 0; i < slots; ++i) {
+    slots_.push_back(std::make_unique<Slot>());
+    free_.push_back(slots_.back().get());
+  }
+  if (count > 1)
+    for (std::size_t i = 0; i < count; ++i)
+      workers_.emplace_back([this, i] { work(*copiers_[i]); });
+}
+
+CopyPipeline::~CopyPipeline() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& worker : workers_)
+    worker.join();
+}
+
+Chunk* CopyPipeline::freeChunk() {
+  if (taken_ != nullptr) {
+    free_.push_back(taken_);
+    taken_ = nullptr;
+  }
+  if (free_.empty()) return nullptr;
+  Slot* slot = free_.back();
+  free_.pop_back();
+  slot->chunk.clear();
+  slot->done = false;
+  return &slot->chunk;
+}
+
+void CopyPipeline::submit(Chunk* chunk) {
+  Slot* slot = nullptr;
+  for (const std::unique_ptr<Slot>& s : slots_)
+    if (&s->chunk == chunk) slot = s.get();
+  inFlight_.push_back(slot);
+  if (workers_.empty()) {
+    copiers_.front()->copy(slot->chunk);
+    slot->done = true;
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(slot);
+  }
+  work_.notify_one();
+}
+
+Chunk* CopyPipeline::takeBack() {
+  if (taken_ != nullptr) {
+    free_.push_back(taken_);
+    taken_ = nullptr;
+  }
+  if (inFlight_.empty()) return nullptr;
+  Slot* slot = inFlight_.front();
+  if (!workers_.empty()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [slot] { return slot->done; });
+  }
+  inFlight_.pop_front();
+  taken_ = slot;
+  return &slot->chunk;
+}
+
+void CopyPipeline::work(RecordCopier& copier) {
+  for (;;) {
+    Slot* slot;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      slot = queue_.front();
+      queue_.pop_front();
+    }
+    copier.copy(slot->chunk);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot->done = true;
+    }
+    done_.notify_all();
+  }
+}
+
+} // namespace layoutcsv

@@ -1,0 +1,57 @@
+// Chunks of records copied on several threads and handed back in the order
+// they were given: the reader fills a chunk and submits it, and takes the
+// chunks back one by one, each copied, in input order. With one thread the
+// copy is done on the caller's thread as the chunk is submitted.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "layoutcsv/record_copy.h"
+
+namespace layoutcsv {
+
+class CopyPipeline {
+public:
+  // `threads` copiers made by `makeCopier`; chunks enough to keep them busy.
+  CopyPipeline(int threads, const std::function<std::unique_ptr<RecordCopier>()>& makeCopier);
+  ~CopyPipeline();
+  CopyPipeline(const CopyPipeline&) = delete;
+  CopyPipeline& operator=(const CopyPipeline&) = delete;
+
+  // An empty chunk to fill, or null when every chunk is in flight: take one
+  // back first.
+  Chunk* freeChunk();
+  // A chunk from freeChunk, filled, goes to be copied.
+  void submit(Chunk* chunk);
+  // The oldest chunk submitted and not yet taken back, once copied (null
+  // when none is in flight); it is free again after the next call.
+  Chunk* takeBack();
+
+private:
+  struct Slot {
+    Chunk chunk;
+    bool done = false;
+  };
+  void work(RecordCopier& copier);
+
+  std::vector<std::unique_ptr<RecordCopier>> copiers_;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  std::deque<Slot*> inFlight_; // in input order
+  std::vector<Slot*> free_;
+  Slot* taken_ = nullptr; // handed back, free at the next takeBack
+  // The workers' side.
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::deque<Slot*> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+} // namespace layoutcsv

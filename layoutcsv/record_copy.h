@@ -1,0 +1,92 @@
+// The copy of records into rows, apart from any file: a chunk of an input's
+// lines goes in, the rows and every diagnostic of each record come out, in
+// order. A RecordCopier is one thread's; any number of them may copy chunks
+// at once through the same layouts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "layoutcsv/csv_text.h"
+#include "layoutcsv/record_values.h"
+#include "recio/record_codec.h"
+
+namespace layoutcsv {
+
+// A run of records cut from one input at line boundaries.
+struct Chunk {
+  // From the reader: the records' lines one after another, where each line
+  // begins (and where the last one ends), and for each record its first
+  // line here, its count of lines and its line in the input.
+  struct Record {
+    std::uint32_t firstLine;
+    std::uint32_t lineCount;
+    long long inputLine;
+  };
+  std::string text;
+  std::vector<std::size_t> lineStarts{0};
+  std::vector<Record> records;
+  // A note told before the record at `record` (the first tab or lone CR).
+  struct Note {
+    std::size_t record;
+    std::string text;
+  };
+  std::vector<Note> notes;
+  // Which input the records are of, and the file column's cell with its
+  // comma ("" without the column).
+  std::size_t input = 0;
+  std::string cell;
+
+  // From the copier: the rows (each ending where rowEnds says), the
+  // diagnostics, and for each record where its read's and its row's
+  // diagnostics end.
+  recio::EncodeBuffer rows;
+  std::vector<std::size_t> rowEnds;
+  std::vector<recio::Diagnostic> diagnostics;
+  std::vector<std::size_t> readEnds, writeEnds;
+
+  std::size_t lineCount() const { return lineStarts.size() - 1; }
+  void addLine(std::string_view line) {
+    text += line;
+    lineStarts.push_back(text.size());
+  }
+  // Empty for the next run of records; the room is kept.
+  void clear();
+};
+
+// What a cell of a plain row becomes besides its value.
+struct CellRules {
+  bool blanksEmpty = false;       // an all-blank field is an empty cell
+  std::vector<std::string> nulls; // a field whose text, blanks removed, is one of these
+};
+
+class RecordCopier {
+public:
+  // `rowLayout` null: plain CSV rows, shaped by `rules`.
+  RecordCopier(const recio::RecordFormat& recordLayout, const recio::RecordFormat* rowLayout,
+               const std::vector<recio::FieldSpec>& fields, const CellRules& rules);
+  RecordCopier(const RecordCopier&) = delete;
+  RecordCopier& operator=(const RecordCopier&) = delete;
+
+  // Fills the chunk's rows and diagnostics from its records.
+  void copy(Chunk& chunk);
+
+private:
+  // Which values of the record just read are empty cells; drops the
+  // diagnostics of a placeholder's field.
+  void markEmptyCells(std::vector<recio::Diagnostic>& diagnostics, std::size_t firstDiagnostic);
+
+  const recio::RecordFormat& recordLayout_;
+  const recio::RecordFormat* rowLayout_;
+  const CellRules& rules_;
+  RecordValues values_;
+  PlainRow row_;
+  std::vector<std::string_view> lines_;
+  std::vector<recio::FieldPlace> places_;
+  std::vector<std::uint8_t> empty_;
+};
+
+} // namespace layoutcsv
