@@ -6,7 +6,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS := 15
 
 .PHONY: all setup setup-demo windows test format-check test-release test-sanitize test-fuzz test-windows demo dist \
-	bench bench-vs bench-instructions compare exhaustive clean
+	bench bench-vs bench-layoutcsv bench-instructions compare exhaustive clean
 
 # What the build needs, installed when missing (tools/setup.sh holds the list).
 setup:
@@ -103,6 +103,12 @@ bench-instructions: setup
 bench-vs: setup
 	@test -n "$(BASE)" || { echo "usage: make bench-vs BASE=<commit or build folder> [PAIRS=11]"; exit 2; }
 	PAIRS=$${PAIRS:-11} bash bench/bench_vs.sh $(BASE) $(BUILD)/release $(JOBS)
+
+# layoutcsv on a 1,000,000-row file: 2 threads against 1, standard output
+# against -o, and against another build's program with
+# make bench-layoutcsv BASE_LAYOUTCSV=<path to its layoutcsv> [PAIRS=11].
+bench-layoutcsv: all
+	PAIRS=$${PAIRS:-11} bash bench/layoutcsv_threads.sh $(BASE_LAYOUTCSV)
 
 # Runs the four programs of two builds on generated runs and failure
 # fixtures and compares every byte they write: make compare OLD=DIR [NEW=DIR].

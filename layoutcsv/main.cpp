@@ -24,7 +24,14 @@ Usage: layoutcsv --layout LAYOUT [options] [FILE...]
   --names "a,b,c"    write a header line with these names, one per value
   --file-column NAME a first column NAME with each row's input file
   --skip-blank-lines pass over blank lines (otherwise a record of zeros)
+  --blanks zero|empty
+                     an all-blank field is 0 (the reading rules, default)
+                     or an empty cell
+  --null TEXT        a field whose text, blanks removed, is TEXT is an empty
+                     cell, without a report (repeatable: --null NA --null -99)
   --records N        copy at most N records (of all inputs together)
+  --threads N        copy on N threads (default: one a core); the table and
+                     the reports are the same for any N
   --                 the arguments after it are file names
   --help, --version
 
@@ -45,8 +52,9 @@ cell, texts without trailing blanks, quoted when they hold a comma or a
 quote. Lines end in CR LF.
 
 Good to know: a blank field is 0 and a blank line is a record of zeros, as
-the reading rules say; reals are 32-bit, so "360.242940" reads as
-360.24295. An output that is one of the inputs (by any name or link) is
+the reading rules say (--blanks empty, --null, --skip-blank-lines change
+that); a value out of range is an empty cell beside its report; reals are
+32-bit, so "360.242940" reads as 360.24295. An output that is one of the inputs (by any name or link) is
 refused before anything is written. A UTF-8 byte-order mark at the start of
 an input is passed over; the first tab and the first CR that ends no line
 are told on standard error (the values stay as the rules read them); a

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <sstream>
 #include <string>
@@ -307,6 +309,12 @@ TEST(LayoutCsv, RefusalsLeaveNoOutput) {
        "unknown option \"--width\""},
       {{"--layout", "(I4)", "--skip", "x", "in.txt", "-o", "out.csv"},
        "option --skip takes a count of lines, not \"x\""},
+      {{"--layout", "(I4)", "--threads", "0", "in.txt", "-o", "out.csv"},
+       "option --threads takes a count from 1 to 256, not \"0\""},
+      {{"--layout", "(I4)", "--blanks", "none", "in.txt", "-o", "out.csv"},
+       "option --blanks takes zero or empty, not \"none\""},
+      {{"--layout", "(I4)", "--row-layout", "(I4)", "--null", "NA", "in.txt", "-o", "out.csv"},
+       "--blanks empty and --null make empty cells of plain CSV rows; a row layout has none"},
       {{"in.txt", "-o", "out.csv"}, "the record layout is missing: give it with --layout"},
       {{"in.txt", "-o", "out.csv", "--layout"}, "option --layout needs a value"},
       {{"--layout", "(I4)", "in.txt", "-o", "./in.txt"},
@@ -483,6 +491,98 @@ TEST(LayoutCsv, InputsFromElsewhere) {
       EXPECT_FALSE(dir.exists("out.csv"));
     }
     EXPECT_EQ(dir.read("in.txt"), c.bytes);
+  }
+}
+
+// ------------------------------------------------- values and missing ones
+
+// A value out of range is an empty cell beside its report; --blanks empty
+// and --null TEXT make empty cells of blank fields and placeholders (a
+// placeholder without a report, whatever its characters).
+TEST(LayoutCsv, EmptyCellsForMissingValues) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int status;
+    std::string table;
+    int reports; // lines of the console that start a report
+  } cases[] = {
+      {"out of range", {}, 8, crlf({"1,,2.5", "0,0,0", "-999,3,0"}), 3},
+      {"blanks zero", {"--blanks", "zero"}, 8, crlf({"1,,2.5", "0,0,0", "-999,3,0"}), 3},
+      {"blanks empty", {"--blanks", "empty"}, 8, crlf({"1,,2.5", ",,", "-999,3,0"}), 3},
+      {"placeholders", {"--null", "-999", "--null", "NA"}, 8, crlf({"1,,2.5", "0,0,0", ",3,"}), 1},
+  };
+  // 99999999999 is out of range for a 32-bit integer; NA in a real field is
+  // two bad characters unless it is a placeholder.
+  const std::string input = "     1 99999999999  2.5\n" + std::string(23, ' ') +
+                            "\n"
+                            "  -999           3   NA\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("layoutcsv-missing");
+    dir.write("in.txt", input);
+    std::vector<std::string> arguments = {"--layout", "(I6, I12, F5.1)"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {"in.txt", "-o", "out.csv"});
+    RunResult r = layoutcsv(dir, arguments);
+    EXPECT_EQ(r.status, c.status) << r.console;
+    EXPECT_EQ(dir.read("out.csv"), c.table) << r.console;
+    std::istringstream console(r.console);
+    int reports = 0;
+    for (std::string line; std::getline(console, line);)
+      if (line.starts_with("zrk")) ++reports;
+    EXPECT_EQ(reports, c.reports) << r.console;
+  }
+}
+
+// ------------------------------------------------------------- threads
+
+// A file of several chunks with bad characters, values out of range and a
+// tab spread across the chunk borders: every thread count writes the same
+// table and the same console, reports in order with their lines; and when
+// the tenth error of a number ends the copy, it ends at the same record.
+TEST(LayoutCsv, ThreadsWriteWhatOneThreadWrites) {
+  for (const int outOfRange : {9, 12}) {
+    SCOPED_TRACE(outOfRange);
+    ScratchDir dir("layoutcsv-threads");
+    std::string input;
+    constexpr int records = 40000;
+    for (int i = 0; i < records; ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%6d %4d%10.3f%10.3f\n", i, i % 9973, i * 0.37, -i * 1.5);
+      std::string text = line;
+      if (i % 3001 == 7) text[12] = 'x';                                              // warning 173
+      if (i % 3500 == 3 && i / 3500 < outOfRange) text.replace(21, 10, "  1.00E+99"); // 176
+      if (i == 17000) text[20] = '\t';
+      input += text;
+    }
+    dir.write("in.txt", input);
+    std::string first;
+    for (const char* threads : {"1", "2", "4"}) {
+      SCOPED_TRACE(threads);
+      RunResult r = layoutcsv(dir, {"--layout", "(I6, 1X, I4, 2F10.3)", "--threads", threads,
+                                    "in.txt", "-o", "out.csv"});
+      std::string table;
+      for (const std::string& name : e2e::fileNames(dir.path()))
+        if (name.starts_with("out.csv")) {
+          table = dir.read(name);
+          std::filesystem::remove(dir.path() / name);
+        }
+      // The partial file's random name differs from run to run.
+      std::string console = r.console;
+      const std::size_t partial = console.find(".partial-");
+      if (partial != std::string::npos) console.erase(partial, 17);
+      const std::string outcome = std::to_string(r.status) + "\n" + console + "\n" + table;
+      if (first.empty()) {
+        first = outcome;
+        EXPECT_EQ(r.status, 8) << r.console;
+        EXPECT_NE(console.find("\"in.txt\" line 17001 holds a tab"), std::string::npos);
+        EXPECT_EQ(std::count(table.begin(), table.end(), '\n'),
+                  outOfRange < 10 ? records : 9 * 3500 + 3);
+      } else {
+        EXPECT_EQ(outcome, first);
+      }
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -470,6 +471,69 @@ TEST(EditInputReal, RandomFieldsReadAsTheNearestFloat) {
   }
 }
 
+// The 64-bit forms take the same fields: the nearest double by the
+// standard library, out of range beyond DBL_MAX.
+TEST(EditInputReal64, RandomFieldsReadAsTheNearestDouble) {
+  std::mt19937 rng(23);
+  for (int i = 0; i < 200000; ++i) {
+    const BuiltField b = buildField(rng);
+    double expected = std::strtod(b.decimal.c_str(), nullptr);
+    const bool outOfRange = std::isinf(expected);
+    if (outOfRange) expected = std::copysign(DBL_MAX, expected);
+    double value = 42.0;
+    FieldDiagnostics diag;
+    const bool clean = readRealField64(b.field, b.d, value, diag);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+        << '"' << b.field << "\" d=" << b.d << " " << b.decimal;
+    ASSERT_EQ(clean, !outOfRange) << '"' << b.field << '"';
+    ASSERT_EQ(diag.outOfRange, outOfRange) << '"' << b.field << '"';
+  }
+}
+
+TEST(EditInput64, Table) {
+  struct IntegerCase {
+    const char* field;
+    std::int64_t value;
+    int bad;
+    bool outOfRange;
+  } integers[] = {
+      {" 1234567890123", 1234567890123, 0, false},
+      {"-9223372036854775808", INT64_MIN, 0, false},
+      {" 9223372036854775807", INT64_MAX, 0, false},
+      {" 9223372036854775808", INT64_MAX, 0, true},
+      {"-99999999999999999999999", INT64_MIN, 0, true},
+      {"  12x4", 1204, 1, false},
+      {"      ", 0, 0, false},
+  };
+  for (const IntegerCase& c : integers) {
+    std::int64_t value = 42;
+    FieldDiagnostics diag;
+    const bool clean = readIntegerField64(c.field, value, diag);
+    EXPECT_EQ(value, c.value) << c.field;
+    EXPECT_EQ(clean, c.bad == 0 && !c.outOfRange) << c.field;
+    EXPECT_EQ(diag.badCount, c.bad) << c.field;
+    EXPECT_EQ(diag.outOfRange, c.outOfRange) << c.field;
+  }
+  struct RealCase {
+    const char* field;
+    int d;
+    double value;
+    bool clean;
+  } reals[] = {
+      {"360.242940", 6, 360.242940, true}, {"  12345678901234567", 0, 12345678901234568.0, true},
+      {"     12345", 3, 12.345, true},     {"   -1.5D-3", 0, -0.0015, true},
+      {"1.0E-400", 0, 0.0, true},          {"1.7976931348623157E+308", 0, DBL_MAX, true},
+      {"   1.0E+309", 0, DBL_MAX, false},  {"  -Inf", 0, -HUGE_VAL, true},
+      {"  1x.5", 0, 10.5, false},
+  };
+  for (const RealCase& c : reals) {
+    double value = 42;
+    FieldDiagnostics diag;
+    EXPECT_EQ(readRealField64(c.field, c.d, value, diag), c.clean) << c.field;
+    EXPECT_EQ(value, c.value) << c.field;
+  }
+}
+
 // Any bytes: a value, and every character that is not blank, digit, sign,
 // point or exponent letter counted as bad.
 TEST(EditInput, AnyBytes) {
@@ -489,6 +553,15 @@ TEST(EditInput, AnyBytes) {
     ASSERT_GE(integer.diag.badCount, odd);
     ASSERT_LE(integer.diag.badCount, static_cast<int>(field.size()));
     ASSERT_FALSE(std::isinf(real.value));
+    // The 64-bit forms scan the same characters.
+    double wide = 0.0;
+    FieldDiagnostics wideDiag;
+    readRealField64(field, d, wide, wideDiag);
+    ASSERT_EQ(wideDiag.badCount, real.diag.badCount);
+    std::int64_t wideInteger = 0;
+    FieldDiagnostics wideIntegerDiag;
+    readIntegerField64(field, wideInteger, wideIntegerDiag);
+    ASSERT_EQ(wideIntegerDiag.badCount, integer.diag.badCount);
 
     // The value-only form: clean exactly when there is nothing to report,
     // and then the diagnostics are left alone.

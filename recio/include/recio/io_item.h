@@ -2,7 +2,9 @@
 // references to mutable integers, reals and texts, or spans of them; a write
 // list names values: const references, spans of const values. Reading into a
 // const object or into a temporary therefore does not compile. An array's
-// element count is decided at run time (0 is allowed).
+// element count is decided at run time (0 is allowed). A read may also store
+// 64-bit integers and reals (the same rules, the wider range and the
+// nearer value); the model's files and every write hold 32-bit ones.
 #pragma once
 
 #include <array>
@@ -39,8 +41,8 @@ enum class ItemKind : std::uint8_t { integer, real, text };
 namespace detail {
 
 // The shape both lists share: a kind, a first element, a count and the size
-// of one element (4 for numbers, the text length for texts). `Byte` is char
-// for a read list and const char for a write list.
+// of one element (4 or 8 for numbers, the text length for texts). `Byte` is
+// char for a read list and const char for a write list.
 template <class Byte> class ListItem {
 public:
   ItemKind kind() const { return kind_; }
@@ -75,6 +77,12 @@ public:
       : ListItem(ItemKind::integer, detail::bytesOf(a.data()), a.size(), sizeof(std::int32_t)) {}
   ReadItem(std::span<float> a)
       : ListItem(ItemKind::real, detail::bytesOf(a.data()), a.size(), sizeof(float)) {}
+  ReadItem(std::int64_t& v) : ListItem(ItemKind::integer, detail::bytesOf(&v), 1, sizeof v) {}
+  ReadItem(double& v) : ListItem(ItemKind::real, detail::bytesOf(&v), 1, sizeof v) {}
+  ReadItem(std::span<std::int64_t> a)
+      : ListItem(ItemKind::integer, detail::bytesOf(a.data()), a.size(), sizeof(std::int64_t)) {}
+  ReadItem(std::span<double> a)
+      : ListItem(ItemKind::real, detail::bytesOf(a.data()), a.size(), sizeof(double)) {}
   template <std::size_t N> ReadItem(Text<N>& t) : ListItem(ItemKind::text, t.chars.data(), 1, N) {}
   template <std::size_t N>
   ReadItem(std::span<Text<N>> a)
@@ -88,9 +96,7 @@ public:
     return ReadItem(ItemKind::text, chars, 1, length);
   }
 
-  // The elements, of the item's kind.
-  std::int32_t* integers() const { return reinterpret_cast<std::int32_t*>(data_); }
-  float* reals() const { return reinterpret_cast<float*>(data_); }
+  // The bytes of element i (elementSize() of them).
   char* textAt(std::size_t i) const { return data_ + i * size_; }
 
 private:
@@ -126,8 +132,7 @@ public:
   }
   static WriteItem text(std::string_view s) { return text(s.data(), s.size()); }
 
-  const std::int32_t* integers() const { return reinterpret_cast<const std::int32_t*>(data_); }
-  const float* reals() const { return reinterpret_cast<const float*>(data_); }
+  // The bytes of element i (elementSize() of them).
   const char* textAt(std::size_t i) const { return data_ + i * size_; }
 
 private:

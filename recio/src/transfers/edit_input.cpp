@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "transfers/powers_of_ten.h"
 
@@ -44,12 +45,14 @@ bool isExponentLetter(char c) {
 
 // Significant digits that a uint64 holds whatever they are.
 constexpr int heldDigits = 19;
-// Significant digits kept for the exact step: enough to decide the rounding
-// of any decimal to float exactly, since the halfway points between floats
-// have fewer digits and a dropped nonzero tail is kept as one sticky digit.
-constexpr int maxKept = 150;
+// Significant digits kept for the exact step: every digit a formatted field
+// (at most 255 columns) can hold, so its value is kept exactly; a longer
+// free-form value keeps a dropped nonzero tail as one sticky digit, which
+// decides the rounding to float exactly since the halfway points between
+// floats have fewer digits.
+constexpr int maxKept = 255;
 // Exponents are gathered up to this magnitude; anything beyond is far out of
-// the range of float either way.
+// the range of float and double either way.
 constexpr std::int64_t exponentLimit = 1000000000;
 
 // What the one pass over a real field finds: the sign, the first 19
@@ -183,18 +186,19 @@ RealScan scanRealColumns(std::string_view field, int d, FieldDiagnostics& diag) 
 }
 
 // digits * 10^power through fast_float's from_chars, the decimal written out
-// in `text`. Reports whether the value overflows float.
-float fromDecimalText(const char* digits, int count, std::int64_t power, bool& overflow) {
+// in `text`. Reports whether the value overflows T (float or double).
+template <class T = float>
+T fromDecimalText(const char* digits, int count, std::int64_t power, bool& overflow) {
   char text[maxKept + 1 + 24];
   std::memcpy(text, digits, static_cast<std::size_t>(count));
   char* p = text + count;
   *p++ = 'e';
   p = std::to_chars(p, text + sizeof text, power).ptr;
-  float value = 0.0f;
+  T value = 0;
   const auto res = fast_float::from_chars(text, p, value, fast_float::chars_format::scientific);
   if (res.ec == std::errc::result_out_of_range || std::isinf(value)) {
-    overflow = power + count > 0; // else below the smallest float: 0
-    if (!overflow) value = 0.0f;
+    overflow = power + count > 0; // else below the smallest value: 0
+    if (!overflow) value = 0;
   }
   return value;
 }
@@ -270,13 +274,18 @@ RealInput readRealColumns(std::string_view field, int d) {
   return readReal(field, d, nullptr);
 }
 
-IntegerInput readIntegerColumns(std::string_view field) {
-  IntegerInput r;
-  constexpr std::uint64_t magnitudeLimit = std::uint64_t{1} << 31;
+namespace {
+
+// Iw rules into a T: the magnitude grows until it is past T's range (and
+// then saturates), the value is the nearest end of the range.
+template <class T> T integerColumns(std::string_view field, FieldDiagnostics& diag) {
+  using Unsigned = std::make_unsigned_t<T>;
+  constexpr std::uint64_t magnitudeLimit = std::uint64_t{1} << (8 * sizeof(T) - 1);
+  constexpr std::uint64_t growLimit = (~std::uint64_t{0} - 9) / 10;
   bool neg = false;
   bool sawSign = false;
   bool sawDigit = false;
-  std::uint64_t mag = 0; // stops growing once past magnitudeLimit
+  std::uint64_t mag = 0;
   for (const char c : field) {
     if (c == ' ') continue;
     unsigned digit = 0;
@@ -287,28 +296,83 @@ IntegerInput readIntegerColumns(std::string_view field) {
       neg = c == '-';
       continue;
     } else {
-      noteBad(r.diag, c);
+      noteBad(diag, c);
     }
     sawDigit = true;
-    if (mag <= magnitudeLimit) mag = mag * 10 + digit;
+    mag = mag <= growLimit ? mag * 10 + digit : ~std::uint64_t{0};
   }
   if (neg) {
     if (mag > magnitudeLimit) {
-      r.diag.outOfRange = true;
+      diag.outOfRange = true;
       mag = magnitudeLimit;
     }
-    r.value = static_cast<std::int32_t>(0U - static_cast<std::uint32_t>(mag));
-  } else {
-    if (mag > magnitudeLimit - 1) {
-      r.diag.outOfRange = true;
-      mag = magnitudeLimit - 1;
-    }
-    r.value = static_cast<std::int32_t>(mag);
+    return static_cast<T>(Unsigned{0} - static_cast<Unsigned>(mag));
   }
+  if (mag > magnitudeLimit - 1) {
+    diag.outOfRange = true;
+    mag = magnitudeLimit - 1;
+  }
+  return static_cast<T>(mag);
+}
+
+} // namespace
+
+IntegerInput readIntegerColumns(std::string_view field) {
+  IntegerInput r;
+  r.value = integerColumns<std::int32_t>(field, r.diag);
   return r;
 }
 
 } // namespace detail
+
+bool readIntegerField64(std::string_view field, std::int64_t& value, FieldDiagnostics& diag) {
+  FieldDiagnostics found;
+  value = detail::integerColumns<std::int64_t>(field, found);
+  if (found.badCount == 0 && !found.outOfRange) return true;
+  diag = found;
+  return false;
+}
+
+bool readRealField64(std::string_view field, int d, double& value, FieldDiagnostics& diag) {
+  // The usual field: its digits and power of ten both exact as doubles, so
+  // one operation rounds correctly.
+  static constexpr double exactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  detail::DecimalNumber number;
+  if (detail::scanUsualReal(field, d, number) && number.digits < (std::uint64_t{1} << 53) &&
+      number.power >= -22 && number.power <= 22) {
+    const auto digits = static_cast<double>(number.digits);
+    const double magnitude = number.power >= 0 ? digits * exactPowers[number.power]
+                                               : digits / exactPowers[-number.power];
+    value = number.negative ? -magnitude : magnitude;
+    return true;
+  }
+  FieldDiagnostics found;
+  const RealScan s = scanRealColumns(field, d, found);
+  double v = 0.0;
+  if (s.nonFinite) {
+    v = static_cast<double>(s.nonFiniteValue);
+  } else if (s.number.digits == 0) {
+    v = (s.number.negative && s.sawDigit) ? -0.0 : 0.0;
+  } else {
+    bool overflow = false;
+    const std::int64_t magnitude = s.number.power + pow10::digitCount(s.number.digits);
+    if (magnitude > 310)
+      overflow = true;
+    else if (magnitude >= -345)
+      v = fromDecimalText<double>(s.kept, s.keptCount, s.keptPower, overflow);
+    if (overflow) {
+      found.outOfRange = true;
+      v = DBL_MAX;
+    }
+    if (s.number.negative) v = -v;
+  }
+  value = v;
+  if (found.badCount == 0 && !found.outOfRange) return true;
+  diag = found;
+  return false;
+}
 
 RealPath realFieldPath(std::string_view field, int d) {
   detail::DecimalNumber number;

@@ -374,6 +374,13 @@ inline RealInput readRealField(std::string_view field, int d) {
   return r;
 }
 
+// The same rules into 64-bit values: integers within the range of int64,
+// reals rounded to the nearest double (a value beyond DBL_MAX out of range,
+// DBL_MAX stored with its sign). Returns false when the field held something
+// to report, and `diag` says what.
+bool readIntegerField64(std::string_view field, std::int64_t& value, FieldDiagnostics& diag);
+bool readRealField64(std::string_view field, int d, double& value, FieldDiagnostics& diag);
+
 // The step that readRealField takes for this field (for tests and
 // benchmarks).
 RealPath realFieldPath(std::string_view field, int d);

@@ -64,7 +64,7 @@ void readNumbers(const ReadFields& f, char* values, std::size_t, std::size_t n) 
     T value;
     FieldDiagnostics diag;
     if (!Read(field, d, value, diag))
-      f.reporter->report(diag, std::is_same_v<T, std::int32_t>, field, column);
+      f.reporter->report(diag, std::is_integral_v<T>, field, column);
     storeAt(values, i, value);
   }
 }
@@ -74,6 +74,10 @@ inline bool readInteger(std::string_view field, int, std::int32_t& value, FieldD
 }
 inline bool readReal(std::string_view field, int d, float& value, FieldDiagnostics& diag) {
   return readRealField(field, d, value, diag);
+}
+inline bool readInteger64(std::string_view field, int, std::int64_t& value,
+                          FieldDiagnostics& diag) {
+  return readIntegerField64(field, value, diag);
 }
 
 // Aw into a text of length `size`: the rightmost `size` of the w columns, or
@@ -91,8 +95,17 @@ void readTexts(const ReadFields& f, char* values, std::size_t size, std::size_t 
   }
 }
 
-constexpr ReadStep readIntegers = readNumbers<std::int32_t, readInteger>;
-constexpr ReadStep readReals = readNumbers<float, readReal>;
+// Numbers into the list's values as wide as they are: 32-bit (the model's)
+// or 64-bit.
+void readIntegers(const ReadFields& f, char* values, std::size_t size, std::size_t n) {
+  if (size == sizeof(std::int64_t))
+    return readNumbers<std::int64_t, readInteger64>(f, values, size, n);
+  return readNumbers<std::int32_t, readInteger>(f, values, size, n);
+}
+void readReals(const ReadFields& f, char* values, std::size_t size, std::size_t n) {
+  if (size == sizeof(double)) return readNumbers<double, readRealField64>(f, values, size, n);
+  return readNumbers<float, readReal>(f, values, size, n);
+}
 
 // One real field at `column` through readReals.
 [[gnu::noinline]] void readOneReal(const ReadFields& f, std::size_t column, char* value) {
@@ -114,7 +127,8 @@ template <int W, int D, bool Exponent>
 // Real fields of width W and D decimals known when the layout is compiled:
 // each as the model writes it in one pass, any other through readReals.
 template <int W, int D, bool Exponent>
-void readUsualReals(const ReadFields& f, char* values, std::size_t, std::size_t n) {
+void readUsualReals(const ReadFields& f, char* values, std::size_t size, std::size_t n) {
+  if (size != sizeof(float)) return readReals(f, values, size, n);
   if (n == 1) return readUsualReal<W, D, Exponent>(f, f.column, values);
   for (std::size_t i = 0; i < n; ++i)
     readUsualReal<W, D, Exponent>(f, f.column + i * W, values + i * sizeof(float));

@@ -93,10 +93,18 @@ void readFree(UnitFile& u, ReadList items, const Statement& st) {
           st.raise(ErrorNumber::quotedNumber, u.reportNumber());
           break;
         }
-        IntegerInput in = readIntegerField(v);
-        item.integers()[i] = in.value;
-        if (in.diag.badCount || in.diag.outOfRange)
-          reportFieldDiagnostics(in.diag, true, u.reportNumber(), v, st);
+        FieldDiagnostics diag;
+        bool clean;
+        if (item.elementSize() == sizeof(std::int64_t)) {
+          std::int64_t value = 0;
+          clean = readIntegerField64(v, value, diag);
+          std::memcpy(item.textAt(i), &value, sizeof value);
+        } else {
+          std::int32_t value = 0;
+          clean = readIntegerField(v, value, diag);
+          std::memcpy(item.textAt(i), &value, sizeof value);
+        }
+        if (!clean) reportFieldDiagnostics(diag, true, u.reportNumber(), v, st);
         break;
       }
       case ItemKind::real: {
@@ -104,10 +112,18 @@ void readFree(UnitFile& u, ReadList items, const Statement& st) {
           st.raise(ErrorNumber::quotedNumber, u.reportNumber());
           break;
         }
-        RealInput in = readRealField(v, 0);
-        item.reals()[i] = in.value;
-        if (in.diag.badCount || in.diag.outOfRange)
-          reportFieldDiagnostics(in.diag, false, u.reportNumber(), v, st);
+        FieldDiagnostics diag;
+        bool clean;
+        if (item.elementSize() == sizeof(double)) {
+          double value = 0;
+          clean = readRealField64(v, 0, value, diag);
+          std::memcpy(item.textAt(i), &value, sizeof value);
+        } else {
+          float value = 0;
+          clean = readRealField(v, 0, value, diag);
+          std::memcpy(item.textAt(i), &value, sizeof value);
+        }
+        if (!clean) reportFieldDiagnostics(diag, false, u.reportNumber(), v, st);
         break;
       }
       }
@@ -128,13 +144,17 @@ void writeFree(UnitFile& u, WriteList items, const Statement& st) {
         break;
       case ItemKind::integer: {
         char field[12];
-        writeIntegerField(field, sizeof field, item.integers()[i]);
+        std::int32_t value;
+        std::memcpy(&value, item.textAt(i), sizeof value);
+        writeIntegerField(field, sizeof field, value);
         u.append({field, sizeof field});
         break;
       }
       case ItemKind::real: {
         char field[15];
-        writeExponentField(field, sizeof field, 7, item.reals()[i]);
+        float value;
+        std::memcpy(&value, item.textAt(i), sizeof value);
+        writeExponentField(field, sizeof field, 7, value);
         u.append({field, sizeof field});
         break;
       }
