@@ -6,22 +6,34 @@
 
 namespace layoutcsv {
 
-char* integerCell(char* out, std::int32_t value) {
+char* integerCell(char* out, std::int64_t value) {
   return std::to_chars(out, out + maxIntegerCell, value).ptr;
 }
 
-char* realCell(char* out, float value) {
+namespace {
+
+template <class Real> char* realText(char* out, Real value) {
   if (std::isnan(value)) return out; // an empty cell: a missing value to a spreadsheet
   if (std::isinf(value)) {
     const std::string_view text = value < 0 ? "-inf" : "inf";
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
   }
-  if (value == 0.0f) { // a negative zero too: no sign on zero
+  if (value == 0) { // a negative zero too: no sign on zero
     *out = '0';
     return out + 1;
   }
   return std::to_chars(out, out + maxRealCell, value).ptr;
+}
+
+} // namespace
+
+char* realCell(char* out, float value) {
+  return realText(out, value);
+}
+
+char* realCell(char* out, double value) {
+  return realText(out, value);
 }
 
 char* textCell(char* out, std::string_view text) {
@@ -58,18 +70,32 @@ char* PlainRow::write(char* out, const std::uint8_t* empty) const {
   char* const start = out;
   const std::int32_t* integer = record_.integers().data();
   const float* real = record_.reals().data();
+  const std::int64_t* integer64 = record_.integers64().data();
+  const double* real64 = record_.reals64().data();
+  const bool wideIntegers = record_.widths().integers64;
+  const bool wideReals = record_.widths().reals64;
   const char* chars = record_.texts().data();
   std::size_t i = 0;
   for (const recio::FieldSpec& f : record_.fields()) {
     const bool isEmpty = empty != nullptr && empty[i++] != 0;
     switch (f.kind) {
     case recio::ItemKind::integer:
-      if (!isEmpty) out = integerCell(out, *integer);
-      ++integer;
+      if (wideIntegers) {
+        if (!isEmpty) out = integerCell(out, *integer64);
+        ++integer64;
+      } else {
+        if (!isEmpty) out = integerCell(out, *integer);
+        ++integer;
+      }
       break;
     case recio::ItemKind::real:
-      if (!isEmpty) out = realCell(out, *real);
-      ++real;
+      if (wideReals) {
+        if (!isEmpty) out = realCell(out, *real64);
+        ++real64;
+      } else {
+        if (!isEmpty) out = realCell(out, *real);
+        ++real;
+      }
       break;
     case recio::ItemKind::text:
       if (!isEmpty) out = textCell(out, {chars, f.width});

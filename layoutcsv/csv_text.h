@@ -1,6 +1,7 @@
 // The text of a plain CSV row: each value in a cell of its own, the cells
 // separated by commas. Integers in decimal; reals in the shortest decimal
-// text that reads back as the same 32-bit real, infinities as "inf" and
+// text that reads back as the same real (32-bit or 64-bit as held),
+// infinities as "inf" and
 // "-inf", NaN as an empty cell; texts without their trailing blanks, quoted
 // when they hold a comma, a quote or a line end (a quote inside doubled).
 // Everything is written into a caller's buffer: no allocation, no locale.
@@ -14,15 +15,16 @@
 namespace layoutcsv {
 
 // The most characters each cell can take.
-constexpr std::size_t maxIntegerCell = 11; // -2147483648
-constexpr std::size_t maxRealCell = 16;    // -1.17549435e-38 and a margin
+constexpr std::size_t maxIntegerCell = 20; // -9223372036854775808
+constexpr std::size_t maxRealCell = 26;    // -2.2250738585072014e-308 and a margin
 constexpr std::size_t maxTextCell(std::size_t width) {
   return 2 * width + 2;
 }
 
 // Each writes one cell at `out` and returns the end of what it wrote.
-char* integerCell(char* out, std::int32_t value);
+char* integerCell(char* out, std::int64_t value);
 char* realCell(char* out, float value);
+char* realCell(char* out, double value);
 char* textCell(char* out, std::string_view text);
 
 } // namespace layoutcsv

@@ -260,7 +260,7 @@ void run(const ProgramInfo& info, const Options& options) {
   }
 
   const std::size_t recordLines = linesPerRecord(info, recordLayout, record);
-  const CellRules rules{options.blanksEmpty, options.nulls};
+  const CellRules rules{{options.integers64, options.reals64}, options.blanksEmpty, options.nulls};
   CopyPipeline pipeline(threadCount(options), [&] {
     return std::make_unique<RecordCopier>(recordLayout, plain ? nullptr : &rowLayout,
                                           record.fields(), rules);

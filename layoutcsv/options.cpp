@@ -67,7 +67,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     const bool takesValue = name == "--layout" || name == "--row-layout" || name == "--skip" ||
                             name == "--names" || name == "--output" || name == "--file-column" ||
                             name == "--records" || name == "--blanks" || name == "--null" ||
-                            name == "--threads";
+                            name == "--threads" || name == "--reals" || name == "--integers";
     if (!takesValue) return refuse("unknown option " + quoted(arg));
     if (equals != std::string_view::npos) {
       value = arg.substr(equals + 1);
@@ -103,6 +103,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         if (c != ' ') text += c;
       if (text.empty()) return refuse("option --null takes a text that is not blank");
       o.nulls.push_back(std::move(text));
+    } else if (name == "--reals" || name == "--integers") {
+      if (value != "32" && value != "64")
+        return refuse("option " + std::string(name) + " takes 32 or 64, not " + quoted(value));
+      (name == "--reals" ? o.reals64 : o.integers64) = value == "64";
     } else if (name == "--threads") {
       long long threads = 0;
       if (!parseCount(value, threads) || threads < 1 || threads > maxThreads)
@@ -124,6 +128,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   }
   if (o.inputs.empty()) o.inputs.emplace_back("-");
   if (!haveLayout) return refuse("the record layout is missing: give it with --layout");
+  if (o.rowLayout && (o.reals64 || o.integers64))
+    return refuse("--reals 64 and --integers 64 shape plain CSV rows; a row layout writes "
+                  "32-bit values");
   if (o.rowLayout && (o.blanksEmpty || !o.nulls.empty()))
     return refuse("--blanks empty and --null make empty cells of plain CSV rows; a row layout "
                   "has none");

@@ -20,6 +20,8 @@ struct Options {
   bool blanksEmpty = false;              // --blanks empty: an all-blank field is an empty cell
   std::vector<std::string> nulls;        // --null: field texts that are empty cells
   int threads = 0;                       // --threads: 0 for the machine's cores
+  bool integers64 = false;               // --integers 64
+  bool reals64 = false;                  // --reals 64
   std::vector<std::string> inputs;       // in order; none or "-": standard input
   std::string output = "-";              // -o, --output; "-": standard output
 };

@@ -23,8 +23,8 @@ void Chunk::clear() {
 RecordCopier::RecordCopier(const recio::RecordFormat& recordLayout,
                            const recio::RecordFormat* rowLayout,
                            const std::vector<recio::FieldSpec>& fields, const CellRules& rules)
-    : recordLayout_(recordLayout), rowLayout_(rowLayout), rules_(rules), values_(fields),
-      row_(values_), empty_(fields.size(), 0) {}
+    : recordLayout_(recordLayout), rowLayout_(rowLayout), rules_(rules),
+      values_(fields, rules.widths), row_(values_), empty_(fields.size(), 0) {}
 
 void RecordCopier::markEmptyCells(std::vector<Diagnostic>& diagnostics,
                                   std::size_t firstDiagnostic) {

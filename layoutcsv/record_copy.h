@@ -59,6 +59,7 @@ struct Chunk {
 
 // What a cell of a plain row becomes besides its value.
 struct CellRules {
+  NumberWidths widths;            // how wide the numbers are read
   bool blanksEmpty = false;       // an all-blank field is an empty cell
   std::vector<std::string> nulls; // a field whose text, blanks removed, is one of these
 };

@@ -14,10 +14,17 @@
 
 namespace layoutcsv {
 
+// How wide the numbers are held: 32-bit, the model's, or 64-bit.
+struct NumberWidths {
+  bool integers64 = false;
+  bool reals64 = false;
+};
+
 class RecordValues {
 public:
-  // Every field needs a width (an A without one is refused before).
-  explicit RecordValues(const std::vector<recio::FieldSpec>& fields);
+  // Every field needs a width (an A without one is refused before). The
+  // write list holds 32-bit numbers only: with 64-bit ones it is empty.
+  explicit RecordValues(const std::vector<recio::FieldSpec>& fields, NumberWidths widths = {});
   RecordValues(const RecordValues&) = delete;
   RecordValues& operator=(const RecordValues&) = delete;
 
@@ -25,14 +32,20 @@ public:
   recio::WriteList writeList() const { return std::span<const recio::WriteItem>(writes_); }
 
   const std::vector<recio::FieldSpec>& fields() const { return fields_; }
+  const NumberWidths& widths() const { return widths_; }
   const std::vector<std::int32_t>& integers() const { return integers_; }
   const std::vector<float>& reals() const { return reals_; }
+  const std::vector<std::int64_t>& integers64() const { return integers64_; }
+  const std::vector<double>& reals64() const { return reals64_; }
   const std::vector<char>& texts() const { return texts_; }
 
 private:
   std::vector<recio::FieldSpec> fields_;
+  NumberWidths widths_;
   std::vector<std::int32_t> integers_;
   std::vector<float> reals_;
+  std::vector<std::int64_t> integers64_;
+  std::vector<double> reals64_;
   std::vector<char> texts_;
   std::vector<recio::ReadItem> reads_;
   std::vector<recio::WriteItem> writes_;

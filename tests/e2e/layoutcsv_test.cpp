@@ -311,6 +311,10 @@ TEST(LayoutCsv, RefusalsLeaveNoOutput) {
        "option --skip takes a count of lines, not \"x\""},
       {{"--layout", "(I4)", "--threads", "0", "in.txt", "-o", "out.csv"},
        "option --threads takes a count from 1 to 256, not \"0\""},
+      {{"--layout", "(I4)", "--reals", "16", "in.txt", "-o", "out.csv"},
+       "option --reals takes 32 or 64, not \"16\""},
+      {{"--layout", "(I4)", "--row-layout", "(I4)", "--integers", "64", "in.txt", "-o", "out.csv"},
+       "--reals 64 and --integers 64 shape plain CSV rows; a row layout writes 32-bit values"},
       {{"--layout", "(I4)", "--blanks", "none", "in.txt", "-o", "out.csv"},
        "option --blanks takes zero or empty, not \"none\""},
       {{"--layout", "(I4)", "--row-layout", "(I4)", "--null", "NA", "in.txt", "-o", "out.csv"},
@@ -533,6 +537,29 @@ TEST(LayoutCsv, EmptyCellsForMissingValues) {
       if (line.starts_with("zrk")) ++reports;
     EXPECT_EQ(reports, c.reports) << r.console;
   }
+}
+
+// --reals 64 and --integers 64: 16-19 digit values kept, each real in the
+// shortest text that reads back as the same 64-bit value; the 32-bit
+// default loses the digits a 32-bit real has not.
+TEST(LayoutCsv, WideNumbers) {
+  ScratchDir dir("layoutcsv-wide");
+  dir.write("in.txt", "        360.242940 1234567890123456789\n"
+                      "  1234567890.12345-9223372036854775808\n"
+                      "9999999999999999.9 99999999999999999999\n");
+  RunResult wide = layoutcsv(dir, {"--layout", "(F18.6, I20)", "--reals", "64", "--integers", "64",
+                                   "in.txt", "-o", "wide.csv"});
+  EXPECT_EQ(wide.status, 8) << wide.console;
+  EXPECT_EQ(dir.read("wide.csv"), crlf({"360.24294,1234567890123456789",
+                                        "1234567890.12345,-9223372036854775808", "1e+16,"}));
+  EXPECT_TRUE(wide.console.starts_with(
+      "zrk0171i-e Integer*1, integer*2 or integer*4 number (9999999999999999999)is out of "
+      "range (unit=10).\r\nerror occurs at in.txt line 3\r\n"))
+      << wide.console;
+  RunResult narrow =
+      layoutcsv(dir, {"--layout", "(F18.6, I20)", "--records", "1", "in.txt", "-o", "narrow.csv"});
+  EXPECT_EQ(narrow.status, 8) << narrow.console;
+  EXPECT_EQ(dir.read("narrow.csv"), crlf({"360.24295,"}));
 }
 
 // ------------------------------------------------------------- threads
