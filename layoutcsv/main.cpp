@@ -30,6 +30,10 @@ Usage: layoutcsv --layout LAYOUT [options] [FILE...]
   --null TEXT        a field whose text, blanks removed, is TEXT is an empty
                      cell, without a report (repeatable: --null NA --null -99)
   --records N        copy at most N records (of all inputs together)
+  --reals 32|64      read reals as 32-bit (the model's, default) or 64-bit,
+                     each written in the shortest text that reads back as
+                     the same value
+  --integers 32|64   read integers as 32-bit (default) or 64-bit
   --threads N        copy on N threads (default: one a core); the table and
                      the reports are the same for any N
   --                 the arguments after it are file names
@@ -47,14 +51,15 @@ E, D or Q or a sign alone ("1.5+2" is 150), a bad character counts as 0 and
 is reported with the input line of its record.
 
 Plain CSV rows: integers in decimal, reals in the shortest text that reads
-back as the same 32-bit real, infinity as inf or -inf, NaN as an empty
-cell, texts without trailing blanks, quoted when they hold a comma or a
+back as the same real as read, infinity as inf or -inf, NaN and a value out
+of range as an empty cell, texts without trailing blanks, quoted when they hold a comma or a
 quote. Lines end in CR LF.
 
 Good to know: a blank field is 0 and a blank line is a record of zeros, as
 the reading rules say (--blanks empty, --null, --skip-blank-lines change
 that); a value out of range is an empty cell beside its report; reals are
-32-bit, so "360.242940" reads as 360.24295. An output that is one of the inputs (by any name or link) is
+32-bit unless --reals 64, so "360.242940" reads as 360.24295 (with --reals
+64: 360.24294). An output that is one of the inputs (by any name or link) is
 refused before anything is written. A UTF-8 byte-order mark at the start of
 an input is passed over; the first tab and the first CR that ends no line
 are told on standard error (the values stay as the rules read them); a
