@@ -38,7 +38,7 @@ side() {
   case $1 in
     threads1) "$root/$timer" "$root/$new" --threads 1 --layout "$layout" rows.txt -o t1.csv ;;
     threads2) "$root/$timer" "$root/$new" --threads 2 --layout "$layout" rows.txt -o t2.csv ;;
-    stdout) "$root/$timer" sh -c "exec \"$root/$new\" --threads 2 --layout \"$layout\" rows.txt >stdout.csv" ;;
+    stdout) "$root/$timer" /bin/sh -c "exec \"$root/$new\" --threads 2 --layout \"$layout\" rows.txt >stdout.csv" ;;
     output) "$root/$timer" "$root/$new" --threads 2 --layout "$layout" rows.txt -o output.csv ;;
     new) "$root/$timer" "$root/$new" --layout "$layout" rows.txt -o new.csv ;;
     base) if "$base" --help | grep -q -- '--output'; then

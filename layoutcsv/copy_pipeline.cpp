@@ -13,9 +13,9 @@ CopyPipeline::CopyPipeline(int threads,
     slots_.push_back(std::make_unique<Slot>());
     free_.push_back(slots_.back().get());
   }
-  if (count > 1)
-    for (std::size_t i = 0; i < count; ++i)
-      workers_.emplace_back([this, i] { work(*copiers_[i]); });
+  // The caller's thread is one of them: it copies while it waits.
+  for (std::size_t i = 1; i < count; ++i)
+    workers_.emplace_back([this, i] { work(*copiers_[i]); });
 }
 
 CopyPipeline::~CopyPipeline() {
@@ -67,7 +67,19 @@ Chunk* CopyPipeline::takeBack() {
   Slot* slot = inFlight_.front();
   if (!workers_.empty()) {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [slot] { return slot->done; });
+    while (!slot->done) {
+      if (queue_.empty()) {
+        done_.wait(lock);
+        continue;
+      }
+      // Waiting would leave a core idle: copy the next chunk meanwhile.
+      Slot* next = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      copiers_.front()->copy(next->chunk);
+      lock.lock();
+      next->done = true;
+    }
   }
   inFlight_.pop_front();
   taken_ = slot;

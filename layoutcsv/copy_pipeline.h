@@ -1,7 +1,8 @@
 // Chunks of records copied on several threads and handed back in the order
 // they were given: the reader fills a chunk and submits it, and takes the
-// chunks back one by one, each copied, in input order. With one thread the
-// copy is done on the caller's thread as the chunk is submitted.
+// chunks back one by one, each copied, in input order. The caller's thread
+// is one of the copying threads: it copies chunks while it waits for the
+// oldest (with one thread, each as it is submitted).
 #pragma once
 
 #include <condition_variable>

@@ -171,25 +171,26 @@ bool isBlank(std::string_view line) {
 }
 
 // What the first tab and the first CR without LF of a run are told as: the
-// values stay as the reading rules read them. Returns the note for `line`
-// ("" when none).
+// values stay as the reading rules read them. Adds the notes for `line` to
+// `notes`.
 struct InputTraps {
   bool tabTold = false, crTold = false;
-  std::string look(std::string_view line, const std::string& input, long long number) {
-    std::string note;
+  void look(std::string_view line, const std::string& input, long long number,
+            std::vector<std::string>& notes) {
+    const bool tab = !tabTold && line.find('\t') != std::string_view::npos;
+    const bool cr = !crTold && line.find('\r') != std::string_view::npos;
+    if (!tab && !cr) return;
     const std::string where = input + " line " + std::to_string(number);
-    if (!tabTold && line.find('\t') != std::string_view::npos) {
+    if (tab) {
       tabTold = true;
-      note = where + " holds a tab, which is read as one column like any character "
-                     "(the columns after it may not be where the layout expects)";
+      notes.push_back(where + " holds a tab, which is read as one column like any character "
+                              "(the columns after it may not be where the layout expects)");
     }
-    if (!crTold && line.find('\r') != std::string_view::npos) {
+    if (cr) {
       crTold = true;
-      if (!note.empty()) note += "\n";
-      note += where + " holds a CR that ends no line (a file with CR line ends is read "
-                      "as one line)";
+      notes.push_back(where + " holds a CR that ends no line (a file with CR line ends is read "
+                              "as one line)");
     }
-    return note;
   }
 };
 
@@ -324,6 +325,7 @@ void run(const ProgramInfo& info, const Options& options) {
     if (const Chunk* done = pipeline.takeBack()) emit(*done);
   };
   InputTraps traps;
+  std::vector<std::string> notes;
   const long long recordLimit = options.records.value_or(-1);
   long long recordsRead = 0;
   for (std::size_t inputIndex = 0; inputIndex < options.inputs.size(); ++inputIndex) {
@@ -348,7 +350,8 @@ void run(const ProgramInfo& info, const Options& options) {
       const SourcePlace place = recordPlace(inputName, first);
       if (recordsRead == recordLimit || input.atEnd(place)) break;
       std::string_view next = input.peekLine(place);
-      std::string note = traps.look(next, shownName, first);
+      notes.clear();
+      traps.look(next, shownName, first, notes);
       if (options.skipBlankLines && isBlank(next)) {
         input.skipLine(place);
         continue;
@@ -360,7 +363,8 @@ void run(const ProgramInfo& info, const Options& options) {
         chunk->cell = cell;
         next = input.peekLine(place); // valid again after the emits' writes
       }
-      if (!note.empty()) chunk->notes.push_back({chunk->records.size(), std::move(note)});
+      for (std::string& note : notes)
+        chunk->notes.push_back({chunk->records.size(), std::move(note)});
       Chunk::Record record{static_cast<std::uint32_t>(chunk->lineCount()), 0, first};
       for (std::size_t k = 0; k < recordLines; ++k) {
         if (k != 0) {

@@ -26,8 +26,10 @@ RecordCopier::RecordCopier(const recio::RecordFormat& recordLayout,
     : recordLayout_(recordLayout), rowLayout_(rowLayout), rules_(rules),
       values_(fields, rules.widths), row_(values_), empty_(fields.size(), 0) {}
 
-void RecordCopier::markEmptyCells(std::vector<Diagnostic>& diagnostics,
+bool RecordCopier::markEmptyCells(std::vector<Diagnostic>& diagnostics,
                                   std::size_t firstDiagnostic) {
+  if (diagnostics.size() == firstDiagnostic && !rules_.blanksEmpty && rules_.nulls.empty())
+    return false;
   std::fill(empty_.begin(), empty_.end(), std::uint8_t{0});
   // A value out of range: its report stays, its cell holds no made-up value.
   for (std::size_t k = firstDiagnostic; k < diagnostics.size(); ++k) {
@@ -36,7 +38,7 @@ void RecordCopier::markEmptyCells(std::vector<Diagnostic>& diagnostics,
         d.value < empty_.size())
       empty_[d.value] = 1;
   }
-  if (!rules_.blanksEmpty && rules_.nulls.empty()) return;
+  if (!rules_.blanksEmpty && rules_.nulls.empty()) return true;
   bool dropped = false;
   for (std::size_t i = 0; i < places_.size() && i < empty_.size(); ++i) {
     const recio::FieldPlace& place = places_[i];
@@ -69,6 +71,7 @@ void RecordCopier::markEmptyCells(std::vector<Diagnostic>& diagnostics,
                        diagnostics.end(),
                        [](const Diagnostic& d) { return d.value == Diagnostic::noValue - 1; }),
         diagnostics.end());
+  return true;
 }
 
 void RecordCopier::copy(Chunk& chunk) {
@@ -87,7 +90,7 @@ void RecordCopier::copy(Chunk& chunk) {
     places_.clear();
     recio::decodeRecord(recordLayout_, lines_, values_.readList(), chunk.diagnostics,
                         lookAtFields ? &places_ : nullptr);
-    if (plain) markEmptyCells(chunk.diagnostics, firstDiagnostic);
+    const bool someEmpty = plain && markEmptyCells(chunk.diagnostics, firstDiagnostic);
     chunk.readEnds.push_back(chunk.diagnostics.size());
 
     const std::size_t at = rows.size();
@@ -99,7 +102,7 @@ void RecordCopier::copy(Chunk& chunk) {
       out += chunk.cell.size();
     }
     if (plain) {
-      out = row_.write(out, empty_.data());
+      out = row_.write(out, someEmpty ? empty_.data() : nullptr);
       std::memcpy(out, lineEnd.data(), lineEnd.size());
       out += lineEnd.size();
       rows.setSize(at + static_cast<std::size_t>(out - start));

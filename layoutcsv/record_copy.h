@@ -77,8 +77,8 @@ public:
 
 private:
   // Which values of the record just read are empty cells; drops the
-  // diagnostics of a placeholder's field.
-  void markEmptyCells(std::vector<recio::Diagnostic>& diagnostics, std::size_t firstDiagnostic);
+  // diagnostics of a placeholder's field. False when none can be.
+  bool markEmptyCells(std::vector<recio::Diagnostic>& diagnostics, std::size_t firstDiagnostic);
 
   const recio::RecordFormat& recordLayout_;
   const recio::RecordFormat* rowLayout_;

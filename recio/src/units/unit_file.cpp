@@ -242,6 +242,13 @@ void UnitFile::endRecord(std::size_t size, bool withLineEnd, const Statement& st
 void UnitFile::writeLines(std::string_view lines, const Statement& st) {
   beginWrite(st);
   constexpr std::size_t piece = 64 * 1024;
+  if (lines.size() >= piece && !isConsole_) {
+    // A large block goes out from where it is, after what is pending.
+    flush(st);
+    writer_.closeLine();
+    if (!writeBytes(lines)) reportWriteFailure(st);
+    return;
+  }
   while (!lines.empty()) {
     const std::size_t n = lines.size() < piece ? lines.size() : piece;
     writer_.append(lines.substr(0, n));
@@ -252,7 +259,10 @@ void UnitFile::writeLines(std::string_view lines, const Statement& st) {
 }
 
 void UnitFile::flush(const Statement& st) {
-  if (writeOut()) return;
+  if (!writeOut()) reportWriteFailure(st);
+}
+
+void UnitFile::reportWriteFailure(const Statement& st) {
   if (borrowed_ && platform::isClosedPipe(platform::lastError())) {
     st.errors.outputClosed(st.place);
     return; // only after an in-process run end
@@ -262,7 +272,10 @@ void UnitFile::flush(const Statement& st) {
 }
 
 bool UnitFile::writeOut() {
-  const std::string_view bytes = writer_.take();
+  return writeBytes(writer_.take());
+}
+
+bool UnitFile::writeBytes(std::string_view bytes) {
   if (bytes.empty() || broken_ || writeFd_ < 0) return true;
   if (captured_ != nullptr) {
     captured_->append(bytes);

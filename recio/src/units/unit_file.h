@@ -108,6 +108,11 @@ private:
   int writeFd_ = -1; // writing, opened at the first write
   std::string name_;
   bool truncateOnWrite_ = false;
+  // Writes `bytes` to the file; false when the system refused them (the
+  // unit is broken then), and the failure's report.
+  bool writeBytes(std::string_view bytes);
+  void reportWriteFailure(const Statement& st);
+
   bool broken_ = false;
   bool borrowed_ = false; // standard output: never closed here
   std::string* captured_ = nullptr;
