@@ -5,17 +5,22 @@ namespace layoutcsv {
 CopyPipeline::CopyPipeline(int threads,
                            const std::function<std::unique_ptr<RecordCopier>()>& makeCopier) {
   const std::size_t count = threads < 1 ? 1 : static_cast<std::size_t>(threads);
-  for (std::size_t i = 0; i < count; ++i)
-    copiers_.push_back(makeCopier());
+  copier_ = makeCopier();
   // Two chunks a thread: one being copied while the next waits.
   const std::size_t slots = count == 1 ? 1 : 2 * count;
   for (std::size_t i = 0; i < slots; ++i) {
     slots_.push_back(std::make_unique<Slot>());
     free_.push_back(slots_.back().get());
   }
-  // The caller's thread is one of them: it copies while it waits.
+  // The caller's thread is one of them: it copies while it waits. Each
+  // worker makes its own copier, in memory its thread allocated: copiers
+  // side by side would share cache lines that both write record after
+  // record.
   for (std::size_t i = 1; i < count; ++i)
-    workers_.emplace_back([this, i] { work(*copiers_[i]); });
+    workers_.emplace_back([this, makeCopier] {
+      const std::unique_ptr<RecordCopier> copier = makeCopier();
+      work(*copier);
+    });
 }
 
 CopyPipeline::~CopyPipeline() {
@@ -47,7 +52,7 @@ void CopyPipeline::submit(Chunk* chunk) {
     if (&s->chunk == chunk) slot = s.get();
   inFlight_.push_back(slot);
   if (workers_.empty()) {
-    copiers_.front()->copy(slot->chunk);
+    copier_->copy(slot->chunk);
     slot->done = true;
     return;
   }
@@ -76,7 +81,7 @@ Chunk* CopyPipeline::takeBack() {
       Slot* next = queue_.front();
       queue_.pop_front();
       lock.unlock();
-      copiers_.front()->copy(next->chunk);
+      copier_->copy(next->chunk);
       lock.lock();
       next->done = true;
     }

@@ -42,7 +42,7 @@ private:
   };
   void work(RecordCopier& copier);
 
-  std::vector<std::unique_ptr<RecordCopier>> copiers_;
+  std::unique_ptr<RecordCopier> copier_; // the caller's thread's
   std::vector<std::unique_ptr<Slot>> slots_;
   std::deque<Slot*> inFlight_; // in input order
   std::vector<Slot*> free_;
