@@ -1,5 +1,6 @@
 // Statements that must not compile: a read list only takes what it may
-// store into. Built once per case with -DCASE=n; case 0 holds only the
+// store into, and no list is passed from a variable (braces kept in one
+// would have ended with their statement). Built once per case with -DCASE=n; case 0 holds only the
 // statements that must compile, so that a failure of the other cases is the
 // refusal itself and not a fault of this file.
 #include <array>
@@ -25,6 +26,8 @@ void statements(TextUnit unit, const RecordFormat& layout) {
   unit.writeFormatted(layout, {count, value, std::span<float>(values), name, fixed, fixedName});
   unit.writeFormatted(layout, {std::span<const float>(fixedValues), 2.5f, count + 1});
   unit.readFree({count, name});
+  const std::array<ReadItem, 2> kept = {count, value};
+  unit.readFormatted(layout, ReadList(kept)); // a list over items the program keeps
 #if CASE == 1
   unit.readFormatted(layout, {fixed}); // a const real
 #elif CASE == 2
@@ -37,5 +40,11 @@ void statements(TextUnit unit, const RecordFormat& layout) {
   unit.readFormatted(layout, {2.5f}); // a temporary real
 #elif CASE == 6
   unit.readFree({Text<8>("x")}); // a temporary text
+#elif CASE == 7
+  WriteList row = {count, 2.5f}; // its items end here
+  unit.writeFormatted(layout, row);
+#elif CASE == 8
+  ReadList fields = {count, value};
+  unit.readFormatted(layout, fields);
 #endif
 }

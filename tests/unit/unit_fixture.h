@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "recio/error_report.h"
 #include "recio/text_unit.h"
@@ -60,7 +61,7 @@ protected:
                              recio::Advance advance = recio::Advance::yes) {
     recio::RecordFormat f(layout);
     std::filesystem::remove("w.txt");
-    recio::TextUnit::open(40, "w.txt", "new").writeFormatted(f, items, advance);
+    recio::TextUnit::open(40, "w.txt", "new").writeFormatted(f, std::move(items), advance);
     recio::TextUnit::close(40);
     return read("w.txt");
   }

@@ -142,7 +142,11 @@ private:
 
 // A read or write list: a view of items that stay alive for the call. Built
 // from the braces of a call, `{a, b, c}`, or from a span of items made at run
-// time.
+// time. The operations take a list only as a temporary (`ReadList&&`,
+// `WriteList&&`): a list kept in a variable would point at the braces'
+// items after their statement had ended, so passing a named list does not
+// compile (a list over a span the program keeps alive may be passed with
+// std::move).
 template <class Item> class ItemList {
 public:
   ItemList(std::initializer_list<Item> items) : ItemList(std::span<const Item>(items)) {}

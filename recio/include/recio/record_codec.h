@@ -86,7 +86,7 @@ struct DecodeResult {
 // field stood is appended to it, one entry per value in list order (the
 // caller can look at a field's text: blank, a placeholder).
 DecodeResult decodeRecord(const RecordFormat& format, std::span<const std::string_view> lines,
-                          ReadList items, std::vector<Diagnostic>& diagnostics,
+                          ReadList&& items, std::vector<Diagnostic>& diagnostics,
                           std::vector<FieldPlace>* places = nullptr);
 
 // A buffer that encoded records are appended to: whole lines, each ended by
@@ -118,7 +118,7 @@ private:
 // Writes the values of `items` through `format` as one or more lines at the
 // end of `out` (with Advance::no the last line gets no line end), and
 // appends what was wrong to `diagnostics`.
-void encodeRecord(const RecordFormat& format, WriteList items, EncodeBuffer& out,
+void encodeRecord(const RecordFormat& format, WriteList&& items, EncodeBuffer& out,
                   std::vector<Diagnostic>& diagnostics, Advance advance = Advance::yes);
 
 } // namespace recio

@@ -51,9 +51,9 @@ public:
   // Formatted transfer of `items` through `format`, one or more lines: a read
   // stores into its items, a write shows their values; a write with
   // Advance::no leaves its last line open.
-  void readFormatted(const RecordFormat& format, ReadList items,
+  void readFormatted(const RecordFormat& format, ReadList&& items,
                      SourcePlace where = SourcePlace::current()) const;
-  void writeFormatted(const RecordFormat& format, WriteList items, Advance advance = Advance::yes,
+  void writeFormatted(const RecordFormat& format, WriteList&& items, Advance advance = Advance::yes,
                       SourcePlace where = SourcePlace::current()) const;
 
   // Whole lines the caller encoded (record_codec.h), each ended as units
@@ -68,10 +68,10 @@ public:
   void skipLine(SourcePlace where = SourcePlace::current()) const;
   // Free form: values separated by blanks, tabs or commas, from as many lines
   // as needed; the rest of the last line is discarded.
-  void readFree(ReadList items, SourcePlace where = SourcePlace::current()) const;
+  void readFree(ReadList&& items, SourcePlace where = SourcePlace::current()) const;
   // Free form: one line beginning with a blank, then each value in full. An
   // empty list ends an open line instead of adding a blank line.
-  void writeFree(WriteList items, SourcePlace where = SourcePlace::current()) const;
+  void writeFree(WriteList&& items, SourcePlace where = SourcePlace::current()) const;
 
   // Whether the unit's input holds no further line: the end of the file met
   // between records, which is no error (a read there would be error 21).

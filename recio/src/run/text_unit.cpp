@@ -55,12 +55,13 @@ void TextUnit::close(int number, SourcePlace where) {
   run.units().close(number, run.statement(where));
 }
 
-void TextUnit::readFormatted(const RecordFormat& format, ReadList items, SourcePlace where) const {
+void TextUnit::readFormatted(const RecordFormat& format, ReadList&& items,
+                             SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
   recio::readFormatted(t.file, programOf(format), items, t.st);
 }
 
-void TextUnit::writeFormatted(const RecordFormat& format, WriteList items, Advance advance,
+void TextUnit::writeFormatted(const RecordFormat& format, WriteList&& items, Advance advance,
                               SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
   recio::writeFormatted(t.file, programOf(format), items, advance == Advance::yes, t.st);
@@ -94,12 +95,12 @@ void TextUnit::skipByteOrderMark(SourcePlace where) const {
   t.file.skipByteOrderMark(t.st);
 }
 
-void TextUnit::readFree(ReadList items, SourcePlace where) const {
+void TextUnit::readFree(ReadList&& items, SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
   recio::readFree(t.file, items, t.st);
 }
 
-void TextUnit::writeFree(WriteList items, SourcePlace where) const {
+void TextUnit::writeFree(WriteList&& items, SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
   recio::writeFree(t.file, items, t.st);
 }
