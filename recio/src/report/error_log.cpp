@@ -53,6 +53,7 @@ void ErrorLog::raise(ErrorNumber number, int unit, std::string_view value, const
   if (first <= rule.printLimit()) printReport(rule, unit, value, where, !ends);
   if (ends) {
     if (endedBy_ == ErrorNumber{}) endedBy_ = number;
+    host_.finishRecords();
     releaseReports();
     host_.stopCountReached(where);
   }

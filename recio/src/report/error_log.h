@@ -28,6 +28,9 @@ public:
   // An output's reader has gone (a closed pipe): the run ends at once and
   // quietly, its other units written out.
   virtual void outputClosed(const SourcePlace& where) = 0;
+  // The run is about to end inside a statement: a record it was building is
+  // ended first, so that no report lands inside it.
+  virtual void finishRecords() {}
 
 protected:
   ~ReportHost() = default;

@@ -89,6 +89,7 @@ private:
   void printLine(std::string_view line) override;
   void showLines() override;
   void stopCountReached(const SourcePlace& where) override;
+  void finishRecords() override { units_.finishRecordsInProgress(); }
   void outputClosed(const SourcePlace& where) override;
 
   [[noreturn]] void leave(int status);

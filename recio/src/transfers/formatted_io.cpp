@@ -42,6 +42,9 @@ public:
     for (std::size_t k = 0; k < count; ++k)
       st_.raise(number, unit_.reportNumber());
   }
+  // The unit knows a record is being built, for a run that ends inside it.
+  void beginRecords(UnitFile::RecordInProgress record) { unit_.beginRecords(record); }
+  void endRecords() { unit_.endRecords(); }
 
 private:
   UnitFile& unit_;
@@ -70,6 +73,8 @@ public:
       diagnostics_.push_back(
           {number, value == Diagnostic::noValue ? value : value + k, line_, column, {}, 1});
   }
+  void beginRecords(UnitFile::RecordInProgress) {}
+  void endRecords() {}
 
 private:
   void endLine(std::size_t size) {
@@ -160,7 +165,15 @@ private:
 // so a field is a pointer bump.
 template <class Target> class WriteSink {
 public:
-  explicit WriteSink(Target& target) : target_(target) { startRecord(); }
+  explicit WriteSink(Target& target) : target_(target) {
+    startRecord();
+    target_.beginRecords({this, [](const void* sink) {
+                            return static_cast<const WriteSink*>(sink)->offset();
+                          }});
+  }
+  ~WriteSink() { target_.endRecords(); }
+  WriteSink(const WriteSink&) = delete;
+  WriteSink& operator=(const WriteSink&) = delete;
 
   // Room for n characters at the current column; blanks fill any columns
   // skipped since the last character written.

@@ -76,6 +76,22 @@ public:
   // gets its line end, otherwise the line stays open.
   void endRecord(std::size_t size, bool withLineEnd, const Statement& st);
   void append(std::string_view text) { writer_.append(text); }
+  // A write statement building its record in the buffer says so while it
+  // does: `end(builder)` tells where the record ends so far.
+  struct RecordInProgress {
+    const void* builder = nullptr;
+    std::size_t (*end)(const void* builder) = nullptr;
+  };
+  void beginRecords(RecordInProgress record) { inProgress_ = record; }
+  void endRecords() { inProgress_ = {}; }
+  // The run ends inside a write statement: its record so far is ended with
+  // its line end, so that what the end prints comes after it and the file
+  // keeps it.
+  void finishRecordInProgress() {
+    if (inProgress_.builder == nullptr) return;
+    writer_.endRecord(inProgress_.end(inProgress_.builder), true);
+    inProgress_ = {};
+  }
   // Whole lines, line ends included, as a statement's records.
   void writeLines(std::string_view lines, const Statement& st);
   bool lineOpen() const { return writer_.lineOpen(); }
@@ -113,6 +129,7 @@ private:
   bool writeBytes(std::string_view bytes);
   void reportWriteFailure(const Statement& st);
 
+  RecordInProgress inProgress_;
   bool broken_ = false;
   bool borrowed_ = false; // standard output: never closed here
   std::string* captured_ = nullptr;

@@ -93,6 +93,12 @@ void UnitTable::closeAll(const Statement& st) {
   if (console_) console_->writeOut();
 }
 
+void UnitTable::finishRecordsInProgress() {
+  for (int i = 0; i < used_; ++i)
+    slots_[i]->finishRecordInProgress();
+  if (console_) console_->finishRecordInProgress();
+}
+
 void UnitTable::forget() {
   for (Recent& recent : recent_)
     recent = {};

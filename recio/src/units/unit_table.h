@@ -52,6 +52,8 @@ public:
   void close(int number, const Statement& st);
   // Writes out and disconnects every unit, then writes out the console.
   void closeAll(const Statement& st);
+  // Ends the record each write statement in progress has built so far.
+  void finishRecordsInProgress();
   // Forgets every unit without writing: a fresh run in the same process.
   void forget();
 
