@@ -56,6 +56,31 @@ TEST_F(StatementReports, WritesLeaveTheirRecordWholeAndReportAfterIt) {
   }
 }
 
+// The tenth mismatch of a record ends the run inside it: the record so far
+// is ended, then come the reports held for it, then the summary; on a file
+// the record so far is kept.
+TEST_F(StatementReports, AStopInsideARecordComesAfterTheRecord) {
+  const RecordFormat layout("(12F4.1)");
+  const std::int32_t v = 0;
+  const std::string record = std::string(9 * 4, '*') + "\r\n";
+  for (const bool console : {true, false}) {
+    SCOPED_TRACE(console);
+    Run::current().reset();
+    console_.clear();
+    const TextUnit unit = console ? TextUnit::console() : TextUnit::open(40, "w.txt", "unknown");
+    try {
+      unit.writeFormatted(layout, {v, v, v, v, v, v, v, v, v, v, v, v});
+      FAIL() << "the run goes on";
+    } catch (const unittest::RunEnded& ended) {
+      EXPECT_EQ(ended.status, 8);
+    }
+    const std::string shown = console ? console_.substr(0, record.size()) : read("w.txt");
+    EXPECT_EQ(shown, record) << console_;
+    EXPECT_EQ(console_.find("zrk0160i-e"), console ? record.size() : 0) << console_;
+    EXPECT_NE(console_.find("error summary"), std::string::npos) << console_;
+  }
+}
+
 TEST_F(StatementReports, AReadThroughALiteralTakesNoLine) {
   write("in.txt", "123\n456\n");
   TextUnit in = TextUnit::open(41, "in.txt", "old");

@@ -14,6 +14,7 @@ constinit Run Run::run_;
 void Run::end(EndPrompt prompt, const SourcePlace& where) {
   if (ending_) leave(errors_.exitStatus());
   ending_ = true;
+  units_.finishRecordsInProgress();
   units_.closeAll(statement(where));
   if (errors_.total() > 0) errors_.printSummary();
   if (endNote_ != nullptr) {
@@ -50,6 +51,7 @@ void Run::closeAtExit() {
   Run& run = current();
   if (run.ending_) return;
   run.ending_ = true;
+  run.units_.finishRecordsInProgress();
   run.units_.closeAll(run.statement(SourcePlace{}));
   if (run.errors_.total() == 0) return;
   run.errors_.printSummary();
@@ -99,6 +101,7 @@ void Run::endWith(const std::string& line, int status) {
 void Run::outputClosed(const SourcePlace& where) {
   if (ending_) leave(closedOutputStatus);
   ending_ = true;
+  units_.finishRecordsInProgress();
   units_.closeAll(statement(where));
   units_.console().writeOut();
   leave(closedOutputStatus);
