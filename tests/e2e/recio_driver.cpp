@@ -12,6 +12,9 @@
 //   dot                      (('.', $) to the console)
 //   refuse TEXT              stop    stopprompt
 //   return                   exit    (main returns 0 / std::exit(0), no stopRun)
+//   atexit U TEXT            (an atexit handler that writes TEXT to unit U: first,
+//                            before any statement, it runs after the library's)
+//   global U TEXT            (a global object whose destructor writes TEXT to U)
 //   cycle FIRST COUNT NAME   (units FIRST.. opened on NAME and closed, one at a time)
 //   hold FIRST COUNT         (units FIRST.. opened on files uFIRST.. and left open)
 //   syswords FAILURE         (the system's words for a failure, on the console:
@@ -41,6 +44,25 @@ int unitOf(const char* s) {
   return std::atoi(s);
 }
 
+// A line written to a unit late: by an atexit handler, by a global's
+// destructor.
+void writeLine(int unit, const std::string& text) {
+  TextUnit::unit(unit).writeFormatted(RecordFormat("(A)"), {WriteItem::text(text)});
+}
+int atExitUnit = 0;
+std::string atExitText;
+void writeAtExit() {
+  writeLine(atExitUnit, atExitText);
+}
+struct LateWriter {
+  int unit = 0;
+  std::string text;
+  ~LateWriter() {
+    if (unit != 0) writeLine(unit, text);
+  }
+};
+LateWriter lateWriter;
+
 // The error number this system gives for a failure.
 int errorNumber(std::string_view failure) {
 #ifdef _WIN32
@@ -67,7 +89,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string op = argv[i];
     auto arg = [&](int k) -> const char* { return i + k < argc ? argv[i + k] : ""; };
-    if (op == "open") {
+    if (op == "atexit") {
+      atExitUnit = unitOf(arg(1));
+      atExitText = arg(2);
+      std::atexit(writeAtExit);
+      i += 2;
+    } else if (op == "global") {
+      lateWriter.unit = unitOf(arg(1));
+      lateWriter.text = arg(2);
+      i += 2;
+    } else if (op == "open") {
       TextUnit::open(unitOf(arg(1)), arg(2), arg(3));
       i += 3;
     } else if (op == "close") {

@@ -280,6 +280,22 @@ TEST(RecioUnits, OutputIsWrittenOutHoweverTheProgramEndsNormally) {
   }
 }
 
+// Writes after the library has written every unit out at the end: an
+// atexit handler of the program's that runs after the library's, and a
+// global's destructor. Each line reaches the unit's file, after the rest,
+// and no file of a unit without one is made.
+TEST(RecioUnits, LateWritesReachTheirFile) {
+  for (const char* end : {"return", "exit", "stop"}) {
+    SCOPED_TRACE(end);
+    ScratchDir dir(std::string("units-late-") + end);
+    auto r = drive(dir, {"atexit", "30", "from atexit", "open", "30", "out.txt", "unknown",
+                         "global", "30", "from a global", "say", "hello", end});
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(dir.read("out.txt"), "from atexit\r\nfrom a global\r\n");
+    EXPECT_EQ(e2e::fileNames(dir.path()), std::vector<std::string>{"out.txt"});
+  }
+}
+
 // A program that returns or exits after errors, without stopRun, ends as
 // stopRun would have ended it: the summary and the highest severity's
 // status, not its own 0 (a failed write is no success).

@@ -9,13 +9,13 @@
 
 namespace recio {
 
-constinit Run Run::run_;
+constinit Run::Holder Run::holder_;
 
 void Run::end(EndPrompt prompt, const SourcePlace& where) {
   if (ending_) leave(errors_.exitStatus());
   ending_ = true;
   units_.finishRecordsInProgress();
-  units_.closeAll(statement(where));
+  units_.writeOutAll(statement(where));
   if (errors_.total() > 0) errors_.printSummary();
   if (endNote_ != nullptr) {
     const std::string note = endNote_(errors_.exitStatus(), static_cast<int>(errors_.endedBy()));
@@ -49,10 +49,11 @@ void Run::closeUnitsAtExit() {
 // severity in place of the program's own; a clean run keeps the program's.
 void Run::closeAtExit() {
   Run& run = current();
+  run.exiting_ = true;
   if (run.ending_) return;
   run.ending_ = true;
   run.units_.finishRecordsInProgress();
-  run.units_.closeAll(run.statement(SourcePlace{}));
+  run.units_.writeOutAll(run.statement(SourcePlace{}));
   if (run.errors_.total() == 0) return;
   run.errors_.printSummary();
   run.units_.console().writeOut();
@@ -91,7 +92,7 @@ void Run::stopCountReached(const SourcePlace& where) {
 void Run::endWith(const std::string& line, int status) {
   if (ending_) leave(errors_.exitStatus() > status ? errors_.exitStatus() : status);
   ending_ = true;
-  units_.closeAll(statement(SourcePlace{}));
+  units_.writeOutAll(statement(SourcePlace{}));
   if (errors_.total() > 0) errors_.printSummary();
   printLine(line);
   units_.console().writeOut();
@@ -102,13 +103,18 @@ void Run::outputClosed(const SourcePlace& where) {
   if (ending_) leave(closedOutputStatus);
   ending_ = true;
   units_.finishRecordsInProgress();
-  units_.closeAll(statement(where));
+  units_.writeOutAll(statement(where));
   units_.console().writeOut();
   leave(closedOutputStatus);
 }
 
 void Run::leave(int status) {
   if (endHandler_) endHandler_(status);
+  if (exiting_) { // an end inside the process's exit: a second exit would be undefined
+    units_.console().writeOut();
+    std::_Exit(status);
+  }
+  exiting_ = true;
   std::exit(status);
 }
 

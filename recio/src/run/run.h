@@ -18,7 +18,7 @@ namespace recio {
 class Run final : private ReportHost {
 public:
   // The process's run, there before anything of the program runs.
-  static Run& current() { return run_; }
+  static Run& current() { return holder_.run; }
 
   // A statement of the program at `where`. The first one also sees to it
   // that the units are written out and closed however the program ends
@@ -30,7 +30,9 @@ public:
   UnitTable& units() { return units_; }
   const ErrorLog& errors() const { return errors_; }
 
-  // Ends the run: every unit written out and closed, the error summary when
+  // Ends the run: every unit written out (and kept connected, each record
+  // written at once from then on, for what a late writer adds), the error
+  // summary when
   // any error was reported, the end-of-run prompt when asked for, and the
   // end handler with the exit status. Ending a run that is already ending
   // leaves at once.
@@ -96,14 +98,22 @@ private:
   void closeUnitsAtExit();
   static void closeAtExit();
 
-  // Constant-initialized: a program's constants may use it before main.
-  static Run run_;
+  // Constant-initialized: a program's constants may use it before main. Never
+  // destroyed: a global's destructor or a late atexit handler of the
+  // program's may still write, after every static of the library is gone.
+  union Holder {
+    Run run;
+    constexpr Holder() : run() {}
+    ~Holder() {}
+  };
+  static Holder holder_;
 
   ErrorLog errors_{*this};
   UnitTable units_;
   EndHandler endHandler_ = nullptr;
   EndNote endNote_ = nullptr;
   bool ending_ = false;
+  bool exiting_ = false; // std::exit has begun: no second one
   bool closesAtExit_ = false;
   bool reportsOnError_ = false;
 };

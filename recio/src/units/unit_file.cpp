@@ -122,6 +122,7 @@ void UnitFile::release() {
     platform::closeFile(fd_);
   }
   borrowed_ = false;
+  writeThrough_ = false;
   fd_ = writeFd_ = -1;
   writer_.clear();
   name_.clear();
@@ -236,7 +237,7 @@ void UnitFile::prepareWrite(const Statement& st) {
 
 void UnitFile::endRecord(std::size_t size, bool withLineEnd, const Statement& st) {
   writer_.endRecord(size, withLineEnd);
-  if (isConsole_ || writer_.pending() >= writer_.capacity() / 2) flush(st);
+  if (isConsole_ || writeThrough_ || writer_.pending() >= writer_.capacity() / 2) flush(st);
 }
 
 void UnitFile::writeLines(std::string_view lines, const Statement& st) {
@@ -254,7 +255,7 @@ void UnitFile::writeLines(std::string_view lines, const Statement& st) {
     writer_.append(lines.substr(0, n));
     lines.remove_prefix(n);
     writer_.closeLine();
-    if (isConsole_ || writer_.pending() >= writer_.capacity() / 2) flush(st);
+    if (isConsole_ || writeThrough_ || writer_.pending() >= writer_.capacity() / 2) flush(st);
   }
 }
 

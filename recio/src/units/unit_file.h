@@ -92,6 +92,8 @@ public:
     writer_.endRecord(inProgress_.end(inProgress_.builder), true);
     inProgress_ = {};
   }
+  // Every record written out as it ends (after the run's end).
+  void writeThrough() { writeThrough_ = true; }
   // Whole lines, line ends included, as a statement's records.
   void writeLines(std::string_view lines, const Statement& st);
   bool lineOpen() const { return writer_.lineOpen(); }
@@ -130,6 +132,7 @@ private:
   void reportWriteFailure(const Statement& st);
 
   RecordInProgress inProgress_;
+  bool writeThrough_ = false;
   bool broken_ = false;
   bool borrowed_ = false; // standard output: never closed here
   std::string* captured_ = nullptr;

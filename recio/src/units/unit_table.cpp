@@ -93,6 +93,15 @@ void UnitTable::closeAll(const Statement& st) {
   if (console_) console_->writeOut();
 }
 
+void UnitTable::writeOutAll(const Statement& st) {
+  for (int i = 0; i < used_; ++i) {
+    slots_[i]->writeThrough();
+    slots_[i]->flush(st);
+  }
+  console().writeThrough();
+  console().writeOut();
+}
+
 void UnitTable::finishRecordsInProgress() {
   for (int i = 0; i < used_; ++i)
     slots_[i]->finishRecordInProgress();

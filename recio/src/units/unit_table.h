@@ -52,6 +52,10 @@ public:
   void close(int number, const Statement& st);
   // Writes out and disconnects every unit, then writes out the console.
   void closeAll(const Statement& st);
+  // The end of a run: every unit written out and kept connected, each
+  // record written at once from now on (a late writer's line reaches its
+  // file with nothing left behind to write).
+  void writeOutAll(const Statement& st);
   // Ends the record each write statement in progress has built so far.
   void finishRecordsInProgress();
   // Forgets every unit without writing: a fresh run in the same process.
