@@ -84,15 +84,6 @@ void UnitTable::close(int number, const Statement& st) {
   remove(*unit);
 }
 
-void UnitTable::closeAll(const Statement& st) {
-  while (used_ > 0) {
-    UnitFile& unit = *slots_[used_ - 1];
-    unit.disconnect(st);
-    remove(unit);
-  }
-  if (console_) console_->writeOut();
-}
-
 void UnitTable::writeOutAll(const Statement& st) {
   for (int i = 0; i < used_; ++i) {
     slots_[i]->writeThrough();

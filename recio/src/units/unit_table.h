@@ -50,8 +50,6 @@ public:
   // Writes out pending output and disconnects; closing a unit that has no
   // file does nothing.
   void close(int number, const Statement& st);
-  // Writes out and disconnects every unit, then writes out the console.
-  void closeAll(const Statement& st);
   // The end of a run: every unit written out and kept connected, each
   // record written at once from now on (a late writer's line reaches its
   // file with nothing left behind to write).
