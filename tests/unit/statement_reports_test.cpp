@@ -62,7 +62,8 @@ TEST_F(StatementReports, WritesLeaveTheirRecordWholeAndReportAfterIt) {
 TEST_F(StatementReports, AStopInsideARecordComesAfterTheRecord) {
   const RecordFormat layout("(12F4.1)");
   const std::int32_t v = 0;
-  const std::string record = std::string(9 * 4, '*') + "\r\n";
+  // The field whose report ends the run is written too.
+  const std::string record = std::string(10 * 4, '*') + "\r\n";
   for (const bool console : {true, false}) {
     SCOPED_TRACE(console);
     Run::current().reset();

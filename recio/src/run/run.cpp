@@ -9,7 +9,7 @@
 
 namespace recio {
 
-constinit Run::Holder Run::holder_;
+constinit RunHolder Run::holder_;
 
 void Run::end(EndPrompt prompt, const SourcePlace& where) {
   if (ending_) leave(errors_.exitStatus());

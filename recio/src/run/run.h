@@ -15,10 +15,12 @@
 
 namespace recio {
 
+union RunHolder;
+
 class Run final : private ReportHost {
 public:
   // The process's run, there before anything of the program runs.
-  static Run& current() { return holder_.run; }
+  static Run& current();
 
   // A statement of the program at `where`. The first one also sees to it
   // that the units are written out and closed however the program ends
@@ -99,14 +101,11 @@ private:
   static void closeAtExit();
 
   // Constant-initialized: a program's constants may use it before main. Never
-  // destroyed: a global's destructor or a late atexit handler of the
-  // program's may still write, after every static of the library is gone.
-  union Holder {
-    Run run;
-    constexpr Holder() : run() {}
-    ~Holder() {}
-  };
-  static Holder holder_;
+  // destroyed (RunHolder): a global's destructor or a late atexit handler of
+  // the program's may still write, after every static of the library is
+  // gone.
+  friend union RunHolder;
+  static RunHolder holder_;
 
   ErrorLog errors_{*this};
   UnitTable units_;
@@ -117,5 +116,17 @@ private:
   bool closesAtExit_ = false;
   bool reportsOnError_ = false;
 };
+
+// The storage of the process's run: it is made when the program is loaded
+// and its destructor does not destroy the run.
+union RunHolder {
+  Run run;
+  constexpr RunHolder() : run() {}
+  ~RunHolder() {}
+};
+
+inline Run& Run::current() {
+  return holder_.run;
+}
 
 } // namespace recio

@@ -167,9 +167,8 @@ template <class Target> class WriteSink {
 public:
   explicit WriteSink(Target& target) : target_(target) {
     startRecord();
-    target_.beginRecords({this, [](const void* sink) {
-                            return static_cast<const WriteSink*>(sink)->offset();
-                          }});
+    target_.beginRecords(
+        {this, [](const void* sink) { return static_cast<const WriteSink*>(sink)->offset(); }});
   }
   ~WriteSink() { target_.endRecords(); }
   WriteSink(const WriteSink&) = delete;
@@ -281,14 +280,17 @@ std::size_t valueCount(const auto& items, std::size_t limit) {
   return total;
 }
 
-// A field whose list item is of another kind: error 160 for each value, and
-// asterisks where the values would stand.
+// A field whose list item is of another kind: asterisks where the values
+// would stand, the row so far committed (a report may end the run inside
+// the record, which then ends there), and error 160 for each value.
 template <class Target>
 [[gnu::noinline]] char* writeMismatches(char* out, const ProgramOp& op, std::uint32_t take,
-                                        Target& target, std::size_t value, std::size_t column) {
-  target.raise(ErrorNumber::itemMismatch, value, take, column);
+                                        WriteSink<Target>& sink, Target& target, std::size_t value,
+                                        std::size_t column) {
   const std::size_t n = std::size_t{op.width} * take;
   std::memset(out, '*', n);
+  sink.commit(out + n);
+  target.raise(ErrorNumber::itemMismatch, value, take, column);
   return out + n;
 }
 
@@ -310,7 +312,7 @@ inline char* writeFieldTrailer(char* out, const ProgramOp& op, const char* pool)
 // general walk; kept apart so that its few values stay in registers.
 template <class Target>
 [[gnu::noinline]] char* writeRowFields(char* out, const LayoutProgram& program, WriteList items,
-                                       Target& target) {
+                                       WriteSink<Target>& sink, Target& target) {
   const char* const start = out;
   const char* const pool = program.pool();
   const ProgramOp* op = program.ops() - 1;
@@ -332,7 +334,8 @@ template <class Target>
         op->step->write(out, op->width, op->decimals, values, item.elementSize(), take);
         out += std::size_t{op->width} * take;
       } else {
-        out = writeMismatches(out, *op, take, target, done, static_cast<std::size_t>(out - start));
+        out = writeMismatches(out, *op, take, sink, target, done,
+                              static_cast<std::size_t>(out - start));
       }
       values += take * item.elementSize();
       n -= take;
@@ -389,7 +392,7 @@ template <class Target>
 void writeRecords(Target& target, const LayoutProgram& program, WriteList items, bool advance) {
   WriteSink<Target> sink(target);
   if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
-    sink.commit(writeRowFields(sink.room(program.rowWidth()), program, items, target));
+    sink.commit(writeRowFields(sink.room(program.rowWidth()), program, items, sink, target));
     sink.finish(advance);
     return;
   }
@@ -409,14 +412,15 @@ void writeRecords(Target& target, const LayoutProgram& program, WriteList items,
       const std::size_t w = matches ? widthOf(edit, size) : edit.width();
       const std::size_t trailer = edit.trailer.size();
       char* out = sink.field(w * edit.count + trailer);
-      if (matches) {
+      if (matches)
         edit.op->step->write(out, static_cast<std::uint32_t>(w), edit.decimals(), values, size,
                              edit.count);
-      } else {
-        target.raise(ErrorNumber::itemMismatch, done, edit.count, sink.columnOf(out));
+      else
         std::memset(out, '*', w * edit.count);
-      }
       writeTrailer(out + w * edit.count, edit.trailer);
+      // Raised once the field's columns are written: a report that ends the
+      // run inside the record finds it whole so far.
+      if (!matches) target.raise(ErrorNumber::itemMismatch, done, edit.count, sink.columnOf(out));
       values += edit.count * size;
       left -= edit.count;
       done += edit.count;
