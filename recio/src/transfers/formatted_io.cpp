@@ -20,13 +20,16 @@ namespace {
 // A write target: outputAt(offset, n) and pending() as the unit's buffer;
 // recordEnd(size) when a / or a reversion ends a record inside the
 // statement; finish(size, lineEnd) at its end; raise(number, value, count,
-// column) for a list's errors (value: the first value concerned).
+// column, recordEnd) for a list's errors (value: the first value
+// concerned; recordEnd: where the record written so far ends).
 // A read target: nextLine(); reporter(); atEdit(value, column, width,
 // count) before each edit, matching or not; raise(number, value, count,
-// column).
+// column). namesValues: whether the target's diagnostics name values (the
+// row walkers count values for such a target only).
 
 class UnitWriteTarget {
 public:
+  static constexpr bool namesValues = false; // its reports name no value
   UnitWriteTarget(UnitFile& unit, const Statement& st) : unit_(unit), st_(st) {}
   char* outputAt(std::size_t offset, std::size_t bytes) { return unit_.outputAt(offset, bytes); }
   std::size_t pending() const { return unit_.pending(); }
@@ -38,13 +41,15 @@ public:
     st_.errors.holdReports();
   }
   void finish(std::size_t size, bool lineEnd) { unit_.endRecord(size, lineEnd, st_); }
-  [[gnu::noinline]] void raise(ErrorNumber number, std::size_t, std::size_t count, std::size_t) {
+  // The record so far ends at `recordEnd`: the unit knows it while the
+  // reports are raised, for a run that ends inside the record.
+  [[gnu::noinline]] void raise(ErrorNumber number, std::size_t, std::size_t count, std::size_t,
+                               std::size_t recordEnd) {
+    unit_.recordInProgress(recordEnd);
     for (std::size_t k = 0; k < count; ++k)
       st_.raise(number, unit_.reportNumber());
+    unit_.noRecordInProgress();
   }
-  // The unit knows a record is being built, for a run that ends inside it.
-  void beginRecords(UnitFile::RecordInProgress record) { unit_.beginRecords(record); }
-  void endRecords() { unit_.endRecords(); }
 
 private:
   UnitFile& unit_;
@@ -53,6 +58,7 @@ private:
 
 class CodecWriteTarget {
 public:
+  static constexpr bool namesValues = true;
   CodecWriteTarget(EncodeBuffer& out, std::vector<Diagnostic>& diagnostics)
       : out_(out), diagnostics_(diagnostics) {}
   char* outputAt(std::size_t offset, std::size_t bytes) { return out_.roomAt(offset, bytes); }
@@ -68,13 +74,11 @@ public:
       out_.setSize(size);
   }
   [[gnu::noinline]] void raise(ErrorNumber number, std::size_t value, std::size_t count,
-                               std::size_t column) {
+                               std::size_t column, std::size_t) {
     for (std::size_t k = 0; k < count; ++k)
       diagnostics_.push_back(
           {number, value == Diagnostic::noValue ? value : value + k, line_, column, {}, 1});
   }
-  void beginRecords(UnitFile::RecordInProgress) {}
-  void endRecords() {}
 
 private:
   void endLine(std::size_t size) {
@@ -90,6 +94,7 @@ private:
 
 class UnitReadTarget {
 public:
+  static constexpr bool namesValues = false;
   UnitReadTarget(UnitFile& unit, const Statement& st)
       : unit_(unit), st_(st), reporter_(unit.reportNumber(), st) {}
   std::string_view nextLine() { return unit_.nextLine(st_); }
@@ -108,6 +113,7 @@ private:
 
 class CodecReadTarget final : public FieldReporter {
 public:
+  static constexpr bool namesValues = true;
   CodecReadTarget(std::span<const std::string_view> lines, std::vector<Diagnostic>& diagnostics,
                   std::vector<FieldPlace>* places)
       : lines_(lines), diagnostics_(diagnostics), places_(places) {}
@@ -165,12 +171,7 @@ private:
 // so a field is a pointer bump.
 template <class Target> class WriteSink {
 public:
-  explicit WriteSink(Target& target) : target_(target) {
-    startRecord();
-    target_.beginRecords(
-        {this, [](const void* sink) { return static_cast<const WriteSink*>(sink)->offset(); }});
-  }
-  ~WriteSink() { target_.endRecords(); }
+  explicit WriteSink(Target& target) : target_(target) { startRecord(); }
   WriteSink(const WriteSink&) = delete;
   WriteSink& operator=(const WriteSink&) = delete;
 
@@ -206,11 +207,12 @@ public:
   // The column of `p` in the record's line, counted from where the
   // statement began it.
   std::size_t columnOf(const char* p) const { return static_cast<std::size_t>(p - start_); }
+  // Where the record built so far ends in the target's buffer.
+  std::size_t offset() const { return static_cast<std::size_t>(end_ - buffer_); }
 
 private:
   static constexpr std::size_t headroom = 4096;
 
-  std::size_t offset() const { return static_cast<std::size_t>(end_ - buffer_); }
   void startRecord() {
     reserveAt(target_.pending(), 0);
     gap_ = 0;
@@ -285,12 +287,12 @@ std::size_t valueCount(const auto& items, std::size_t limit) {
 // the record, which then ends there), and error 160 for each value.
 template <class Target>
 [[gnu::noinline]] char* writeMismatches(char* out, const ProgramOp& op, std::uint32_t take,
-                                        WriteSink<Target>& sink, Target& target, std::size_t value,
-                                        std::size_t column) {
+                                        WriteSink<Target>& sink, Target& target,
+                                        std::size_t value) {
   const std::size_t n = std::size_t{op.width} * take;
   std::memset(out, '*', n);
   sink.commit(out + n);
-  target.raise(ErrorNumber::itemMismatch, value, take, column);
+  target.raise(ErrorNumber::itemMismatch, value, take, sink.columnOf(out), sink.offset());
   return out + n;
 }
 
@@ -313,7 +315,6 @@ inline char* writeFieldTrailer(char* out, const ProgramOp& op, const char* pool)
 template <class Target>
 [[gnu::noinline]] char* writeRowFields(char* out, const LayoutProgram& program, WriteList items,
                                        WriteSink<Target>& sink, Target& target) {
-  const char* const start = out;
   const char* const pool = program.pool();
   const ProgramOp* op = program.ops() - 1;
   std::uint32_t left = 0; // repeats of op still to take
@@ -334,12 +335,11 @@ template <class Target>
         op->step->write(out, op->width, op->decimals, values, item.elementSize(), take);
         out += std::size_t{op->width} * take;
       } else {
-        out = writeMismatches(out, *op, take, sink, target, done,
-                              static_cast<std::size_t>(out - start));
+        out = writeMismatches(out, *op, take, sink, target, done);
       }
       values += take * item.elementSize();
       n -= take;
-      done += take;
+      if constexpr (Target::namesValues) done += take;
       left -= take;
       if (left == 0) out = writeFieldTrailer(out, *op, pool);
     }
@@ -376,7 +376,7 @@ void readRow(ReadSink<Target>& sink, const LayoutProgram& program, ReadList item
       column += std::size_t{op->width} * take;
       values += take * size;
       n -= take;
-      done += take;
+      if constexpr (Target::namesValues) done += take;
       left -= take;
     }
   }
@@ -404,7 +404,7 @@ void writeRecords(Target& target, const LayoutProgram& program, WriteList items,
     for (std::size_t left = item.count(); left != 0;) {
       const DataEdit edit = control.next(left);
       if (!edit) {
-        target.raise(ErrorNumber::noDataItem, done, 1, 0);
+        target.raise(ErrorNumber::noDataItem, done, 1, 0, sink.offset());
         sink.finish(advance);
         return;
       }
@@ -420,7 +420,9 @@ void writeRecords(Target& target, const LayoutProgram& program, WriteList items,
       writeTrailer(out + w * edit.count, edit.trailer);
       // Raised once the field's columns are written: a report that ends the
       // run inside the record finds it whole so far.
-      if (!matches) target.raise(ErrorNumber::itemMismatch, done, edit.count, sink.columnOf(out));
+      if (!matches)
+        target.raise(ErrorNumber::itemMismatch, done, edit.count, sink.columnOf(out),
+                     sink.offset());
       values += edit.count * size;
       left -= edit.count;
       done += edit.count;

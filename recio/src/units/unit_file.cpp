@@ -123,6 +123,7 @@ void UnitFile::release() {
   }
   borrowed_ = false;
   writeThrough_ = false;
+  inProgressEnd_ = noRecord;
   fd_ = writeFd_ = -1;
   writer_.clear();
   name_.clear();

@@ -76,21 +76,18 @@ public:
   // gets its line end, otherwise the line stays open.
   void endRecord(std::size_t size, bool withLineEnd, const Statement& st);
   void append(std::string_view text) { writer_.append(text); }
-  // A write statement building its record in the buffer says so while it
-  // does: `end(builder)` tells where the record ends so far.
-  struct RecordInProgress {
-    const void* builder = nullptr;
-    std::size_t (*end)(const void* builder) = nullptr;
-  };
-  void beginRecords(RecordInProgress record) { inProgress_ = record; }
-  void endRecords() { inProgress_ = {}; }
+  // A write statement that raises a report while it builds a record in the
+  // buffer says where the record ends so far, for as long as the report is
+  // being raised.
+  void recordInProgress(std::size_t end) { inProgressEnd_ = end; }
+  void noRecordInProgress() { inProgressEnd_ = noRecord; }
   // The run ends inside a write statement: its record so far is ended with
   // its line end, so that what the end prints comes after it and the file
   // keeps it.
   void finishRecordInProgress() {
-    if (inProgress_.builder == nullptr) return;
-    writer_.endRecord(inProgress_.end(inProgress_.builder), true);
-    inProgress_ = {};
+    if (inProgressEnd_ == noRecord) return;
+    writer_.endRecord(inProgressEnd_, true);
+    inProgressEnd_ = noRecord;
   }
   // Every record written out as it ends (after the run's end).
   void writeThrough() { writeThrough_ = true; }
@@ -131,7 +128,8 @@ private:
   bool writeBytes(std::string_view bytes);
   void reportWriteFailure(const Statement& st);
 
-  RecordInProgress inProgress_;
+  static constexpr std::size_t noRecord = ~std::size_t{0};
+  std::size_t inProgressEnd_ = noRecord;
   bool writeThrough_ = false;
   bool broken_ = false;
   bool borrowed_ = false; // standard output: never closed here
