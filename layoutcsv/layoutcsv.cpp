@@ -345,35 +345,33 @@ void run(const ProgramInfo& info, const Options& options) {
       if (input.atEnd(place)) break;
       input.skipLine(place);
     }
+    long long line = input.linesRead(); // of this input, read so far
     for (;;) {
-      const long long first = input.linesRead() + 1;
-      const SourcePlace place = recordPlace(inputName, first);
-      if (recordsRead == recordLimit || input.atEnd(place)) break;
-      std::string_view next = input.peekLine(place);
-      notes.clear();
-      traps.look(next, shownName, first, notes);
-      if (options.skipBlankLines && isBlank(next)) {
-        input.skipLine(place);
-        continue;
-      }
+      if (recordsRead == recordLimit) break;
       if (chunk == nullptr) {
         while ((chunk = pipeline.freeChunk()) == nullptr)
           emitOldest();
         chunk->input = inputIndex;
         chunk->cell = cell;
-        next = input.peekLine(place); // valid again after the emits' writes
       }
+      std::string_view next;
+      const long long first = line + 1;
+      const SourcePlace place = recordPlace(inputName, first);
+      if (!input.readLine(next, place)) break;
+      line = first;
+      notes.clear();
+      traps.look(next, shownName, first, notes);
       for (std::string& note : notes)
         chunk->notes.push_back({chunk->records.size(), std::move(note)});
-      Chunk::Record record{static_cast<std::uint32_t>(chunk->lineCount()), 0, first};
-      for (std::size_t k = 0; k < recordLines; ++k) {
-        if (k != 0) {
-          if (input.atEnd(place)) break; // the record's read tells the end
-          next = input.peekLine(place);
-        }
+      if (options.skipBlankLines && isBlank(next)) continue;
+      Chunk::Record record{static_cast<std::uint32_t>(chunk->lineCount()), 1, first};
+      chunk->addLine(next);
+      // The record's further lines; where the input ends first, the
+      // record's read tells it.
+      for (std::size_t k = 1; k < recordLines && input.readLine(next, place); ++k) {
         chunk->addLine(next);
-        input.skipLine(place);
         ++record.lineCount;
+        ++line;
       }
       chunk->records.push_back(record);
       ++recordsRead;

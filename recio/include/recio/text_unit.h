@@ -64,6 +64,10 @@ public:
   // read or write of its record on the unit would have raised it.
   void report(const Diagnostic& diagnostic, SourcePlace where = SourcePlace::current()) const;
 
+  // Reads the next line of the unit's input into `line` (valid until the
+  // next operation), whatever it holds; false at the end of the input, which
+  // is no error here.
+  bool readLine(std::string_view& line, SourcePlace where = SourcePlace::current()) const;
   // Free form: consume one line whatever it holds.
   void skipLine(SourcePlace where = SourcePlace::current()) const;
   // Free form: values separated by blanks, tabs or commas, from as many lines

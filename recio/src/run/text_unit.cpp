@@ -105,6 +105,11 @@ void TextUnit::writeFree(WriteList&& items, SourcePlace where) const {
   recio::writeFree(t.file, items, t.st);
 }
 
+bool TextUnit::readLine(std::string_view& line, SourcePlace where) const {
+  const Target t = targetOf(number_, isConsole_, where);
+  return t.file.nextLineIfAny(line, t.st);
+}
+
 bool TextUnit::atEnd(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
   return t.file.atEndOfInput(t.st);

@@ -170,17 +170,22 @@ LineReader::Outcome UnitFile::readLine(bool consume, std::string_view& line, con
 
 std::string_view UnitFile::nextLine(const Statement& st) {
   std::string_view line;
-  if (readLine(true, line, st) != LineReader::Outcome::line) {
+  if (!nextLineIfAny(line, st)) {
     st.raise(ErrorNumber::endOfFile, reportNumber());
     return {}; // only after an in-process run end
   }
+  return line;
+}
+
+bool UnitFile::nextLineIfAny(std::string_view& line, const Statement& st) {
+  if (readLine(true, line, st) != LineReader::Outcome::line) return false;
   if (isConsole_ && writer_.lineOpen()) {
     // The answer ends the prompt's line: a terminal echoed the Enter key;
     // otherwise the line end is written so that the record stays readable.
     if (!platform::isTerminal(platform::standardInput)) writer_.endLine();
     writer_.closeLine();
   }
-  return line;
+  return true;
 }
 
 std::string_view UnitFile::peekLine(const Statement& st) {

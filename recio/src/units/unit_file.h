@@ -50,6 +50,8 @@ public:
   // The next line (without its line end); at the end of the input raises
   // error 21, which ends the run. Valid until the next call.
   std::string_view nextLine(const Statement& st);
+  // The next line into `line`, or false at the end of the input (no error).
+  bool nextLineIfAny(std::string_view& line, const Statement& st);
   // The next line without reading it: empty at the end of the input (no
   // error). Valid until the next call.
   std::string_view peekLine(const Statement& st);
