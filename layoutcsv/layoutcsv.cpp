@@ -216,7 +216,7 @@ std::size_t linesPerRecord(const ProgramInfo& info, const RecordFormat& layout,
 }
 
 // A chunk is handed to be copied once it holds this much.
-constexpr std::size_t chunkBytes = 256 * 1024;
+constexpr std::size_t chunkBytes = 128 * 1024;
 constexpr std::size_t chunkRecords = 8192;
 
 // The copy's threads: as asked, or one a core.
