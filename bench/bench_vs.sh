@@ -61,8 +61,8 @@ source bench/bench_runs.sh
 for kind in "${kinds[@]}"; do generate "large$(suffix_of "$kind")" 100 "$kind"; done
 
 eco_layout="(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)"
-programs=(flowcsv qualcsv ecocsv met)
-[ -x "$base_dir/layoutcsv/layoutcsv" ] && programs+=(layoutcsv)
+programs=(${BENCH_VS_PROGRAMS:-flowcsv qualcsv ecocsv met})
+[ -z "${BENCH_VS_PROGRAMS:-}" ] && [ -x "$base_dir/layoutcsv/layoutcsv" ] && programs+=(layoutcsv)
 outputs_of() {
   case $1 in
     flowcsv) echo "DEMO_01_hyd.csv" ;;
