@@ -1,6 +1,14 @@
 #include "layoutcsv/copy_pipeline.h"
 
+#include <cstdlib>
+
 namespace layoutcsv {
+
+CopyPipeline* CopyPipeline::live_ = nullptr;
+
+void CopyPipeline::stopLivePipeline() {
+  if (live_ != nullptr) live_->stopWorkers();
+}
 
 CopyPipeline::CopyPipeline(int threads,
                            const std::function<std::unique_ptr<RecordCopier>()>& makeCopier) {
@@ -16,6 +24,13 @@ CopyPipeline::CopyPipeline(int threads,
   // worker makes its own copier, in memory its thread allocated: copiers
   // side by side would share cache lines that both write record after
   // record.
+  if (count > 1) {
+    // A run that ends inside the copy leaves through exit: its handlers run
+    // first, this one among them.
+    static const bool stopsAtExit = std::atexit(stopLivePipeline) == 0;
+    (void)stopsAtExit;
+    live_ = this;
+  }
   for (std::size_t i = 1; i < count; ++i)
     workers_.emplace_back([this, makeCopier] {
       const std::unique_ptr<RecordCopier> copier = makeCopier();
@@ -24,13 +39,18 @@ CopyPipeline::CopyPipeline(int threads,
 }
 
 CopyPipeline::~CopyPipeline() {
+  stopWorkers();
+  if (live_ == this) live_ = nullptr;
+}
+
+void CopyPipeline::stopWorkers() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   work_.notify_all();
   for (std::thread& worker : workers_)
-    worker.join();
+    if (worker.joinable()) worker.join();
 }
 
 Chunk* CopyPipeline::freeChunk() {
@@ -97,7 +117,7 @@ void CopyPipeline::work(RecordCopier& copier) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;
+      if (stopping_) return; // what is left will not be taken back
       slot = queue_.front();
       queue_.pop_front();
     }

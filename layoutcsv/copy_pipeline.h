@@ -41,6 +41,12 @@ private:
     bool done = false;
   };
   void work(RecordCopier& copier);
+  // The workers told to stop and joined: at the pipeline's end, and when the
+  // run ends inside the copy (the process exits, and no thread of ours may
+  // still be running or waiting then).
+  void stopWorkers();
+  static void stopLivePipeline();
+  static CopyPipeline* live_;
 
   std::unique_ptr<RecordCopier> copier_; // the caller's thread's
   std::vector<std::unique_ptr<Slot>> slots_;

@@ -181,8 +181,15 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& di
                            std::to_string(result.status) + ", console: \"" + result.console + "\")";
   std::fprintf(stderr, "[wine] %s; retried once\n", what.c_str());
   {
+    // One line a retry: make test counts the lines.
+    std::string line;
+    for (char c : what)
+      if (c == '\n')
+        line += "\\n";
+      else if (c != '\r')
+        line += c;
     std::ofstream log(ProgramTable::instance().launcher + "-retries.log", std::ios::app);
-    log << what << "\n";
+    log << line << "\n";
   }
   ::testing::Test::RecordProperty("wine_retry", what);
   result = runOnce(command, dir, input, mode);
