@@ -170,25 +170,25 @@ bool isBlank(std::string_view line) {
   return line.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// What the first tab and the first CR without LF of a run are told as: the
-// values stay as the reading rules read them. Adds the notes for `line` to
-// `notes`.
+// What the first tab and the first CR without LF of a run are told as (a
+// chunk's copy finds them in its records' first lines): the values stay as
+// the reading rules read them.
 struct InputTraps {
   bool tabTold = false, crTold = false;
-  void look(std::string_view line, const std::string& input, long long number,
-            std::vector<std::string>& notes) {
-    const bool tab = !tabTold && line.find('\t') != std::string_view::npos;
-    const bool cr = !crTold && line.find('\r') != std::string_view::npos;
+  // The notes for record r of `chunk`, of the input shown as `input`.
+  void tell(const ProgramInfo& info, const Chunk& chunk, std::size_t r, const std::string& input) {
+    const bool tab = !tabTold && chunk.firstTab == r;
+    const bool cr = !crTold && chunk.firstCr == r;
     if (!tab && !cr) return;
-    const std::string where = input + " line " + std::to_string(number);
+    const std::string where = input + " line " + std::to_string(chunk.records[r].inputLine);
     if (tab) {
       tabTold = true;
-      notes.push_back(where + " holds a tab, which is read as one column like any character "
+      printNote(info, where + " holds a tab, which is read as one column like any character "
                               "(the columns after it may not be where the layout expects)");
     }
     if (cr) {
       crTold = true;
-      notes.push_back(where + " holds a CR that ends no line (a file with CR line ends is read "
+      printNote(info, where + " holds a CR that ends no line (a file with CR line ends is read "
                               "as one line)");
     }
   }
@@ -271,6 +271,7 @@ void run(const ProgramInfo& info, const Options& options) {
   // it, its read's reports, its row, its row's reports. Rows go out in
   // runs, always before a report: a report that ends the run finds every
   // row before its record written.
+  InputTraps traps;
   std::size_t emittedInput = options.inputs.size();
   auto emit = [&](const Chunk& chunk) {
     if (chunk.input != emittedInput) {
@@ -284,7 +285,7 @@ void run(const ProgramInfo& info, const Options& options) {
     const char* const inputName = fromFile ? name.c_str() : standardInputName;
     const TextUnit input = fromFile ? TextUnit::unit(inputUnit) : TextUnit::console();
     const std::string_view rows = chunk.rows.text();
-    std::size_t written = 0, diagnostic = 0, note = 0;
+    std::size_t written = 0, diagnostic = 0;
     auto writeRowsUpTo = [&](std::size_t end) {
       if (end > written)
         output.writeLines(rows.substr(written, end - written), recordPlace(outputName, 1));
@@ -292,9 +293,9 @@ void run(const ProgramInfo& info, const Options& options) {
     };
     for (std::size_t r = 0; r < chunk.records.size(); ++r) {
       const std::size_t rowStart = r == 0 ? 0 : chunk.rowEnds[r - 1];
-      for (; note < chunk.notes.size() && chunk.notes[note].record == r; ++note) {
+      if (chunk.firstTab == r || chunk.firstCr == r) {
         writeRowsUpTo(rowStart);
-        printNote(info, chunk.notes[note].text);
+        traps.tell(info, chunk, r, progress.input);
       }
       if (chunk.readEnds[r] > diagnostic) {
         writeRowsUpTo(rowStart);
@@ -324,15 +325,12 @@ void run(const ProgramInfo& info, const Options& options) {
   auto emitOldest = [&] {
     if (const Chunk* done = pipeline.takeBack()) emit(*done);
   };
-  InputTraps traps;
-  std::vector<std::string> notes;
   const long long recordLimit = options.records.value_or(-1);
   long long recordsRead = 0;
   for (std::size_t inputIndex = 0; inputIndex < options.inputs.size(); ++inputIndex) {
     if (recordsRead == recordLimit) break;
     const std::string& name = options.inputs[inputIndex];
     const bool fromFile = name != standardStream;
-    const std::string shownName = fromFile ? quoted(name) : standardInputName;
     const char* const inputName = fromFile ? name.c_str() : standardInputName;
     TextUnit input =
         fromFile ? TextUnit::open(inputUnit, name, "old", {inputName, 1}) : TextUnit::console();
@@ -359,10 +357,6 @@ void run(const ProgramInfo& info, const Options& options) {
       const SourcePlace place = recordPlace(inputName, first);
       if (!input.readLine(next, place)) break;
       line = first;
-      notes.clear();
-      traps.look(next, shownName, first, notes);
-      for (std::string& note : notes)
-        chunk->notes.push_back({chunk->records.size(), std::move(note)});
       if (options.skipBlankLines && isBlank(next)) continue;
       Chunk::Record record{static_cast<std::uint32_t>(chunk->lineCount()), 1, first};
       chunk->addLine(next);

@@ -12,7 +12,7 @@ void Chunk::clear() {
   text.clear();
   lineStarts.assign(1, 0);
   records.clear();
-  notes.clear();
+  firstTab = firstCr = noRecord;
   rows.clear();
   rowEnds.clear();
   diagnostics.clear();
@@ -80,12 +80,18 @@ void RecordCopier::copy(Chunk& chunk) {
   recio::EncodeBuffer& rows = chunk.rows;
   const std::string_view lineEnd = rows.lineEnd();
   for (const Chunk::Record& record : chunk.records) {
+    const std::size_t r = static_cast<std::size_t>(&record - chunk.records.data());
     lines_.clear();
     for (std::uint32_t k = 0; k < record.lineCount; ++k) {
       const std::size_t line = record.firstLine + k;
       lines_.emplace_back(chunk.text.data() + chunk.lineStarts[line],
                           chunk.lineStarts[line + 1] - chunk.lineStarts[line]);
     }
+    // What the first tab and the first lone CR will be told of.
+    if (chunk.firstTab == Chunk::noRecord && lines_[0].find('\t') != std::string_view::npos)
+      chunk.firstTab = r;
+    if (chunk.firstCr == Chunk::noRecord && lines_[0].find('\r') != std::string_view::npos)
+      chunk.firstCr = r;
     const std::size_t firstDiagnostic = chunk.diagnostics.size();
     places_.clear();
     recio::decodeRecord(recordLayout_, lines_, values_.readList(), chunk.diagnostics,

@@ -29,12 +29,10 @@ struct Chunk {
   std::string text;
   std::vector<std::size_t> lineStarts{0};
   std::vector<Record> records;
-  // A note told before the record at `record` (the first tab or lone CR).
-  struct Note {
-    std::size_t record;
-    std::string text;
-  };
-  std::vector<Note> notes;
+  // From the copier: the first record whose first line holds a tab, and
+  // the first whose first line holds a CR (noRecord: none).
+  static constexpr std::size_t noRecord = ~std::size_t{0};
+  std::size_t firstTab = noRecord, firstCr = noRecord;
   // Which input the records are of, and the file column's cell with its
   // comma ("" without the column).
   std::size_t input = 0;
