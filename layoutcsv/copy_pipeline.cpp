@@ -53,23 +53,26 @@ void CopyPipeline::stopWorkers() {
     if (worker.joinable()) worker.join();
 }
 
+void CopyPipeline::recycleTaken() {
+  if (taken_ == nullptr) return;
+  free_.push_back(taken_);
+  taken_ = nullptr;
+}
+
 Chunk* CopyPipeline::freeChunk() {
-  if (taken_ != nullptr) {
-    free_.push_back(taken_);
-    taken_ = nullptr;
-  }
+  recycleTaken();
   if (free_.empty()) return nullptr;
-  Slot* slot = free_.back();
+  filling_ = free_.back();
   free_.pop_back();
-  slot->chunk.clear();
-  slot->done = false;
-  return &slot->chunk;
+  filling_->chunk.clear();
+  filling_->done = false;
+  return &filling_->chunk;
 }
 
 void CopyPipeline::submit(Chunk* chunk) {
-  Slot* slot = nullptr;
-  for (const std::unique_ptr<Slot>& s : slots_)
-    if (&s->chunk == chunk) slot = s.get();
+  Slot* const slot = filling_;
+  filling_ = nullptr;
+  if (slot == nullptr || &slot->chunk != chunk) return; // not the chunk freeChunk gave
   inFlight_.push_back(slot);
   if (workers_.empty()) {
     copier_->copy(slot->chunk);
@@ -84,10 +87,7 @@ void CopyPipeline::submit(Chunk* chunk) {
 }
 
 Chunk* CopyPipeline::takeBack() {
-  if (taken_ != nullptr) {
-    free_.push_back(taken_);
-    taken_ = nullptr;
-  }
+  recycleTaken();
   if (inFlight_.empty()) return nullptr;
   Slot* slot = inFlight_.front();
   if (!workers_.empty()) {

@@ -52,7 +52,9 @@ private:
   std::vector<std::unique_ptr<Slot>> slots_;
   std::deque<Slot*> inFlight_; // in input order
   std::vector<Slot*> free_;
-  Slot* taken_ = nullptr; // handed back, free at the next takeBack
+  Slot* filling_ = nullptr; // given by freeChunk, not yet submitted
+  Slot* taken_ = nullptr;   // handed back, free at the next freeChunk or takeBack
+  void recycleTaken();
   // The workers' side.
   std::mutex mutex_;
   std::condition_variable work_, done_;

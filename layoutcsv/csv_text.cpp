@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace layoutcsv {
 
@@ -78,24 +79,22 @@ char* PlainRow::write(char* out, const std::uint8_t* empty) const {
   std::size_t i = 0;
   for (const recio::FieldSpec& f : record_.fields()) {
     const bool isEmpty = empty != nullptr && empty[i++] != 0;
+    // The cell of the number at `value`, which moves on to the next one.
+    const auto number = [&](auto*& value) {
+      if (!isEmpty) {
+        if constexpr (std::is_integral_v<std::remove_reference_t<decltype(*value)>>)
+          out = integerCell(out, *value);
+        else
+          out = realCell(out, *value);
+      }
+      ++value;
+    };
     switch (f.kind) {
     case recio::ItemKind::integer:
-      if (wideIntegers) {
-        if (!isEmpty) out = integerCell(out, *integer64);
-        ++integer64;
-      } else {
-        if (!isEmpty) out = integerCell(out, *integer);
-        ++integer;
-      }
+      wideIntegers ? number(integer64) : number(integer);
       break;
     case recio::ItemKind::real:
-      if (wideReals) {
-        if (!isEmpty) out = realCell(out, *real64);
-        ++real64;
-      } else {
-        if (!isEmpty) out = realCell(out, *real);
-        ++real;
-      }
+      wideReals ? number(real64) : number(real);
       break;
     case recio::ItemKind::text:
       if (!isEmpty) out = textCell(out, {chars, f.width});
