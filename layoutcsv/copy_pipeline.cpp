@@ -11,7 +11,9 @@ void CopyPipeline::stopLivePipeline() {
 }
 
 CopyPipeline::CopyPipeline(int threads,
-                           const std::function<std::unique_ptr<RecordCopier>()>& makeCopier) {
+                           const std::function<std::unique_ptr<RecordCopier>()>& makeCopier,
+                           recio::LineWriter* rows)
+    : rows_(rows) {
   const std::size_t count = threads < 1 ? 1 : static_cast<std::size_t>(threads);
   copier_ = makeCopier();
   // Two chunks a thread: one being copied while the next waits.
@@ -55,6 +57,10 @@ void CopyPipeline::stopWorkers() {
 
 void CopyPipeline::recycleTaken() {
   if (taken_ == nullptr) return;
+  if (!workers_.empty()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nextRows_ = taken_->number + 1;
+  }
   free_.push_back(taken_);
   taken_ = nullptr;
 }
@@ -73,6 +79,7 @@ void CopyPipeline::submit(Chunk* chunk) {
   Slot* const slot = filling_;
   filling_ = nullptr;
   if (slot == nullptr || &slot->chunk != chunk) return; // not the chunk freeChunk gave
+  slot->number = submitted_++;
   inFlight_.push_back(slot);
   if (workers_.empty()) {
     copier_->copy(slot->chunk);
@@ -92,7 +99,8 @@ Chunk* CopyPipeline::takeBack() {
   Slot* slot = inFlight_.front();
   if (!workers_.empty()) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!slot->done) {
+    parked_ = true;
+    while (!slot->done || writing_) {
       if (queue_.empty()) {
         done_.wait(lock);
         continue;
@@ -105,6 +113,7 @@ Chunk* CopyPipeline::takeBack() {
       lock.lock();
       next->done = true;
     }
+    parked_ = false;
   }
   inFlight_.pop_front();
   taken_ = slot;
@@ -123,8 +132,18 @@ void CopyPipeline::work(RecordCopier& copier) {
     }
     copier.copy(slot->chunk);
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(mutex_);
       slot->done = true;
+      // The oldest chunk's rows, from this core, while the caller waits.
+      if (rows_ != nullptr && parked_ && !writing_ && slot->number == nextRows_ &&
+          slot->chunk.rowsOnly() && !rows_->failed()) {
+        writing_ = true;
+        slot->chunk.rowsOut = true;
+        lock.unlock();
+        rows_->write(slot->chunk.rows.text());
+        lock.lock();
+        writing_ = false;
+      }
     }
     done_.notify_all();
   }

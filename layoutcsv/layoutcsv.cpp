@@ -262,10 +262,15 @@ void run(const ProgramInfo& info, const Options& options) {
 
   const std::size_t recordLines = linesPerRecord(info, recordLayout, record);
   const CellRules rules{{options.integers64, options.reals64}, options.blanksEmpty, options.nulls};
-  CopyPipeline pipeline(threadCount(options), [&] {
-    return std::make_unique<RecordCopier>(recordLayout, plain ? nullptr : &rowLayout,
-                                          record.fields(), rules);
-  });
+  // A chunk of rows only may be written by the thread that copied it.
+  LineWriter rowsWriter = output.lineWriter(recordPlace(outputName, 1));
+  CopyPipeline pipeline(
+      threadCount(options),
+      [&] {
+        return std::make_unique<RecordCopier>(recordLayout, plain ? nullptr : &rowLayout,
+                                              record.fields(), rules);
+      },
+      &rowsWriter);
 
   // A copied chunk into the table, record by record: the notes told before
   // it, its read's reports, its row, its row's reports. Rows go out in
@@ -279,6 +284,12 @@ void run(const ProgramInfo& info, const Options& options) {
       const std::string& name = options.inputs[chunk.input];
       progress.input = name != standardStream ? quoted(name) : standardInputName;
       progress.records = 0;
+    }
+    if (chunk.rowsOut) { // rows only, written by the thread that copied them
+      progress.records += static_cast<long long>(chunk.records.size());
+      progress.rows += static_cast<long long>(chunk.records.size());
+      rowsWriter.raiseFailure(recordPlace(outputName, 1));
+      return;
     }
     const std::string& name = options.inputs[chunk.input];
     const bool fromFile = name != standardStream;

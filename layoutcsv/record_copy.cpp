@@ -13,6 +13,7 @@ void Chunk::clear() {
   lineStarts.assign(1, 0);
   records.clear();
   firstTab = firstCr = noRecord;
+  rowsOut = false;
   rows.clear();
   rowEnds.clear();
   diagnostics.clear();

@@ -46,7 +46,15 @@ struct Chunk {
   std::vector<recio::Diagnostic> diagnostics;
   std::vector<std::size_t> readEnds, writeEnds;
 
+  // From the pipeline: the rows are written already, by the thread that
+  // copied them.
+  bool rowsOut = false;
+
   std::size_t lineCount() const { return lineStarts.size() - 1; }
+  // Nothing to tell but its rows: no diagnostic and no note.
+  bool rowsOnly() const {
+    return diagnostics.empty() && firstTab == noRecord && firstCr == noRecord;
+  }
   void addLine(std::string_view line) {
     text += line;
     lineStarts.push_back(text.size());

@@ -375,33 +375,37 @@ TEST(LayoutCsv, ManyInputsMakeOneTable) {
 
 // Standard output is an output like a file: a refused write is error 91 and
 // ends the run (exit 12); a reader that has gone ends it at once, quietly.
+// On several threads the refused write may be a worker's, of rows it made.
 TEST(LayoutCsv, StandardOutputFailuresEndTheRun) {
   ScratchDir dir("layoutcsv-stdout");
   std::string lines;
   for (int i = 0; i < 200000; ++i)
     lines += "  " + std::to_string(100000 + i) + "\n";
   dir.write("in.txt", lines);
-  const std::vector<std::string> program =
-      e2e::commandLine(LAYOUTCSV_EXE, {"--layout", "(I8)", "in.txt"});
-  std::vector<std::string> full = {"/bin/sh", "-c", "exec \"$@\" > /dev/full", "sh"};
-  full.insert(full.end(), program.begin(), program.end());
-  if (std::filesystem::exists("/dev/full")) {
-    RunResult r = e2e::runCommand(full, dir.path());
-    EXPECT_EQ(r.status, 12) << r.console;
-    EXPECT_NE(r.console.find("zrk0091i-s Cannot write standard output: "), std::string::npos)
-        << r.console;
-    EXPECT_NE(r.console.find("error occurs at standard output line "), std::string::npos)
-        << r.console;
-  }
-  std::vector<std::string> pipe = {
-      "/bin/bash", "-c", "\"$@\" | head -c 10 > /dev/null; exit ${PIPESTATUS[0]}", "bash"};
-  pipe.insert(pipe.end(), program.begin(), program.end());
-  for (const char* disposition : {"", "trap '' PIPE; "}) {
-    std::vector<std::string> words = pipe;
-    words[2] = disposition + words[2];
-    RunResult r = e2e::runCommand(words, dir.path());
-    EXPECT_EQ(r.status, 141) << disposition << r.console;
-    EXPECT_EQ(r.console, "") << disposition;
+  for (const char* threads : {"1", "2", "4"}) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    const std::vector<std::string> program =
+        e2e::commandLine(LAYOUTCSV_EXE, {"--threads", threads, "--layout", "(I8)", "in.txt"});
+    std::vector<std::string> full = {"/bin/sh", "-c", "exec \"$@\" > /dev/full", "sh"};
+    full.insert(full.end(), program.begin(), program.end());
+    if (std::filesystem::exists("/dev/full")) {
+      RunResult r = e2e::runCommand(full, dir.path());
+      EXPECT_EQ(r.status, 12) << r.console;
+      EXPECT_NE(r.console.find("zrk0091i-s Cannot write standard output: "), std::string::npos)
+          << r.console;
+      EXPECT_NE(r.console.find("error occurs at standard output line "), std::string::npos)
+          << r.console;
+    }
+    std::vector<std::string> pipe = {
+        "/bin/bash", "-c", "\"$@\" | head -c 10 > /dev/null; exit ${PIPESTATUS[0]}", "bash"};
+    pipe.insert(pipe.end(), program.begin(), program.end());
+    for (const char* disposition : {"", "trap '' PIPE; "}) {
+      std::vector<std::string> words = pipe;
+      words[2] = disposition + words[2];
+      RunResult r = e2e::runCommand(words, dir.path());
+      EXPECT_EQ(r.status, 141) << disposition << r.console;
+      EXPECT_EQ(r.console, "") << disposition;
+    }
   }
 }
 

@@ -15,6 +15,8 @@
 //   atexit U TEXT            (an atexit handler that writes TEXT to unit U: first,
 //                            before any statement, it runs after the library's)
 //   global U TEXT            (a global object whose destructor writes TEXT to U)
+//   threadline U TEXT        (the line TEXT written to U by another thread through
+//                            the unit's LineWriter; a refused write then raised)
 //   cycle FIRST COUNT NAME   (units FIRST.. opened on NAME and closed, one at a time)
 //   hold FIRST COUNT         (units FIRST.. opened on files uFIRST.. and left open)
 //   syswords FAILURE         (the system's words for a failure, on the console:
@@ -26,6 +28,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -97,6 +100,12 @@ int main(int argc, char** argv) {
     } else if (op == "global") {
       lateWriter.unit = unitOf(arg(1));
       lateWriter.text = arg(2);
+      i += 2;
+    } else if (op == "threadline") {
+      LineWriter writer = TextUnit::unit(unitOf(arg(1))).lineWriter();
+      const std::string line = std::string(arg(2)) + "\r\n";
+      std::thread([&] { writer.write(line); }).join();
+      writer.raiseFailure();
       i += 2;
     } else if (op == "open") {
       TextUnit::open(unitOf(arg(1)), arg(2), arg(3));

@@ -313,6 +313,23 @@ TEST(RecioUnits, AnEndWithoutStopAfterErrorsGivesTheSummaryAndItsStatus) {
   }
 }
 
+// Lines written from another thread through a unit's LineWriter land in
+// order with the unit's own records; a refused one is error 91 once the
+// run's thread raises it.
+TEST(RecioUnits, LinesFromAnotherThread) {
+  ScratchDir dir("units-thread-lines");
+  auto r = drive(dir, {"open", "30", "out.txt", "unknown", "threadline", "30", "one", "say", "x",
+                       "threadline", "30", "two", "close", "30"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("out.txt"), "one\r\ntwo\r\n");
+  if (!std::filesystem::exists("/dev/full")) return;
+  std::filesystem::create_symlink("/dev/full", dir / "full.txt");
+  r = drive(dir, {"open", "31", "full.txt", "unknown", "threadline", "31", "one", "say", "after"});
+  EXPECT_EQ(r.status, 12);
+  EXPECT_NE(r.console.find("zrk0091i-s Cannot write full.txt: "), std::string::npos) << r.console;
+  EXPECT_EQ(r.console.find("after"), std::string::npos) << r.console;
+}
+
 TEST(RecioUnits, ClosedUnitsGiveTheirPlaceBack) {
   ScratchDir dir("units-places");
   // Hundreds of numbers, one connected at a time.

@@ -8,7 +8,8 @@
 // ends its run with stopRun.
 //
 // Threads: the units, the reports and the run are process-wide state, for
-// one thread; nothing here may be called from two threads at once.
+// one thread; nothing here may be called from two threads at once. The one
+// exception is a LineWriter's write (below), under its own rule.
 #pragma once
 
 #include <string>
@@ -21,6 +22,9 @@
 #include "recio/stop_run.h"
 
 namespace recio {
+
+class UnitFile;
+class LineWriter;
 
 // A unit as a program names it: a small value that stands for a unit
 // number (or for the console), copied freely. Each operation finds the unit's
@@ -60,6 +64,9 @@ public:
   // end lines (CR LF, an EncodeBuffer's own), written as a formatted
   // write's records are: buffered, a refused write error 91.
   void writeLines(std::string_view lines, SourcePlace where = SourcePlace::current()) const;
+  // The unit's output lent for whole lines written from another thread
+  // (line_writer below); valid while the unit stays connected.
+  LineWriter lineWriter(SourcePlace where = SourcePlace::current()) const;
   // A codec's diagnostic raised as an error report on this unit, as the
   // read or write of its record on the unit would have raised it.
   void report(const Diagnostic& diagnostic, SourcePlace where = SourcePlace::current()) const;
@@ -104,6 +111,32 @@ private:
 
   int number_;
   bool isConsole_;
+};
+
+// A unit's output written from a thread other than the run's: whole lines
+// (a copy's worker writing the rows it made, from the memory it made them
+// in). It reaches the unit's file only, never the run, the reports or the
+// table of units, so it may write while the run's thread is inside no call
+// of this library, and only then: the caller makes the two take turns. A
+// refused write raises nothing there; it is kept, and the run's thread
+// raises it with raiseFailure, as writeLines would have (error 91, or the
+// quiet end of a closed pipe on standard output).
+class LineWriter {
+public:
+  // What the unit holds, then the lines, written out; false when the system
+  // refused them (and for every write after that).
+  bool write(std::string_view lines);
+  bool failed() const { return failed_; }
+  // On the run's thread: the refused write's report.
+  void raiseFailure(SourcePlace where = SourcePlace::current()) const;
+
+private:
+  friend class TextUnit;
+  explicit LineWriter(UnitFile& file) : file_(&file) {}
+
+  UnitFile* file_;
+  bool failed_ = false;
+  int error_ = 0;
 };
 
 } // namespace recio

@@ -72,6 +72,21 @@ void TextUnit::writeLines(std::string_view lines, SourcePlace where) const {
   t.file.writeLines(lines, t.st);
 }
 
+LineWriter TextUnit::lineWriter(SourcePlace where) const {
+  const Target t = targetOf(number_, isConsole_, where);
+  t.file.beginWrite(t.st);
+  return LineWriter(t.file);
+}
+
+bool LineWriter::write(std::string_view lines) {
+  if (!failed_) failed_ = !file_->writeLinesUnreported(lines, error_);
+  return !failed_;
+}
+
+void LineWriter::raiseFailure(SourcePlace where) const {
+  if (failed_) file_->reportWriteFailure(Run::current().statement(where), error_);
+}
+
 void TextUnit::report(const Diagnostic& diagnostic, SourcePlace where) const {
   Run& run = Run::current();
   UnitTable& units = run.units();

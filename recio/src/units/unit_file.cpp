@@ -265,17 +265,29 @@ void UnitFile::writeLines(std::string_view lines, const Statement& st) {
   }
 }
 
+bool UnitFile::writeLinesUnreported(std::string_view lines, int& error) {
+  if (writeOut()) {
+    writer_.closeLine();
+    if (writeBytes(lines)) return true;
+  }
+  error = platform::lastError();
+  return false;
+}
+
 void UnitFile::flush(const Statement& st) {
   if (!writeOut()) reportWriteFailure(st);
 }
 
 void UnitFile::reportWriteFailure(const Statement& st) {
-  if (borrowed_ && platform::isClosedPipe(platform::lastError())) {
+  reportWriteFailure(st, platform::lastError());
+}
+
+void UnitFile::reportWriteFailure(const Statement& st, int error) {
+  if (borrowed_ && platform::isClosedPipe(error)) {
     st.errors.outputClosed(st.place);
     return; // only after an in-process run end
   }
-  st.raise(ErrorNumber::cannotWrite, number_,
-           name_ + ": " + platform::errorText(platform::lastError()));
+  st.raise(ErrorNumber::cannotWrite, number_, name_ + ": " + platform::errorText(error));
 }
 
 bool UnitFile::writeOut() {

@@ -95,6 +95,13 @@ public:
   void writeThrough() { writeThrough_ = true; }
   // Whole lines, line ends included, as a statement's records.
   void writeLines(std::string_view lines, const Statement& st);
+  // Whole lines from another thread while the unit's own thread is outside
+  // the library: what is pending, then the lines, written out, with no
+  // report; false when the system refused them, the reason in `error`.
+  bool writeLinesUnreported(std::string_view lines, int& error);
+  // Error 91 for a write the system refused with `error` (a closed pipe
+  // on standard output ends the run quietly instead).
+  void reportWriteFailure(const Statement& st, int error);
   bool lineOpen() const { return writer_.lineOpen(); }
   void lineEndIfOpen() { writer_.lineEndIfOpen(); }
   void endLine() { writer_.endLine(); }
