@@ -18,7 +18,7 @@ namespace recio {
 
 // Paths by name in failure messages.
 void PrintTo(RealPath path, std::ostream* os) {
-  static const char* const names[] = {"settled", "nonFinite", "arithmetic", "general", "exact"};
+  static const char* const names[] = {"settled", "nonFinite", "arithmetic", "general"};
   *os << names[static_cast<int>(path)];
 }
 
@@ -321,9 +321,10 @@ TEST(EditInputReal, PlainFieldsAreNearest) {
   }
 }
 
-// Which step settles a field. The fields a model run writes (eight or nine
-// digits filled to the width, negative values, E fields with wide
-// exponents) never need the exact path.
+// Which step settles a field: the fields a model run writes (eight or nine
+// digits filled to the width, negative values) take one floating-point
+// operation; far exponents, more digits and halfway points the general
+// conversion.
 TEST(EditInputReal, StepTakenPerField) {
   struct Case {
     std::string field;
@@ -350,8 +351,8 @@ TEST(EditInputReal, StepTakenPerField) {
       {"16777217", 0, RealPath::general}, // halfway between two floats
       {"3.4028235E38", 3, RealPath::general},
       {"1.4E-45", 3, RealPath::general},
-      {"1234567890123456789012345", 0, RealPath::general}, // the dropped digits do not matter
-      {"16777217.000000000000000000000000000000001", 0, RealPath::exact},
+      {"1234567890123456789012345", 0, RealPath::general},
+      {"16777217.000000000000000000000000000000001", 0, RealPath::general},
   };
   for (const Case& c : cases)
     EXPECT_EQ(realFieldPath(c.field, c.d), c.path) << '"' << c.field << "\" d=" << c.d;
@@ -362,7 +363,6 @@ struct BuiltField {
   std::string field;
   int d = 0;
   std::string decimal;      // sign, digits, "e", power: what std::from_chars reads
-  bool modelShaped = false; // as a model run writes it
 };
 
 std::string randomDigits(std::mt19937& rng, std::size_t n) {
@@ -433,7 +433,6 @@ BuiltField buildField(std::mt19937& rng) {
   if (rng() % 2 != 0) text.insert(0, rng() % 4, ' ');
   if (rng() % 4 == 0) text.append(rng() % 4, ' ');
   b.field = text;
-  b.modelShaped = shape <= 4 && significant <= 9;
   return b;
 }
 
@@ -454,7 +453,7 @@ std::pair<float, bool> referenceValue(const std::string& decimal) {
 }
 
 // Random fields of every shape against the nearest float by the standard
-// library; the model-shaped ones stay off the exact path.
+// library.
 TEST(EditInputReal, RandomFieldsReadAsTheNearestFloat) {
   std::mt19937 rng(17);
   for (int i = 0; i < 200000; ++i) {
@@ -465,9 +464,6 @@ TEST(EditInputReal, RandomFieldsReadAsTheNearestFloat) {
         << '"' << b.field << "\" d=" << b.d << " " << b.decimal;
     ASSERT_EQ(r.diag.outOfRange, outOfRange) << '"' << b.field << '"';
     ASSERT_EQ(r.diag.badCount, 0) << '"' << b.field << '"';
-    if (b.modelShaped) {
-      ASSERT_NE(realFieldPath(b.field, b.d), RealPath::exact) << b.field;
-    }
   }
 }
 

@@ -3,12 +3,11 @@
 // is always produced.
 //
 // A real field is scanned once into its sign, its first 19 significant
-// digits with their decimal exponent, and every significant digit for the
-// exact step; the value is rounded once to the nearest float by the first of
-// three steps that decides it: one correctly rounded floating-point
-// operation where the digits and the power of ten are both exact, fast_float
-// on the held digits, and last fast_float on every digit of the field (its
-// from_chars is correctly rounded for any number of digits).
+// digits with their decimal exponent, and every significant digit; the
+// value is rounded once to the nearest float: by one correctly rounded
+// floating-point operation where the held digits and the power of ten are
+// both exact, else by fast_float's from_chars on every significant digit
+// (correctly rounded for any number of digits).
 #include "transfers/edit_input.h"
 
 #include <fast_float/fast_float.h>
@@ -45,7 +44,7 @@ bool isExponentLetter(char c) {
 
 // Significant digits that a uint64 holds whatever they are.
 constexpr int heldDigits = 19;
-// Significant digits kept for the exact step: every digit a formatted field
+// Significant digits kept for the conversion: every digit a formatted field
 // (at most 255 columns) can hold, so its value is kept exactly; a longer
 // free-form value keeps a dropped nonzero tail as one sticky digit, which
 // decides the rounding to float exactly since the halfway points between
@@ -203,24 +202,6 @@ T fromDecimalText(const char* digits, int count, std::int64_t power, bool& overf
   return value;
 }
 
-// The general step on the held digits. When a nonzero digit was dropped the
-// value lies strictly between digits and digits + 1 (times the power): it is
-// decided when both round to the same float. Returns false, deciding
-// nothing, otherwise.
-bool generalValue(const RealScan& s, float& value, bool& overflow) {
-  char digits[24];
-  const auto held = [&](std::uint64_t v) {
-    return static_cast<int>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
-  };
-  const std::int64_t power = s.number.power;
-  value = fromDecimalText(digits, held(s.number.digits), power, overflow);
-  if (!s.dropped) return true;
-  bool upperOverflow = false;
-  const float upper = fromDecimalText(digits, held(s.number.digits + 1), power, upperOverflow);
-  return std::bit_cast<std::uint32_t>(upper) == std::bit_cast<std::uint32_t>(value) &&
-         upperOverflow == overflow;
-}
-
 // A real field in one pass, then the steps in turn; `path` (when not null)
 // learns which one settled it.
 RealInput readReal(std::string_view field, int d, RealPath* path) {
@@ -251,11 +232,8 @@ RealInput readReal(std::string_view field, int d, RealPath* path) {
     note(RealPath::settled);
   } else if (!s.dropped && detail::arithmeticValue(number.digits, number.power, value)) {
     note(RealPath::arithmetic);
-  } else if (generalValue(s, value, overflow)) {
-    note(RealPath::general);
   } else {
-    note(RealPath::exact);
-    overflow = false;
+    note(RealPath::general);
     value = fromDecimalText(s.kept, s.keptCount, s.keptPower, overflow);
   }
   if (overflow) {

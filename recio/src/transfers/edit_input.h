@@ -58,8 +58,7 @@ enum class RealPath : unsigned char {
   settled,    // no significant digit, or beyond the range of float by its magnitude alone
   nonFinite,  // Inf or NaN
   arithmetic, // one correctly rounded floating-point operation
-  general,    // the general decimal-to-binary method on the first 19 digits
-  exact,      // every digit read exactly
+  general,    // the general decimal-to-binary conversion of every significant digit
 };
 
 namespace detail {
