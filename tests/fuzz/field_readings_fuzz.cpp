@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   agreement::Tally tally;
   for (std::size_t column = 0; column < line.size(); ++column) {
     agreement::forEachClass([&]<int W, int D, bool E>(std::integral_constant<int, W>,
-                                                       std::integral_constant<int, D>,
-                                                       std::bool_constant<E>) {
+                                                      std::integral_constant<int, D>,
+                                                      std::bool_constant<E>) {
       mustAgree(agreement::usualRealAt<W, D, E>(line, column, tally));
     });
     for (std::size_t w = 1; w <= 32 && column + w <= line.size(); ++w) {

@@ -362,7 +362,7 @@ TEST(EditInputReal, StepTakenPerField) {
 struct BuiltField {
   std::string field;
   int d = 0;
-  std::string decimal;      // sign, digits, "e", power: what std::from_chars reads
+  std::string decimal; // sign, digits, "e", power: what std::from_chars reads
 };
 
 std::string randomDigits(std::mt19937& rng, std::size_t n) {

@@ -24,8 +24,8 @@ struct Tally {
 
 inline std::string describe(const char* reading, std::string_view field, int d, float fast,
                             const RealInput& columns) {
-  return std::string(reading) + " on \"" + std::string(field) + "\" d=" + std::to_string(d) +
-         ": " + std::to_string(std::bit_cast<std::uint32_t>(fast)) + " against the scanner's " +
+  return std::string(reading) + " on \"" + std::string(field) + "\" d=" + std::to_string(d) + ": " +
+         std::to_string(std::bit_cast<std::uint32_t>(fast)) + " against the scanner's " +
          std::to_string(std::bit_cast<std::uint32_t>(columns.value)) +
          " (bad characters: " + std::to_string(columns.diag.badCount) +
          ", out of range: " + std::to_string(columns.diag.outOfRange) + ")";
@@ -95,7 +95,8 @@ template <class Check> void forEachClass(Check&& check) {
       };
       (one(std::integral_constant<int, I + 1>{}, std::false_type{}), ...);
       (one(std::integral_constant<int, I + 1>{}, std::true_type{}), ...);
-    }(std::make_integer_sequence<int, 7>{});
+    }
+    (std::make_integer_sequence<int, 7>{});
   };
   forWidth(std::integral_constant<int, 8>{});
   forWidth(std::integral_constant<int, 9>{});

@@ -65,8 +65,8 @@ TEST(FieldAgreement, UsualRealsAllAtOnceAsTheScannerReadsThem) {
   std::mt19937 rng(41);
   agreement::Tally atOnce, scanned;
   agreement::forEachClass([&]<int W, int D, bool E>(std::integral_constant<int, W>,
-                                                     std::integral_constant<int, D>,
-                                                     std::bool_constant<E>) {
+                                                    std::integral_constant<int, D>,
+                                                    std::bool_constant<E>) {
     for (int i = 0; i < 20000; ++i) {
       // Columns before the field (none, or enough to load it in one piece)
       // and after it.
