@@ -34,8 +34,7 @@ std::vector<FieldSpec> RecordFormat::fields(std::size_t limit) const {
   while (out.size() < cap) {
     const DataEdit edit = control.next(cap - out.size());
     if (!edit || sink.reverted) break;
-    out.insert(out.end(), edit.count,
-               FieldSpec{edit.op->step->takes, edit.width(), edit.decimals()});
+    out.insert(out.end(), edit.count, FieldSpec{edit.step->takes, edit.width(), edit.decimals()});
   }
   return out;
 }

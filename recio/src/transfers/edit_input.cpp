@@ -204,7 +204,7 @@ T fromDecimalText(const char* digits, int count, std::int64_t power, bool& overf
 
 // A real field in one pass, then the steps in turn; `path` (when not null)
 // learns which one settled it.
-RealInput readReal(std::string_view field, int d, RealPath* path) {
+RealInput realFromColumns(std::string_view field, int d, RealPath* path) {
   const auto note = [path](RealPath taken) {
     if (path != nullptr) *path = taken;
   };
@@ -249,7 +249,7 @@ RealInput readReal(std::string_view field, int d, RealPath* path) {
 namespace detail {
 
 RealInput readRealColumns(std::string_view field, int d) {
-  return readReal(field, d, nullptr);
+  return realFromColumns(field, d, nullptr);
 }
 
 namespace {
@@ -359,7 +359,7 @@ RealPath realFieldPath(std::string_view field, int d) {
       detail::arithmeticValue(number.digits, number.power, value))
     return number.digits == 0 ? RealPath::settled : RealPath::arithmetic;
   RealPath path = RealPath::settled;
-  readReal(field, d, &path);
+  realFromColumns(field, d, &path);
   return path;
 }
 

@@ -539,7 +539,7 @@ constexpr int stepDecimals = field_classes::decimals;
 template <bool Exponent, std::size_t... I> constexpr auto stepsOf(std::index_sequence<I...>) {
   using field_classes::decimalsOf;
   using field_classes::widthOf;
-  return std::array<WriteFieldsStep, sizeof...(I)>{
+  return std::array<WriteStep, sizeof...(I)>{
       (Exponent ? editStep<widthOf(I), writeExponentAt<widthOf(I), decimalsOf(I)>>
                 : editStep<widthOf(I), writeFixedAt<widthOf(I), decimalsOf(I)>>)...};
 }
@@ -549,8 +549,8 @@ template <bool Exponent, std::size_t... D> constexpr auto onesOf(std::index_sequ
                                                : editOne<writeFixedAt<0, static_cast<int>(D)>>)...};
 }
 constexpr auto stepIndexes = std::make_index_sequence<field_classes::count>{};
-constexpr auto fixedSteps = stepsOf<false>(stepIndexes);
-constexpr auto exponentSteps = stepsOf<true>(stepIndexes);
+constexpr auto fixedWrites = stepsOf<false>(stepIndexes);
+constexpr auto exponentWrites = stepsOf<true>(stepIndexes);
 constexpr auto fixedOnes = onesOf<false>(std::make_index_sequence<stepDecimals>{});
 constexpr auto exponentOnes = onesOf<true>(std::make_index_sequence<stepDecimals>{});
 
@@ -576,12 +576,12 @@ void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t, const char* val
   writeIntegerRun(out, w, values, n);
 }
 
-WriteFieldsStep fixedWriteStep(std::uint32_t w, std::uint32_t d) {
-  return d < stepDecimals ? fixedSteps[stepIndex(w, d)] : writeFixedStepAny;
+WriteStep fixedWriteStep(std::uint32_t w, std::uint32_t d) {
+  return d < stepDecimals ? fixedWrites[stepIndex(w, d)] : writeFixedStepAny;
 }
 
-WriteFieldsStep exponentWriteStep(std::uint32_t w, std::uint32_t d) {
-  return d < stepDecimals ? exponentSteps[stepIndex(w, d)] : writeExponentStepAny;
+WriteStep exponentWriteStep(std::uint32_t w, std::uint32_t d) {
+  return d < stepDecimals ? exponentWrites[stepIndex(w, d)] : writeExponentStepAny;
 }
 
 } // namespace recio

@@ -26,14 +26,14 @@ void writeExponentField(char* out, int w, int d, float value);
 // The same edits as the steps of a layout's fields: `n` values of the list
 // (`values`, `size` bytes each) into fields of width w side by side from
 // `out`, d decimals.
-using WriteFieldsStep = void (*)(char* out, std::uint32_t w, std::uint32_t d, const char* values,
-                                 std::size_t size, std::size_t n);
+using WriteStep = void (*)(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                           std::size_t size, std::size_t n);
 void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
                       std::size_t size, std::size_t n);
 // The step of an F or E field of width w and d decimals: compiled with d
 // known for d up to 7, and with w known too for w up to 16; the exact path,
 // value by value, for more decimals.
-WriteFieldsStep fixedWriteStep(std::uint32_t w, std::uint32_t d);
-WriteFieldsStep exponentWriteStep(std::uint32_t w, std::uint32_t d);
+WriteStep fixedWriteStep(std::uint32_t w, std::uint32_t d);
+WriteStep exponentWriteStep(std::uint32_t w, std::uint32_t d);
 
 } // namespace recio

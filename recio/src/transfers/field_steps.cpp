@@ -69,10 +69,11 @@ void readNumbers(const ReadFields& f, char* values, std::size_t, std::size_t n) 
   }
 }
 
-inline bool readInteger(std::string_view field, int, std::int32_t& value, FieldDiagnostics& diag) {
+inline bool readInteger32(std::string_view field, int, std::int32_t& value,
+                          FieldDiagnostics& diag) {
   return readIntegerField(field, value, diag);
 }
-inline bool readReal(std::string_view field, int d, float& value, FieldDiagnostics& diag) {
+inline bool readReal32(std::string_view field, int d, float& value, FieldDiagnostics& diag) {
   return readRealField(field, d, value, diag);
 }
 inline bool readInteger64(std::string_view field, int, std::int64_t& value,
@@ -100,11 +101,11 @@ void readTexts(const ReadFields& f, char* values, std::size_t size, std::size_t 
 void readIntegers(const ReadFields& f, char* values, std::size_t size, std::size_t n) {
   if (size == sizeof(std::int64_t))
     return readNumbers<std::int64_t, readInteger64>(f, values, size, n);
-  return readNumbers<std::int32_t, readInteger>(f, values, size, n);
+  return readNumbers<std::int32_t, readInteger32>(f, values, size, n);
 }
 void readReals(const ReadFields& f, char* values, std::size_t size, std::size_t n) {
   if (size == sizeof(double)) return readNumbers<double, readRealField64>(f, values, size, n);
-  return readNumbers<float, readReal>(f, values, size, n);
+  return readNumbers<float, readReal32>(f, values, size, n);
 }
 
 // One real field at `column` through readReals.
@@ -188,12 +189,12 @@ const FieldStep& fieldStepFor(OpKind kind, std::uint32_t w, std::uint32_t d) {
   case OpKind::integer:
     return integerStep;
   case OpKind::fixed: {
-    static const RealSteps fixedSteps = realSteps(false);
-    return fixedSteps[realClass(w, d)];
+    static const RealSteps fixedTable = realSteps(false);
+    return fixedTable[realClass(w, d)];
   }
   case OpKind::exponent: {
-    static const RealSteps exponentSteps = realSteps(true);
-    return exponentSteps[realClass(w, d)];
+    static const RealSteps exponentTable = realSteps(true);
+    return exponentTable[realClass(w, d)];
   }
   default:
     return textStep;

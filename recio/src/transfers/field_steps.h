@@ -9,15 +9,11 @@
 #include <string_view>
 
 #include "recio/io_item.h"
+#include "transfers/edit_output.h"
 #include "transfers/field_report.h"
 #include "transfers/layout_program.h"
 
 namespace recio {
-
-// `n` values, `size` bytes each, from `values` into fields of width w side by
-// side from `out`; d is the field's decimals.
-using WriteStep = void (*)(char* out, std::uint32_t w, std::uint32_t d, const char* values,
-                           std::size_t size, std::size_t n);
 
 // The fields of a read: the line, the column (0-based) of the first field,
 // and the field's width and decimals; columns past the end of the line read

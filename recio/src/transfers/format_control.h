@@ -14,19 +14,31 @@
 
 namespace recio {
 
-// The field that the next values go through: its op (kind, w, d, step), how
-// many values this edit takes, and the literal written right after them,
-// which is empty unless they are the item's last repetitions. A null op
+// The field that the next values go through, as values: its kind, w and d,
+// its steps (the list item it takes, its write and its read), how many
+// values this edit takes, and the literal written right after them, which
+// is empty unless they are the item's last repetitions. An edit of no kind
 // means that values remain but the layout holds no data item for them.
-struct DataEdit {
-  const ProgramOp* op = nullptr;
+class DataEdit {
+public:
+  DataEdit() = default;
+  DataEdit(const ProgramOp& op, std::uint32_t values, std::string_view after)
+      : step(op.step), count(values), trailer(after), kind_(op.kind), decimals_(op.decimals),
+        width_(op.width) {}
+
+  const FieldStep* step = nullptr;
   std::uint32_t count = 0;
   std::string_view trailer;
 
-  explicit operator bool() const { return op != nullptr; }
-  OpKind kind() const { return op->kind; }
-  std::uint32_t width() const { return op->width; }
-  std::uint32_t decimals() const { return op->decimals; }
+  explicit operator bool() const { return kind_ != OpKind::formatEnd; }
+  OpKind kind() const { return kind_; }
+  std::uint32_t width() const { return width_; }
+  std::uint32_t decimals() const { return decimals_; }
+
+private:
+  OpKind kind_ = OpKind::formatEnd;
+  std::uint8_t decimals_ = 0;
+  std::uint32_t width_ = 0;
 };
 
 // Sink requirements:
@@ -49,14 +61,14 @@ public:
         return {};
       }
     }
-    const ProgramOp* op = current_;
+    const ProgramOp& op = *current_;
     if (available < left_) {
       left_ -= static_cast<std::uint32_t>(available);
       return {op, static_cast<std::uint32_t>(available), {}};
     }
     const std::uint32_t count = left_;
     left_ = 0;
-    return {op, count, program_.textOf(*op)};
+    return {op, count, program_.textOf(op)};
   }
 
   // After the last value: carries out every literal, skip, record end and $

@@ -408,13 +408,13 @@ void writeRecords(Target& target, const LayoutProgram& program, WriteList items,
         sink.finish(advance);
         return;
       }
-      const bool matches = edit.op->step->takes == item.kind();
+      const bool matches = edit.step->takes == item.kind();
       const std::size_t w = matches ? widthOf(edit, size) : edit.width();
       const std::size_t trailer = edit.trailer.size();
       char* out = sink.field(w * edit.count + trailer);
       if (matches)
-        edit.op->step->write(out, static_cast<std::uint32_t>(w), edit.decimals(), values, size,
-                             edit.count);
+        edit.step->write(out, static_cast<std::uint32_t>(w), edit.decimals(), values, size,
+                         edit.count);
       else
         std::memset(out, '*', w * edit.count);
       writeTrailer(out + w * edit.count, edit.trailer);
@@ -451,13 +451,13 @@ void readRecords(Target& target, const LayoutProgram& program, ReadList items) {
         target.raise(ErrorNumber::noDataItem, done, 1, sink.column());
         return;
       }
-      const bool matches = edit.op->step->takes == item.kind();
+      const bool matches = edit.step->takes == item.kind();
       const std::size_t w = matches ? widthOf(edit, size) : edit.width();
       target.atEdit(done, sink.column(), static_cast<std::uint32_t>(w), edit.count);
       if (matches) {
         const ReadFields fields{sink.line(), sink.column(), static_cast<std::uint32_t>(w),
                                 edit.decimals(), &reporter};
-        edit.op->step->read(fields, values, size, edit.count);
+        edit.step->read(fields, values, size, edit.count);
       } else {
         target.raise(ErrorNumber::itemMismatch, done, edit.count, sink.column());
       }
