@@ -148,4 +148,36 @@ private:
   Level stack_[32];
 };
 
+// Format control's own pass over a row program (LayoutProgram::rowValues):
+// data items only, each with its lead, its repeats and its trailer, taken
+// by a list of at most rowValues() values in one pass, without the general
+// walk, so that the caller's cursor stays in registers. Each list item's
+// values are handed out in stretches that one field takes:
+// field(op, item, values, count) for `count` values from `values` (the
+// item's textAt); lead(columns) comes before a field's first value and
+// trailer(op) after its last.
+template <class List, class Lead, class Field, class Trailer>
+[[gnu::always_inline]] inline void walkRow(const LayoutProgram& program, const List& items,
+                                           Lead&& lead, Field&& field, Trailer&& trailer) {
+  const ProgramOp* op = program.ops() - 1;
+  std::uint32_t left = 0; // repeats of op still to take
+  for (const auto& item : items) {
+    auto values = item.textAt(0);
+    const std::size_t size = item.elementSize();
+    for (std::size_t n = item.count(); n != 0;) {
+      if (left == 0) { // on to the next field, past its lead
+        ++op;
+        if (op->skip != 0) lead(op->skip);
+        left = op->repeat;
+      }
+      const std::uint32_t take = left < n ? left : static_cast<std::uint32_t>(n);
+      field(*op, item, values, take);
+      values += take * size;
+      n -= take;
+      left -= take;
+      if (left == 0) trailer(*op);
+    }
+  }
+}
+
 } // namespace recio

@@ -308,42 +308,30 @@ inline char* writeFieldTrailer(char* out, const ProgramOp& op, const char* pool)
   return out + n;
 }
 
-// A list through a row program (LayoutProgram::rowValues) in one pass: each
-// field takes its values, writes them and its trailer from `out`, room
-// reserved for the whole row. What format control would do, without its
-// general walk; kept apart so that its few values stay in registers.
+// A list through a row program (LayoutProgram::rowValues) in one pass of
+// format control's row walk: each field writes its values and its trailer
+// from `out`, room reserved for the whole row.
 template <class Target>
 [[gnu::noinline]] char* writeRowFields(char* out, const LayoutProgram& program, WriteList items,
                                        WriteSink<Target>& sink, Target& target) {
   const char* const pool = program.pool();
-  const ProgramOp* op = program.ops() - 1;
-  std::uint32_t left = 0; // repeats of op still to take
-  std::size_t done = 0;   // values written
-  for (const WriteItem& item : items) {
-    const char* values = item.textAt(0);
-    for (std::size_t n = item.count(); n != 0;) {
-      if (left == 0) { // on to the next field, past its lead
-        ++op;
-        if (op->skip != 0) {
-          std::memset(out, ' ', op->skip);
-          out += op->skip;
+  std::size_t done = 0; // values written
+  walkRow(
+      program, items,
+      [&](std::uint32_t columns) {
+        std::memset(out, ' ', columns);
+        out += columns;
+      },
+      [&](const ProgramOp& op, const WriteItem& item, const char* values, std::uint32_t take) {
+        if (op.step->takes == item.kind()) [[likely]] {
+          op.step->write(out, op.width, op.decimals, values, item.elementSize(), take);
+          out += std::size_t{op.width} * take;
+        } else {
+          out = writeMismatches(out, op, take, sink, target, done);
         }
-        left = op->repeat;
-      }
-      const std::uint32_t take = left < n ? left : static_cast<std::uint32_t>(n);
-      if (op->step->takes == item.kind()) [[likely]] {
-        op->step->write(out, op->width, op->decimals, values, item.elementSize(), take);
-        out += std::size_t{op->width} * take;
-      } else {
-        out = writeMismatches(out, *op, take, sink, target, done);
-      }
-      values += take * item.elementSize();
-      n -= take;
-      if constexpr (Target::namesValues) done += take;
-      left -= take;
-      if (left == 0) out = writeFieldTrailer(out, *op, pool);
-    }
-  }
+        if constexpr (Target::namesValues) done += take;
+      },
+      [&](const ProgramOp& op) { out = writeFieldTrailer(out, op, pool); });
   return out;
 }
 
@@ -351,35 +339,22 @@ template <class Target>
 template <class Target>
 void readRow(ReadSink<Target>& sink, const LayoutProgram& program, ReadList items, Target& target) {
   const FieldReporter& reporter = target.reporter();
-  const ProgramOp* next = program.ops();
-  const ProgramOp* op = nullptr;
-  std::uint32_t left = 0;
   std::size_t column = 0;
   std::size_t done = 0; // values read
-  for (const ReadItem& item : items) {
-    char* values = item.textAt(0);
-    const std::size_t size = item.elementSize();
-    for (std::size_t n = item.count(); n != 0;) {
-      if (left == 0) {
-        op = next++;
-        column += op->skip;
-        left = op->repeat;
-      }
-      const std::uint32_t take = left < n ? left : static_cast<std::uint32_t>(n);
-      target.atEdit(done, column, op->width, take);
-      if (op->step->takes == item.kind()) {
-        op->step->read({sink.line(), column, op->width, op->decimals, &reporter}, values, size,
-                       take);
-      } else {
-        target.raise(ErrorNumber::itemMismatch, done, take, column);
-      }
-      column += std::size_t{op->width} * take;
-      values += take * size;
-      n -= take;
-      if constexpr (Target::namesValues) done += take;
-      left -= take;
-    }
-  }
+  walkRow(
+      program, items, [&](std::uint32_t columns) { column += columns; },
+      [&](const ProgramOp& op, const ReadItem& item, char* values, std::uint32_t take) {
+        target.atEdit(done, column, op.width, take);
+        if (op.step->takes == item.kind()) {
+          op.step->read({sink.line(), column, op.width, op.decimals, &reporter}, values,
+                        item.elementSize(), take);
+        } else {
+          target.raise(ErrorNumber::itemMismatch, done, take, column);
+        }
+        column += std::size_t{op.width} * take;
+        if constexpr (Target::namesValues) done += take;
+      },
+      [](const ProgramOp&) {});
   sink.skip(column);
 }
 

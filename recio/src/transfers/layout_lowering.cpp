@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "transfers/field_steps.h"
+#include "transfers/format_control.h"
 #include "transfers/layout_syntax.h"
 
 namespace recio {
@@ -205,13 +206,30 @@ LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::
                              std::uint32_t reversion, bool hasData, bool hasLiteral)
     : text_(std::move(text)), ops_(std::move(ops)), pool_(std::move(pool)), reversion_(reversion),
       hasData_(hasData), hasLiteral_(hasLiteral) {
-  std::size_t values = 0, width = 0;
+  // A row: data items only, each with its width, up to the final
+  // parenthesis; its width is what format control's row walk writes for as
+  // many values as its repeats.
+  std::size_t values = 0;
   for (const ProgramOp& op : ops_) {
     if (op.kind == OpKind::formatEnd) break;
     if (!op.isData() || op.width == 0) return;
     values += op.repeat;
-    width += op.skip + std::size_t{op.width} * op.repeat + op.text.length;
   }
+  struct AllValues { // as many values as the repeats, none of them looked at
+    std::size_t values;
+    std::size_t count() const { return values; }
+    std::size_t elementSize() const { return 0; }
+    const char* textAt(std::size_t) const { return &nothing; }
+    char nothing = 0;
+  };
+  const AllValues list[] = {{values}};
+  std::size_t width = 0;
+  walkRow(
+      *this, list, [&](std::uint32_t columns) { width += columns; },
+      [&](const ProgramOp& op, const AllValues&, const char*, std::uint32_t count) {
+        width += std::size_t{op.width} * count;
+      },
+      [&](const ProgramOp& op) { width += op.text.length; });
   if (width > maxRowWidth) return; // room for it is asked at once: wider ones take the walk
   rowValues_ = values;
   rowWidth_ = width;
