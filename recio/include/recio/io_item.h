@@ -40,6 +40,9 @@ enum class ItemKind : std::uint8_t { integer, real, text };
 
 namespace detail {
 
+// The library's access to a list item's bytes (transfers/item_bytes.h).
+struct ItemBytes;
+
 // The shape both lists share: a kind, a first element, a count and the size
 // of one element (4 or 8 for numbers, the text length for texts). `Byte` is
 // char for a read list and const char for a write list.
@@ -96,10 +99,10 @@ public:
     return ReadItem(ItemKind::text, chars, 1, length);
   }
 
-  // The bytes of element i (elementSize() of them).
-  char* textAt(std::size_t i) const { return data_ + i * size_; }
-
 private:
+  friend struct detail::ItemBytes;
+  // The bytes of element i (elementSize() of them), for the library only.
+  char* textAt(std::size_t i) const { return data_ + i * size_; }
   ReadItem(ItemKind k, char* d, std::size_t count, std::size_t size)
       : ListItem(k, d, count, size) {}
 };
@@ -132,10 +135,10 @@ public:
   }
   static WriteItem text(std::string_view s) { return text(s.data(), s.size()); }
 
-  // The bytes of element i (elementSize() of them).
-  const char* textAt(std::size_t i) const { return data_ + i * size_; }
-
 private:
+  friend struct detail::ItemBytes;
+  // The bytes of element i (elementSize() of them), for the library only.
+  const char* textAt(std::size_t i) const { return data_ + i * size_; }
   WriteItem(ItemKind k, const char* d, std::size_t count, std::size_t size)
       : ListItem(k, d, count, size) {}
 };

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "transfers/item_bytes.h"
 #include "transfers/layout_program.h"
 
 namespace recio {
@@ -154,7 +155,7 @@ private:
 // walk, so that the caller's cursor stays in registers. Each list item's
 // values are handed out in stretches that one field takes:
 // field(op, item, values, count) for `count` values from `values` (the
-// item's textAt); lead(columns) comes before a field's first value and
+// item's bytesAt); lead(columns) comes before a field's first value and
 // trailer(op) after its last.
 template <class List, class Lead, class Field, class Trailer>
 [[gnu::always_inline]] inline void walkRow(const LayoutProgram& program, const List& items,
@@ -162,7 +163,7 @@ template <class List, class Lead, class Field, class Trailer>
   const ProgramOp* op = program.ops() - 1;
   std::uint32_t left = 0; // repeats of op still to take
   for (const auto& item : items) {
-    auto values = item.textAt(0);
+    auto values = bytesAt(item, 0);
     const std::size_t size = item.elementSize();
     for (std::size_t n = item.count(); n != 0;) {
       if (left == 0) { // on to the next field, past its lead

@@ -374,7 +374,7 @@ void writeRecords(Target& target, const LayoutProgram& program, WriteList items,
   FormatControl<WriteSink<Target>> control(program, sink);
   std::size_t done = 0; // values written
   for (const WriteItem& item : items) {
-    const char* values = item.textAt(0);
+    const char* values = bytesAt(item, 0);
     const std::size_t size = item.elementSize();
     for (std::size_t left = item.count(); left != 0;) {
       const DataEdit edit = control.next(left);
@@ -418,7 +418,7 @@ void readRecords(Target& target, const LayoutProgram& program, ReadList items) {
   FormatControl<ReadSink<Target>> control(program, sink);
   std::size_t done = 0; // values read
   for (const ReadItem& item : items) {
-    char* values = item.textAt(0);
+    char* values = bytesAt(item, 0);
     const std::size_t size = item.elementSize();
     for (std::size_t left = item.count(); left != 0;) {
       const DataEdit edit = control.next(left);

@@ -15,6 +15,7 @@
 #include "transfers/edit_input.h"
 #include "transfers/edit_output.h"
 #include "transfers/field_report.h"
+#include "transfers/item_bytes.h"
 
 namespace recio {
 namespace {
@@ -84,8 +85,8 @@ void readFree(UnitFile& u, ReadList items, const Statement& st) {
       case ItemKind::text: {
         std::size_t n = item.elementSize();
         std::size_t k = v.size() < n ? v.size() : n;
-        std::memcpy(item.textAt(i), v.data(), k);
-        std::memset(item.textAt(i) + k, ' ', n - k);
+        std::memcpy(bytesAt(item, i), v.data(), k);
+        std::memset(bytesAt(item, i) + k, ' ', n - k);
         break;
       }
       case ItemKind::integer: {
@@ -98,11 +99,11 @@ void readFree(UnitFile& u, ReadList items, const Statement& st) {
         if (item.elementSize() == sizeof(std::int64_t)) {
           std::int64_t value = 0;
           clean = readIntegerField64(v, value, diag);
-          std::memcpy(item.textAt(i), &value, sizeof value);
+          std::memcpy(bytesAt(item, i), &value, sizeof value);
         } else {
           std::int32_t value = 0;
           clean = readIntegerField(v, value, diag);
-          std::memcpy(item.textAt(i), &value, sizeof value);
+          std::memcpy(bytesAt(item, i), &value, sizeof value);
         }
         if (!clean) reportFieldDiagnostics(diag, true, u.reportNumber(), v, st);
         break;
@@ -117,11 +118,11 @@ void readFree(UnitFile& u, ReadList items, const Statement& st) {
         if (item.elementSize() == sizeof(double)) {
           double value = 0;
           clean = readRealField64(v, 0, value, diag);
-          std::memcpy(item.textAt(i), &value, sizeof value);
+          std::memcpy(bytesAt(item, i), &value, sizeof value);
         } else {
           float value = 0;
           clean = readRealField(v, 0, value, diag);
-          std::memcpy(item.textAt(i), &value, sizeof value);
+          std::memcpy(bytesAt(item, i), &value, sizeof value);
         }
         if (!clean) reportFieldDiagnostics(diag, false, u.reportNumber(), v, st);
         break;
@@ -140,12 +141,12 @@ void writeFree(UnitFile& u, WriteList items, const Statement& st) {
     for (std::size_t i = 0; i < item.count(); ++i) {
       switch (item.kind()) {
       case ItemKind::text:
-        u.append({item.textAt(i), item.elementSize()});
+        u.append({bytesAt(item, i), item.elementSize()});
         break;
       case ItemKind::integer: {
         char field[12];
         std::int32_t value;
-        std::memcpy(&value, item.textAt(i), sizeof value);
+        std::memcpy(&value, bytesAt(item, i), sizeof value);
         writeIntegerField(field, sizeof field, value);
         u.append({field, sizeof field});
         break;
@@ -153,7 +154,7 @@ void writeFree(UnitFile& u, WriteList items, const Statement& st) {
       case ItemKind::real: {
         char field[15];
         float value;
-        std::memcpy(&value, item.textAt(i), sizeof value);
+        std::memcpy(&value, bytesAt(item, i), sizeof value);
         writeExponentField(field, sizeof field, 7, value);
         u.append({field, sizeof field});
         break;

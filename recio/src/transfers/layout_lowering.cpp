@@ -200,6 +200,18 @@ bool holds(const std::vector<SyntaxItem>& items, OpKind kind) {
   });
 }
 
+// A list of as many values as a row's repeats, none of them looked at: the
+// row walk over it gives the row's width.
+struct AllValues {
+  std::size_t values;
+  std::size_t count() const { return values; }
+  std::size_t elementSize() const { return 0; }
+};
+const char* bytesAt(const AllValues&, std::size_t) {
+  static const char nothing = 0;
+  return &nothing;
+}
+
 } // namespace
 
 LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::string pool,
@@ -215,13 +227,6 @@ LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::
     if (!op.isData() || op.width == 0) return;
     values += op.repeat;
   }
-  struct AllValues { // as many values as the repeats, none of them looked at
-    std::size_t values;
-    std::size_t count() const { return values; }
-    std::size_t elementSize() const { return 0; }
-    const char* textAt(std::size_t) const { return &nothing; }
-    char nothing = 0;
-  };
   const AllValues list[] = {{values}};
   std::size_t width = 0;
   walkRow(
