@@ -69,9 +69,14 @@ public:
   // raised but printed when releaseReports is called (when the record is
   // complete), so that none lands inside the record. An error that ends the
   // run prints them first.
+  // HeldReports is the one holder; a record that ends inside the statement
+  // prints those held so far (printHeldReports), and holding goes on.
   void holdReports() { holding_ = true; }
   void releaseReports() {
     holding_ = false;
+    printHeldReports();
+  }
+  void printHeldReports() {
     if (!held_.empty()) printHeld();
   }
 

@@ -37,8 +37,7 @@ public:
   // while it was built.
   void recordEnd(std::size_t size) {
     unit_.endRecord(size, true, st_);
-    st_.errors.releaseReports();
-    st_.errors.holdReports();
+    st_.errors.printHeldReports();
   }
   void finish(std::size_t size, bool lineEnd) { unit_.endRecord(size, lineEnd, st_); }
   // The record so far ends at `recordEnd`: the unit knows it while the
