@@ -1,14 +1,18 @@
 // The field steps a compiled layout gives its fields read every field
-// exactly as the general scan does: the usual field in one pass over its
-// columns with w and d known, every other field through the scan.
+// exactly as the general scan does (the usual field in one pass over its
+// columns with w and d known, every other field through the scan), and
+// write every value exactly as the edit of any width does.
 #include "transfers/field_steps.h"
 
 #include <bit>
+#include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "run/run.h"
 #include "transfers/edit_input.h"
+#include "transfers/edit_output.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -75,6 +79,50 @@ TEST_F(FieldSteps, ReadEveryFieldAsTheScanDoes) {
           << '"' << field << "\" through " << c.w << "." << c.d;
     }
   }
+}
+
+// Values of every magnitude a field shows: random bit patterns, and values
+// whose digits end near a power of ten (where the text grows a column),
+// with both signs and zeros.
+std::vector<float> writtenValues(std::mt19937& rng) {
+  std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 1e8f, -99999.99f, 9999999.5f};
+  for (int i = 0; i < 20000; ++i)
+    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
+  for (int k = -8; k <= 9; ++k)
+    for (int i = 0; i < 200; ++i) {
+      const float v =
+          static_cast<float>(rng() % 2000000) / 1000000.0f * static_cast<float>(std::pow(10.0, k));
+      values.push_back(rng() % 2 ? v : -v);
+      values.push_back(std::nextafter(static_cast<float>(std::pow(10.0, k)), 0.0f));
+    }
+  return values;
+}
+
+TEST_F(FieldSteps, WriteEveryValueAsTheEditOfAnyWidthDoes) {
+  std::mt19937 rng(19);
+  const std::vector<float> values = writtenValues(rng);
+  for (const OpKind kind : {OpKind::fixed, OpKind::exponent})
+    for (const std::uint32_t w : {8u, 9u, 10u, 12u})
+      for (std::uint32_t d = 0; d <= 8; ++d) {
+        const FieldStep& step = fieldStepFor(kind, w, d);
+        for (std::size_t i = 0; i + 3 <= values.size(); i += 3) {
+          // One value, and three side by side.
+          char got[3 * 12], expected[3 * 12];
+          for (std::size_t k = 0; k < 3; ++k)
+            kind == OpKind::fixed ? writeFixedField(expected + k * w, static_cast<int>(w),
+                                                    static_cast<int>(d), values[i + k])
+                                  : writeExponentField(expected + k * w, static_cast<int>(w),
+                                                       static_cast<int>(d), values[i + k]);
+          const char* const bytes = reinterpret_cast<const char*>(&values[i]);
+          step.write(got, w, d, bytes, sizeof(float), 1);
+          ASSERT_EQ(std::string(got, w), std::string(expected, w))
+              << (kind == OpKind::fixed ? "F" : "E") << w << "." << d << " of "
+              << std::bit_cast<std::uint32_t>(values[i]);
+          step.write(got, w, d, bytes, sizeof(float), 3);
+          ASSERT_EQ(std::string(got, 3 * w), std::string(expected, 3 * w))
+              << (kind == OpKind::fixed ? "F" : "E") << w << "." << d;
+        }
+      }
 }
 
 } // namespace
