@@ -131,8 +131,17 @@ template <int W, int D, bool Exponent>
 void readUsualReals(const ReadFields& f, char* values, std::size_t size, std::size_t n) {
   if (size != sizeof(float)) return readReals(f, values, size, n);
   if (n == 1) return readUsualReal<W, D, Exponent>(f, f.column, values);
-  for (std::size_t i = 0; i < n; ++i)
-    readUsualReal<W, D, Exponent>(f, f.column + i * W, values + i * sizeof(float));
+  // Several: the usual field read in the loop itself, any other called out.
+  const char* const line = f.line.data();
+  for (std::size_t i = 0; i < n; ++i, values += sizeof(float)) {
+    const std::size_t column = f.column + i * W;
+    float v;
+    if (column + W <= f.line.size() &&
+        detail::readUsualRealAt<W, D, Exponent>(line, line + column, v))
+      std::memcpy(values, &v, sizeof v);
+    else
+      readOneReal(f, column, values);
+  }
 }
 
 // The read step of a real field by its (w, d) class (field_classes.h):
