@@ -465,12 +465,12 @@ template <int W, int D>
   const double magnitude = std::fabs(static_cast<double>(value) * pow10::asDouble(D));
   if (!(magnitude <= 1000000000.5)) // more than nine digits, Inf or NaN
     return writeFixedRest(out, width, D, value);
-    // Rounded to an integer, halves to even: one conversion where the
-    // processor has it (it rounds as the sum below does, to nearest), else
-    // adding 2^52, which leaves no bit below the units, and taking it away.
 #if defined(__SSE2__)
+  // Rounded to an integer by one conversion: to nearest, halves to even.
   const auto q = static_cast<std::uint32_t>(_mm_cvtsd_si64(_mm_set_sd(magnitude)));
 #else
+  // Adding 2^52 leaves no bit below the units: the sum rounds there, halves
+  // to even, and taking 2^52 away again is exact.
   constexpr double unitsOnly = 4503599627370496.0; // 2^52
   const auto q = static_cast<std::uint32_t>((magnitude + unitsOnly) - unitsOnly);
 #endif
