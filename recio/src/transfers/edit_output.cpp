@@ -466,8 +466,9 @@ template <int W, int D>
   if (!(magnitude <= 1000000000.5)) // more than nine digits, Inf or NaN
     return writeFixedRest(out, width, D, value);
 #if defined(__SSE2__)
-  // Rounded to an integer by one conversion: to nearest, halves to even.
-  const auto q = static_cast<std::uint32_t>(_mm_cvtsd_si64(_mm_set_sd(magnitude)));
+  // Rounded to an integer by one conversion: to nearest, halves to even
+  // (at most 10^9, so within a 32-bit integer).
+  const auto q = static_cast<std::uint32_t>(_mm_cvtsd_si32(_mm_set_sd(magnitude)));
 #else
   // Adding 2^52 leaves no bit below the units: the sum rounds there, halves
   // to even, and taking 2^52 away again is exact.
