@@ -65,7 +65,7 @@ public:
   // write's records are: buffered, a refused write error 91.
   void writeLines(std::string_view lines, SourcePlace where = SourcePlace::current()) const;
   // The unit's output lent for whole lines written from another thread
-  // (line_writer below); valid while the unit stays connected.
+  // (LineWriter below); valid while the unit stays connected.
   LineWriter lineWriter(SourcePlace where = SourcePlace::current()) const;
   // A codec's diagnostic raised as an error report on this unit, as the
   // read or write of its record on the unit would have raised it.

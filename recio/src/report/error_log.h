@@ -65,12 +65,12 @@ public:
   // Forgets every count: a fresh run.
   void clear();
 
-  // While a statement builds its record: reports are counted as they are
-  // raised but printed when releaseReports is called (when the record is
-  // complete), so that none lands inside the record. An error that ends the
-  // run prints them first.
-  // HeldReports is the one holder; a record that ends inside the statement
-  // prints those held so far (printHeldReports), and holding goes on.
+  // While a statement builds its record (HeldReports, the one holder):
+  // reports are counted as they are raised but printed when releaseReports
+  // is called (when the record is complete), so that none lands inside the
+  // record; a record that ends inside the statement prints those held so
+  // far (printHeldReports) and holding goes on. An error that ends the run
+  // prints them first.
   void holdReports() { holding_ = true; }
   void releaseReports() {
     holding_ = false;

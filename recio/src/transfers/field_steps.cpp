@@ -113,9 +113,11 @@ void readReals(const ReadFields& f, char* values, std::size_t size, std::size_t 
   readReals({f.line, column, f.width, f.decimals, f.reporter}, value, sizeof(float), 1);
 }
 
-// One field: the usual one needs no frame, any other leaves by a tail call.
+// One field at `column`: the usual one read all at once, any other through
+// readReals.
 template <int W, int D, bool Exponent>
-[[gnu::noinline]] void readUsualReal(const ReadFields& f, std::size_t column, char* value) {
+[[gnu::always_inline]] inline void readRealAt(const ReadFields& f, std::size_t column,
+                                              char* value) {
   float v;
   if (column + W <= f.line.size() &&
       detail::readUsualRealAt<W, D, Exponent>(f.line.data(), f.line.data() + column, v)) {
@@ -125,23 +127,22 @@ template <int W, int D, bool Exponent>
   return readOneReal(f, column, value);
 }
 
+// One field alone: the usual one needs no frame, any other leaves by a tail
+// call.
+template <int W, int D, bool Exponent>
+[[gnu::noinline]] void readUsualReal(const ReadFields& f, std::size_t column, char* value) {
+  return readRealAt<W, D, Exponent>(f, column, value);
+}
+
 // Real fields of width W and D decimals known when the layout is compiled:
 // each as the model writes it in one pass, any other through readReals.
+// Several are read in the step's own loop.
 template <int W, int D, bool Exponent>
 void readUsualReals(const ReadFields& f, char* values, std::size_t size, std::size_t n) {
   if (size != sizeof(float)) return readReals(f, values, size, n);
   if (n == 1) return readUsualReal<W, D, Exponent>(f, f.column, values);
-  // Several: the usual field read in the loop itself, any other called out.
-  const char* const line = f.line.data();
-  for (std::size_t i = 0; i < n; ++i, values += sizeof(float)) {
-    const std::size_t column = f.column + i * W;
-    float v;
-    if (column + W <= f.line.size() &&
-        detail::readUsualRealAt<W, D, Exponent>(line, line + column, v))
-      std::memcpy(values, &v, sizeof v);
-    else
-      readOneReal(f, column, values);
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    readRealAt<W, D, Exponent>(f, f.column + i * W, values + i * sizeof(float));
 }
 
 // The read step of a real field by its (w, d) class (field_classes.h):
