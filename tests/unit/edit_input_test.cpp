@@ -281,6 +281,44 @@ TEST(EditInputReal, HalfwayPointsRoundToEven) {
   }
 }
 
+// Fields of 9 to 16 digits as near a halfway point as their digits come:
+// the one multiplication in double lies within two units of the exact value
+// there, and the nearest float must still be the one found.
+TEST(EditInputReal, FewDigitsNearHalfwayPoints) {
+  std::mt19937 rng(29);
+  int general = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const int binade = static_cast<int>(rng() % 60) - 20; // about 1e-6 .. 1e12
+    const float lo = std::ldexp(1.0f + static_cast<float>(rng() & 0x7FFFFF) * 0x1p-23f, binade);
+    const double mid = (static_cast<double>(lo) + std::nextafter(lo, kInf)) / 2;
+    const int significant = 9 + static_cast<int>(rng() % 8);
+    char buf[64];
+    const std::string rounded(buf, std::to_chars(buf, buf + sizeof buf, mid,
+                                                 std::chars_format::scientific, significant - 1)
+                                       .ptr);
+    const std::size_t e = rounded.find('e');
+    for (const int nudge : {-1, 0, 1}) {
+      std::string mantissa = rounded.substr(0, e);
+      // The last digit moved by one, carrying where it must.
+      for (std::size_t k = mantissa.size(); nudge != 0 && k-- > 0;) {
+        if (mantissa[k] == '.') continue;
+        const char limit = nudge > 0 ? '9' : '0';
+        if (mantissa[k] != limit) {
+          mantissa[k] = static_cast<char>(mantissa[k] + nudge);
+          break;
+        }
+        mantissa[k] = nudge > 0 ? '0' : '9';
+      }
+      const std::string field = mantissa + rounded.substr(e);
+      float expected = 0;
+      std::from_chars(field.data(), field.data() + field.size(), expected);
+      ASSERT_TRUE(sameFloat(readRealField(field, 0).value, expected)) << field;
+      general += realFieldPath(field, 0) == RealPath::general ? 1 : 0;
+    }
+  }
+  // Some fields came near enough for the general conversion to decide.
+  EXPECT_GT(general, 0);
+}
 TEST(EditInputReal, ShortestTextReadsBack) {
   std::mt19937 rng(11);
   for (int i = 0; i < 20000; ++i) {

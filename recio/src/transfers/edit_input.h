@@ -159,30 +159,28 @@ RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNum
   return true;
 }
 
-// The nearest float to digits * 10^power by one correctly rounded
-// floating-point operation, where the digits and the power of ten are both
-// exact: in float (up to 24 bits and 10^10), else in double (up to 53 bits
-// and 10^22). Rounding the double to float is right unless it lies exactly
-// halfway between two floats: the exact value and the double cannot lie on
-// two sides of a halfway point (that point, a double itself, would be
-// nearer). Every value taken lies well inside the normal range of float.
-// Returns false, deciding nothing, otherwise.
+// The nearest float to digits * 10^power by one multiplication in double,
+// where the digits are exact in a double (up to 53 bits) and the power of
+// ten lies within 10^-22 .. 10^22. 10^power is exact for a power of 0 to 22
+// and the nearest double for a negative one, so the product lies within two
+// units of its last place of the exact value. Rounding it to float is then
+// right unless a point halfway between two floats lies within two units of
+// it: such a point is a double with 25 significant bits, so the product's
+// 29 bits below those of a float would be within 2 of one half. That is
+// left to the general conversion, as is every other case. Every value taken
+// lies well inside the normal range of float. Returns false, deciding
+// nothing, otherwise.
 RECIO_ALWAYS_INLINE bool arithmeticValue(std::uint64_t digits, std::int64_t power, float& value) {
 #if FLT_EVAL_METHOD == 0
-  if (digits <= (std::uint64_t{1} << 24) && power >= -10 && power <= 0) {
-    value = static_cast<float>(static_cast<std::uint32_t>(digits)) /
-            static_cast<float>(pow10::asDouble(static_cast<int>(-power)));
-    return true;
-  }
   if (digits > (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
-  const auto exact = static_cast<double>(digits);
-  const double rounded = power < 0 ? exact / pow10::asDouble(static_cast<int>(-power))
-                                   : exact * pow10::asDouble(static_cast<int>(power));
-  // The 29 bits of a double's significand below those of a float.
+  const double product = static_cast<double>(static_cast<std::int64_t>(digits)) *
+                         pow10::asDouble(static_cast<int>(power));
+  // The 29 bits of a double's significand below those of a float, and the
+  // window around one half of them.
   constexpr std::uint64_t belowFloat = (std::uint64_t{1} << 29) - 1;
-  constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
-  if ((std::bit_cast<std::uint64_t>(rounded) & belowFloat) == halfway) return false;
-  value = static_cast<float>(rounded);
+  constexpr std::uint64_t nearHalfway = (std::uint64_t{1} << 28) - 2;
+  if (((std::bit_cast<std::uint64_t>(product) & belowFloat) - nearHalfway) <= 4) return false;
+  value = static_cast<float>(product);
   return true;
 #else
   (void)digits;
