@@ -158,6 +158,15 @@ void work(Run& run) {
         std::memset(stepRoom, '#', kRoom);
         steps[k]->write(stepGot, static_cast<std::uint32_t>(f.w), static_cast<std::uint32_t>(f.d),
                         reinterpret_cast<const char*>(&value), sizeof value, 1);
+        // The step may write scratch into the slack after its field, and
+        // nothing past it: the slack is taken as the edit's, and a byte
+        // written past it as a difference.
+        const std::size_t slackEnd = kGuard + field.size() + recio::writeStepSlack;
+        const bool pastSlack =
+            std::memcmp(stepRoom + slackEnd, gotRoom + slackEnd, kRoom - slackEnd) != 0;
+        std::memcpy(stepRoom + kGuard + field.size(), gotRoom + kGuard + field.size(),
+                    recio::writeStepSlack);
+        if (pastSlack) stepRoom[kRoom - 1] = '!';
         // Two fields' rooms compared whole; a difference is shown with a guard
         // byte on either side of the field.
         const auto differs = [&](const char* a, const char* b, const char* what) {

@@ -107,7 +107,7 @@ TEST_F(FieldSteps, WriteEveryValueAsTheEditOfAnyWidthDoes) {
         const FieldStep& step = fieldStepFor(kind, w, d);
         for (std::size_t i = 0; i + 3 <= values.size(); i += 3) {
           // One value, and three side by side.
-          char got[3 * 12], expected[3 * 12];
+          char got[3 * 12 + writeStepSlack], expected[3 * 12];
           for (std::size_t k = 0; k < 3; ++k)
             kind == OpKind::fixed ? writeFixedField(expected + k * w, static_cast<int>(w),
                                                     static_cast<int>(d), values[i + k])

@@ -452,6 +452,121 @@ template <int W> constexpr int widthOf(int w) {
   return W != 0 ? W : w;
 }
 
+#if defined(__SSE2__)
+// The usual F field's text as 16 columns, its last column the last: for d
+// decimals, the point in column 15 - d, the units before it.
+template <int D> struct FixedColumns {
+  static constexpr int point = 15 - D;
+
+  // What turns the columns' digit values (0 to 9, the point's column 0)
+  // into the text that begins at column `first`, with a minus before it or
+  // not: blanks before it, '-' in the column before it, the digits'
+  // characters from it on and the point.
+  static constexpr auto offsets = [] {
+    std::array<std::array<std::array<char, 16>, 16>, 2> table{}; // [sign][first][column]
+    for (int sign = 0; sign < 2; ++sign)
+      for (int first = sign; first < 16; ++first)
+        for (int i = 0; i < 16; ++i) {
+          char c = '0';
+          if (i == point)
+            c = '.';
+          else if (i < first)
+            c = ' ';
+          if (sign != 0 && i == first - 1) c = '-';
+          table[static_cast<std::size_t>(sign)][static_cast<std::size_t>(first)]
+               [static_cast<std::size_t>(i)] = c;
+        }
+    return table;
+  }();
+
+  // By q's bit width: the first column of a q below the threshold, and one
+  // column before it from the threshold on (one more integer digit).
+  struct Lead {
+    std::uint32_t threshold;
+    int first;
+  };
+  static constexpr auto leads = [] {
+    std::array<Lead, 33> table{};
+    for (int bits = 1; bits <= 32; ++bits) {
+      const int count = pow10::digitCount(std::uint64_t{1} << (bits - 1));
+      const std::uint64_t next = pow10::integers[static_cast<std::size_t>(count)];
+      Lead& lead = table[static_cast<std::size_t>(bits)];
+      // A zero integer part is the units' 0 alone.
+      lead.first = point - (count > D ? count - D : 1);
+      lead.threshold = next < std::uint64_t{1} << bits && count > D
+                           ? static_cast<std::uint32_t>(next)
+                           : ~std::uint32_t{0};
+    }
+    return table;
+  }();
+};
+
+// The usual Fw.d field with both w and d known when compiled (w at most 10,
+// so at most nine digits), with no branch on the digits: q's digits in 16
+// columns, those before the point moved one column on, then one addition
+// that makes them the text (FixedColumns::offsets) by where it begins,
+// found from q's bit width alongside. The digits come in two groups of four
+// (each group's quotients by 1000, 100, 10 and 1 by multiplications of the
+// high half in 16-bit lanes, then each less ten times the one before it)
+// and the ninth on its own. Writes the field and scratch after it, up to
+// 16 bytes in all. Returns false, writing nothing, where the text does not
+// fit as it stands (wider than the field, or a zero before the point with
+// no column to spare).
+template <int W, int D>
+[[gnu::always_inline]] inline bool layFixedColumns(char* out, bool neg, std::uint32_t q) {
+  static_assert(D >= 0 && D + 2 <= W && W <= 10);
+  using Columns = FixedColumns<D>;
+  // q is at most 10^9: ten digits do not fit, and are refused here.
+  const auto& lead = Columns::leads[static_cast<std::size_t>(std::bit_width(q | 1))];
+  const int first = lead.first - static_cast<int>(q >= lead.threshold);
+  const int sign = static_cast<int>(neg) & static_cast<int>(q != 0);
+  if (first - sign < 16 - W) return false;
+  // q = top * 10^8 + high * 10^4 + low
+  const std::uint32_t upper = q / 10000;
+  const std::uint32_t low = q - upper * 10000;
+  std::uint32_t top = 0;
+  std::uint32_t high = upper;
+  if constexpr (W == 10) {
+    top = q / 100000000;
+    high = upper - top * 10000;
+  }
+  // Both groups times four, each in four 16-bit lanes.
+  __m128i x = _mm_cvtsi32_si128(static_cast<int>((high | low << 16) << 2));
+  x = _mm_unpacklo_epi16(x, x);
+  x = _mm_unpacklo_epi32(x, x);
+  x = _mm_mulhi_epu16(x, _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768));
+  x = _mm_mulhi_epu16(
+      x, _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768));
+  x = _mm_sub_epi16(x, _mm_slli_epi64(_mm_mullo_epi16(x, _mm_set1_epi16(10)), 16));
+  // The nine digits' values in columns 7 to 15, then those before the
+  // decimals one column on.
+  const __m128i digits =
+      _mm_packus_epi16(_mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(top)), 14), x);
+  static constexpr auto decimals = [] {
+    std::array<char, 16> m{};
+    for (int i = Columns::point + 1; i < 16; ++i)
+      m[static_cast<std::size_t>(i)] = '\xFF';
+    return m;
+  }();
+  static constexpr auto whole = [] {
+    std::array<char, 16> m{};
+    for (int i = 0; i < Columns::point; ++i)
+      m[static_cast<std::size_t>(i)] = '\xFF';
+    return m;
+  }();
+  const auto load = [](const std::array<char, 16>& columns) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.data()));
+  };
+  const __m128i values = _mm_or_si128(_mm_and_si128(load(decimals), digits),
+                                      _mm_and_si128(load(whole), _mm_srli_si128(digits, 1)));
+  const __m128i text = _mm_add_epi8(
+      values,
+      load(Columns::offsets[static_cast<std::size_t>(sign)][static_cast<std::size_t>(first)]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_si128(text, 16 - W));
+  return true;
+}
+#endif
+
 // Fw.d with d (0 to 7) known when compiled, and the width too unless W is 0.
 // The usual field: a finite value that rounds at its last decimal to at most
 // 10^9 units. The value times 10^d is exact in a double (24 bits times
@@ -474,6 +589,10 @@ template <int W, int D>
   // to even, and taking 2^52 away again is exact.
   constexpr double unitsOnly = 4503599627370496.0; // 2^52
   const auto q = static_cast<std::uint32_t>((magnitude + unitsOnly) - unitsOnly);
+#endif
+#if defined(__SSE2__)
+  if constexpr (W != 0 && W <= 10 && D + 2 <= W)
+    if (layFixedColumns<W, D>(out, std::signbit(value), q)) return;
 #endif
   if (width <= 0 || !layDigitsShort(out, width, std::signbit(value), q, D))
     return fillAsterisks(out, width);

@@ -25,7 +25,10 @@ void writeExponentField(char* out, int w, int d, float value);
 
 // The same edits as the steps of a layout's fields: `n` values of the list
 // (`values`, `size` bytes each) into fields of width w side by side from
-// `out`, d decimals.
+// `out`, d decimals. A step may write scratch into the writeStepSlack bytes
+// after its last field: its caller gives it that room and writes what
+// follows the fields after the step.
+inline constexpr std::size_t writeStepSlack = 16;
 using WriteStep = void (*)(char* out, std::uint32_t w, std::uint32_t d, const char* values,
                            std::size_t size, std::size_t n);
 void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,

@@ -174,10 +174,12 @@ public:
   WriteSink(const WriteSink&) = delete;
   WriteSink& operator=(const WriteSink&) = delete;
 
-  // Room for n characters at the current column; blanks fill any columns
-  // skipped since the last character written.
+  // Room for n characters at the current column, and the scratch a step
+  // may write after them (writeStepSlack); blanks fill any columns skipped
+  // since the last character written.
   char* field(std::size_t n) {
-    if (gap_ + n >= static_cast<std::size_t>(limit_ - end_)) reserve(gap_ + n);
+    if (gap_ + n + writeStepSlack >= static_cast<std::size_t>(limit_ - end_))
+      reserve(gap_ + n + writeStepSlack);
     char* p = end_;
     if (gap_ != 0) {
       std::memset(p, ' ', gap_);
@@ -188,9 +190,11 @@ public:
     return p;
   }
   void literal(std::string_view text) { std::memcpy(field(text.size()), text.data(), text.size()); }
-  // Room for n characters at the current column, taken by commit(end).
+  // Room for n characters at the current column (and the scratch after
+  // them), taken by commit(end).
   char* room(std::size_t n) {
-    if (gap_ + n >= static_cast<std::size_t>(limit_ - end_)) reserve(gap_ + n);
+    if (gap_ + n + writeStepSlack >= static_cast<std::size_t>(limit_ - end_))
+      reserve(gap_ + n + writeStepSlack);
     return end_;
   }
   void commit(char* end) { end_ = end; }
