@@ -101,8 +101,11 @@ constexpr char digitPairs[] = "00010203040506070809"
   }
 }
 
-[[gnu::noinline]] void fillAsterisks(char* out, int w) {
-  if (w > 0) std::memset(out, '*', static_cast<std::size_t>(w));
+// Returns the column past the field.
+[[gnu::noinline]] char* fillAsterisks(char* out, int w) {
+  if (w <= 0) return out;
+  std::memset(out, '*', static_cast<std::size_t>(w));
+  return out + w;
 }
 
 // Decimal digits of v, at least one, ending just before `end`.
@@ -430,21 +433,23 @@ template <class T> T valueAt(const char* values, std::size_t i) {
 }
 
 // Any F field but the usual one: Inf and NaN, asterisks, and the exact digit
-// producer.
-[[gnu::noinline]] void writeFixedRest(char* out, int w, int d, float value) {
+// producer. Returns the column past the field, as every edit below does.
+[[gnu::noinline]] char* writeFixedRest(char* out, int w, int d, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  if (w <= 0 || writeNonFinite(out, w, bits)) return;
+  if (w <= 0) return out;
   if (d < 0) return fillAsterisks(out, w);
-  writeFixedAny(out, w, d, bits);
+  if (!writeNonFinite(out, w, bits)) writeFixedAny(out, w, d, bits);
+  return out + w;
 }
 
 // Any E field but the usual one: zero, subnormals, Inf and NaN, fields too
 // narrow, more than seven digits.
-[[gnu::noinline]] void writeExponentRest(char* out, int w, int d, float value) {
+[[gnu::noinline]] char* writeExponentRest(char* out, int w, int d, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  if (w <= 0) return;
+  if (w <= 0) return out;
   if (d <= 0 || w < 5) return fillAsterisks(out, w);
   if (!writeNonFinite(out, w, bits)) writeExponentAny(out, w, d, bits);
+  return out + w;
 }
 
 // The width of a field: W when it is known when compiled, else w.
@@ -574,7 +579,7 @@ template <int W, int D>
 // integer, halves to even, give the digits. Every other value leaves by a
 // tail call.
 template <int W, int D>
-[[gnu::always_inline]] inline void writeFixedAt(char* out, int w, float value) {
+[[gnu::always_inline]] inline char* writeFixedAt(char* out, int w, float value) {
   static_assert(D >= 0 && D <= 7);
   const int width = widthOf<W>(w);
   const double magnitude = std::fabs(static_cast<double>(value) * pow10::asDouble(D));
@@ -592,17 +597,18 @@ template <int W, int D>
 #endif
 #if defined(__SSE2__)
   if constexpr (W != 0 && W <= 10 && D + 2 <= W)
-    if (layFixedColumns<W, D>(out, std::signbit(value), q)) return;
+    if (layFixedColumns<W, D>(out, std::signbit(value), q)) return out + W;
 #endif
   if (width <= 0 || !layDigitsShort(out, width, std::signbit(value), q, D))
     return fillAsterisks(out, width);
+  return out + width;
 }
 
 // Ew.d with d (1 to 7) known when compiled, and the width too unless W is 0:
 // the mantissa "0." and d digits right-justified in the first w - 4 columns,
 // the exponent in the last four. The usual field is a normal value.
 template <int W, int D>
-[[gnu::always_inline]] inline void writeExponentAt(char* out, int w, float value) {
+[[gnu::always_inline]] inline char* writeExponentAt(char* out, int w, float value) {
   const int width = widthOf<W>(w);
   const auto bits = std::bit_cast<std::uint32_t>(value);
   if constexpr (D < 1 || D > 7) {
@@ -619,46 +625,57 @@ template <int W, int D>
     if (!layDigitsShort(out, width - 4, (bits >> 31) != 0, static_cast<std::uint32_t>(q), D))
       return fillAsterisks(out, width);
     writeExponent(out + width - 4, e + 1);
+    return out + width;
   }
 }
 
 // One value, and several side by side, for either edit: a step takes one
 // value (a row's field) straight to editOne by a tail call, so that it needs
-// no frame, and several through a loop of their own (editRun).
-using EditAt = void (*)(char* out, int w, float value);
+// no frame, and several through a loop of their own (editRun). Each returns
+// the column past its fields, so that its caller keeps no pointer of its
+// own across the call.
+using EditAt = char* (*)(char* out, int w, float value);
 
-template <EditAt Edit> [[gnu::noinline]] void editOne(char* out, int w, float value) {
+using FieldAt = void (*)(char* out, int w, float value);
+template <EditAt Edit> [[gnu::noinline]] void editField(char* out, int w, float value) {
   Edit(out, w, value);
 }
+template <EditAt Edit> [[gnu::noinline]] char* editOne(char* out, int w, float value) {
+  return Edit(out, w, value);
+}
 template <EditAt Edit>
-[[gnu::noinline]] void editRun(char* out, int width, const char* values, std::size_t n) {
+[[gnu::noinline]] char* editRun(char* out, int width, const char* values, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, out += width)
     Edit(out, width, valueAt<float>(values, i));
+  return out;
 }
 template <int W, EditAt Edit>
-void editStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
-              std::size_t n) {
+char* editStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
+               std::size_t n) {
   const int width = widthOf<W>(static_cast<int>(w));
   if (n == 1) return editOne<Edit>(out, width, valueAt<float>(values, 0));
-  editRun<Edit>(out, width, values, n);
+  return editRun<Edit>(out, width, values, n);
 }
 
 // Fields with more than seven decimals or digits: each through the exact path.
-void writeFixedStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values, std::size_t,
-                       std::size_t n) {
+char* writeFixedStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                        std::size_t, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, out += w)
     writeFixedRest(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
+  return out;
 }
-void writeExponentStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values,
-                          std::size_t, std::size_t n) {
+char* writeExponentStepAny(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                           std::size_t, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, out += w)
     writeExponentRest(out, static_cast<int>(w), static_cast<int>(d), valueAt<float>(values, i));
+  return out;
 }
 
-[[gnu::noinline]] void writeIntegerRun(char* out, std::uint32_t w, const char* values,
-                                       std::size_t n) {
+[[gnu::noinline]] char* writeIntegerRun(char* out, std::uint32_t w, const char* values,
+                                        std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, out += w)
     writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, i));
+  return out;
 }
 
 // The steps by (w, d) class (field_classes.h), and the one-value edits by
@@ -673,9 +690,9 @@ template <bool Exponent, std::size_t... I> constexpr auto stepsOf(std::index_seq
                 : editStep<widthOf(I), writeFixedAt<widthOf(I), decimalsOf(I)>>)...};
 }
 template <bool Exponent, std::size_t... D> constexpr auto onesOf(std::index_sequence<D...>) {
-  return std::array<EditAt, sizeof...(D)>{(Exponent
-                                               ? editOne<writeExponentAt<0, static_cast<int>(D)>>
-                                               : editOne<writeFixedAt<0, static_cast<int>(D)>>)...};
+  return std::array<FieldAt, sizeof...(D)>{
+      (Exponent ? editField<writeExponentAt<0, static_cast<int>(D)>>
+                : editField<writeFixedAt<0, static_cast<int>(D)>>)...};
 }
 constexpr auto stepIndexes = std::make_index_sequence<field_classes::count>{};
 constexpr auto fixedWrites = stepsOf<false>(stepIndexes);
@@ -699,10 +716,13 @@ void writeExponentField(char* out, int w, int d, float value) {
   writeExponentRest(out, w, d, value);
 }
 
-void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
-                      std::size_t n) {
-  if (n == 1) return writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, 0));
-  writeIntegerRun(out, w, values, n);
+char* writeIntegerStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
+                       std::size_t n) {
+  if (n == 1) {
+    writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, 0));
+    return out + w;
+  }
+  return writeIntegerRun(out, w, values, n);
 }
 
 WriteStep fixedWriteStep(std::uint32_t w, std::uint32_t d) {

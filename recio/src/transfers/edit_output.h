@@ -29,10 +29,11 @@ void writeExponentField(char* out, int w, int d, float value);
 // after its last field: its caller gives it that room and writes what
 // follows the fields after the step.
 inline constexpr std::size_t writeStepSlack = 16;
-using WriteStep = void (*)(char* out, std::uint32_t w, std::uint32_t d, const char* values,
-                           std::size_t size, std::size_t n);
-void writeIntegerStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
-                      std::size_t size, std::size_t n);
+// Returns the column past the last field.
+using WriteStep = char* (*)(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                            std::size_t size, std::size_t n);
+char* writeIntegerStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                       std::size_t size, std::size_t n);
 // The step of an F or E field of width w and d decimals: compiled with d
 // known for d up to 7, and with w known too for w up to 16; the exact path,
 // value by value, for more decimals.

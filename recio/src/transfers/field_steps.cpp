@@ -23,8 +23,8 @@ template <class T> void storeAt(char* values, std::size_t i, T v) {
 
 // Aw of a text of length `size`: right-justified when w is wider, else its
 // first w characters. A (width 0 in the layout) comes here as wide as the text.
-void writeTexts(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t size,
-                std::size_t n) {
+char* writeTexts(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t size,
+                 std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, out += w, values += size) {
     if (w > size) {
       std::memset(out, ' ', w - size);
@@ -33,6 +33,7 @@ void writeTexts(char* out, std::uint32_t w, std::uint32_t, const char* values, s
       std::memcpy(out, values, w);
     }
   }
+  return out;
 }
 
 // ---------------------------------------------------------------- reading

@@ -327,8 +327,7 @@ template <class Target>
       },
       [&](const ProgramOp& op, const WriteItem& item, const char* values, std::uint32_t take) {
         if (op.step->takes == item.kind()) [[likely]] {
-          op.step->write(out, op.width, op.decimals, values, item.elementSize(), take);
-          out += std::size_t{op.width} * take;
+          out = op.step->write(out, op.width, op.decimals, values, item.elementSize(), take);
         } else {
           out = writeMismatches(out, op, take, sink, target, done);
         }
