@@ -337,6 +337,37 @@ template <class Target>
   return out;
 }
 
+// A list through a row program's slots (LayoutProgram::rowSlots), one value
+// a slot: its lead, its step and its trailer (its first 8 bytes stored at
+// once, within the slack the row's room has after it). Returns null, having
+// raised nothing, at a value whose list item is of another kind: the row is
+// then written again by writeRowFields, which reports it.
+[[gnu::noinline]] inline char* writeRowSlots(char* out, const LayoutProgram& program,
+                                             WriteList items) {
+  const RowSlot* slot = program.rowSlots().data();
+  const char* const pool = program.pool();
+  for (const WriteItem& item : items) {
+    const char* values = bytesAt(item, 0);
+    const std::size_t size = item.elementSize();
+    const ItemKind kind = item.kind();
+    for (std::size_t n = item.count(); n != 0; --n, ++slot, values += size) {
+      if (slot->lead != 0) {
+        std::memset(out, ' ', slot->lead);
+        out += slot->lead;
+      }
+      if (slot->takes != kind) [[unlikely]]
+        return nullptr;
+      out = slot->write(out, slot->width, slot->decimals, values, size, 1);
+      if (slot->trailerLength <= sizeof slot->trailer) [[likely]]
+        std::memcpy(out, &slot->trailer, sizeof slot->trailer);
+      else
+        std::memcpy(out, pool + slot->trailerOffset, slot->trailerLength);
+      out += slot->trailerLength;
+    }
+  }
+  return out;
+}
+
 // A list through a row program in one pass over the line.
 template <class Target>
 void readRow(ReadSink<Target>& sink, const LayoutProgram& program, ReadList items, Target& target) {
@@ -369,7 +400,10 @@ template <class Target>
 void writeRecords(Target& target, const LayoutProgram& program, WriteList items, bool advance) {
   WriteSink<Target> sink(target);
   if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
-    sink.commit(writeRowFields(sink.room(program.rowWidth()), program, items, sink, target));
+    char* const row = sink.room(program.rowWidth());
+    char* end = program.rowSlots().empty() ? nullptr : writeRowSlots(row, program, items);
+    if (end == nullptr) end = writeRowFields(row, program, items, sink, target);
+    sink.commit(end);
     sink.finish(advance);
     return;
   }

@@ -5,6 +5,7 @@
 // literal after it too (its trailer), never across the reversion point. A
 // layout too long to repeat out keeps its groups, literals and skips.
 #include <algorithm>
+#include <cstring>
 
 #include "transfers/field_steps.h"
 #include "transfers/format_control.h"
@@ -227,17 +228,44 @@ LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::
     if (!op.isData() || op.width == 0) return;
     values += op.repeat;
   }
+  // The same walk gives the row's slots where they are few enough.
   const AllValues list[] = {{values}};
+  const bool slotted = values <= maxRowSlots;
+  std::vector<RowSlot> slots;
   std::size_t width = 0;
+  std::uint32_t lead = 0;
   walkRow(
-      *this, list, [&](std::uint32_t columns) { width += columns; },
+      *this, list,
+      [&](std::uint32_t columns) {
+        width += columns;
+        lead = columns;
+      },
       [&](const ProgramOp& op, const AllValues&, const char*, std::uint32_t count) {
         width += std::size_t{op.width} * count;
+        for (std::uint32_t k = 0; slotted && k < count; ++k) {
+          RowSlot slot;
+          slot.write = op.step->write;
+          slot.width = op.width;
+          slot.decimals = op.decimals;
+          slot.takes = op.step->takes;
+          slot.lead = lead;
+          lead = 0;
+          slots.push_back(slot);
+        }
       },
-      [&](const ProgramOp& op) { width += op.text.length; });
+      [&](const ProgramOp& op) {
+        width += op.text.length;
+        if (!slotted) return;
+        RowSlot& last = slots.back();
+        last.trailerLength = op.text.length;
+        last.trailerOffset = op.text.offset;
+        std::memcpy(&last.trailer, pool_.data() + op.text.offset,
+                    std::min<std::size_t>(op.text.length, sizeof last.trailer));
+      });
   if (width > maxRowWidth) return; // room for it is asked at once: wider ones take the walk
   rowValues_ = values;
   rowWidth_ = width;
+  rowSlots_ = std::move(slots);
 }
 
 LayoutProgram lowerLayout(const LayoutSyntax& syntax, std::string_view text) {

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "recio/io_item.h"
+#include "transfers/edit_output.h"
+
 namespace recio {
 
 struct FieldStep;
@@ -53,6 +56,21 @@ struct ProgramOp {
   bool isData() const { return isDataKind(kind); }
 };
 
+// One value of a row as format control's row walk places it: the blanks
+// before it (a field's lead, before its first value), its field's write
+// step, and the literal after it (a field's trailer, after its last value).
+// A row's slots are its values in order.
+struct RowSlot {
+  WriteStep write = nullptr;
+  std::uint64_t trailer = 0; // the trailer's first bytes, up to 8
+  std::uint32_t width = 0;
+  std::uint32_t lead = 0;
+  std::uint32_t trailerLength = 0;
+  std::uint32_t trailerOffset = 0; // in the pool, for a trailer longer than 8
+  std::uint8_t decimals = 0;
+  ItemKind takes = ItemKind::integer; // the kind of list item the field takes
+};
+
 class LayoutProgram {
 public:
   LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::string pool,
@@ -79,6 +97,10 @@ public:
   // columns; rowValues() is 0 for any other program.
   std::size_t rowValues() const { return rowValues_; }
   std::size_t rowWidth() const { return rowWidth_; }
+  // The row's values one slot each, for a row of at most maxRowSlots
+  // values; empty otherwise.
+  static constexpr std::size_t maxRowSlots = 4096;
+  const std::vector<RowSlot>& rowSlots() const { return rowSlots_; }
 
 private:
   std::string text_;
@@ -89,6 +111,7 @@ private:
   bool hasLiteral_;
   std::size_t rowValues_ = 0;
   std::size_t rowWidth_ = 0;
+  std::vector<RowSlot> rowSlots_;
 };
 
 } // namespace recio
