@@ -631,7 +631,8 @@ template <int W, int D>
 
 // One value, and several side by side, for either edit: a step takes one
 // value (a row's field) straight to editOne by a tail call, so that it needs
-// no frame, and several through a loop of their own (editRun). Each returns
+// no frame, and several through a loop that calls editOne for each
+// (editRun: the edit's body once in the program, not twice). Each returns
 // the column past its fields, so that its caller keeps no pointer of its
 // own across the call.
 using EditAt = char* (*)(char* out, int w, float value);
@@ -645,8 +646,8 @@ template <EditAt Edit> [[gnu::noinline]] char* editOne(char* out, int w, float v
 }
 template <EditAt Edit>
 [[gnu::noinline]] char* editRun(char* out, int width, const char* values, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, out += width)
-    Edit(out, width, valueAt<float>(values, i));
+  for (std::size_t i = 0; i < n; ++i)
+    out = editOne<Edit>(out, width, valueAt<float>(values, i));
   return out;
 }
 template <int W, EditAt Edit>
