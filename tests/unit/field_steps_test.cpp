@@ -5,7 +5,9 @@
 #include "transfers/field_steps.h"
 
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,6 +125,34 @@ TEST_F(FieldSteps, WriteEveryValueAsTheEditOfAnyWidthDoes) {
               << (kind == OpKind::fixed ? "F" : "E") << w << "." << d;
         }
       }
+}
+
+// Every I width class (and widths beside them) writes what the edit of any
+// width writes: each count of digits, either sign, the largest and smallest
+// values, one value and three side by side.
+TEST_F(FieldSteps, WriteEveryIntegerAsTheEditOfAnyWidthDoes) {
+  std::mt19937 rng(31);
+  std::vector<std::int32_t> values = {0,         1,         -1,         9,         -9,    10,
+                                      -10,       999,       -999,       1000,      -1000, INT32_MAX,
+                                      INT32_MIN, 999999999, -999999999, 1000000000};
+  for (int i = 0; i < 3000; ++i) {
+    const auto digits = static_cast<int>(rng() % 10);
+    auto v = static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(std::pow(10, digits)));
+    values.push_back(rng() % 3 == 0 ? -v : v);
+  }
+  for (std::uint32_t w = 1; w <= 11; ++w) {
+    const FieldStep& step = fieldStepFor(OpKind::integer, w, 0);
+    for (std::size_t i = 0; i + 3 <= values.size(); ++i) {
+      char got[3 * 11 + writeStepSlack], expected[3 * 11];
+      for (std::size_t k = 0; k < 3; ++k)
+        writeIntegerField(expected + k * w, static_cast<int>(w), values[i + k]);
+      const char* const bytes = reinterpret_cast<const char*>(&values[i]);
+      ASSERT_EQ(step.write(got, w, 0, bytes, sizeof(std::int32_t), 1), got + w);
+      ASSERT_EQ(std::string(got, w), std::string(expected, w)) << "I" << w << " of " << values[i];
+      ASSERT_EQ(step.write(got, w, 0, bytes, sizeof(std::int32_t), 3), got + 3 * w);
+      ASSERT_EQ(std::string(got, 3 * w), std::string(expected, 3 * w)) << "I" << w;
+    }
+  }
 }
 
 } // namespace

@@ -459,9 +459,11 @@ template <int W> constexpr int widthOf(int w) {
 
 #if defined(__SSE2__)
 // The usual F field's text as 16 columns, its last column the last: for d
-// decimals, the point in column 15 - d, the units before it.
+// decimals, the point in column 15 - d, the units before it. D = -1 stands
+// for an I field: no point (column 16), the units in the last column.
 template <int D> struct FixedColumns {
   static constexpr int point = 15 - D;
+  static constexpr int decimals = D < 0 ? 0 : D;
 
   // What turns the columns' digit values (0 to 9, the point's column 0)
   // into the text that begins at column `first`, with a minus before it or
@@ -497,8 +499,8 @@ template <int D> struct FixedColumns {
       const std::uint64_t next = pow10::integers[static_cast<std::size_t>(count)];
       Lead& lead = table[static_cast<std::size_t>(bits)];
       // A zero integer part is the units' 0 alone.
-      lead.first = point - (count > D ? count - D : 1);
-      lead.threshold = next < std::uint64_t{1} << bits && count > D
+      lead.first = point - (count > decimals ? count - decimals : 1);
+      lead.threshold = next < std::uint64_t{1} << bits && count > decimals
                            ? static_cast<std::uint32_t>(next)
                            : ~std::uint32_t{0};
     }
@@ -506,32 +508,18 @@ template <int D> struct FixedColumns {
   }();
 };
 
-// The usual Fw.d field with both w and d known when compiled (w at most 10,
-// so at most nine digits), with no branch on the digits: q's digits in 16
-// columns, those before the point moved one column on, then one addition
-// that makes them the text (FixedColumns::offsets) by where it begins,
-// found from q's bit width alongside. The digits come in two groups of four
-// (each group's quotients by 1000, 100, 10 and 1 by multiplications of the
-// high half in 16-bit lanes, then each less ten times the one before it)
-// and the ninth on its own. Writes the field and scratch after it, up to
-// 16 bytes in all. Returns false, writing nothing, where the text does not
-// fit as it stands (wider than the field, or a zero before the point with
-// no column to spare).
-template <int W, int D>
-[[gnu::always_inline]] inline bool layFixedColumns(char* out, bool neg, std::uint32_t q) {
-  static_assert(D >= 0 && D + 2 <= W && W <= 10);
-  using Columns = FixedColumns<D>;
-  // q is at most 10^9: ten digits do not fit, and are refused here.
-  const auto& lead = Columns::leads[static_cast<std::size_t>(std::bit_width(q | 1))];
-  const int first = lead.first - static_cast<int>(q >= lead.threshold);
-  const int sign = static_cast<int>(neg) & static_cast<int>(q != 0);
-  if (first - sign < 16 - W) return false;
+// The values (0 to 9) of q's nine digits in columns 7 to 15 of 16, the
+// units last, zeros before them; q below 10^9, and below 10^8 unless Top.
+// The digits come in two groups of four (each group's quotients by 1000,
+// 100, 10 and 1 by multiplications of the high half in 16-bit lanes, then
+// each less ten times the one before it) and the ninth on its own.
+template <bool Top> [[gnu::always_inline]] inline __m128i nineDigits(std::uint32_t q) {
   // q = top * 10^8 + high * 10^4 + low
   const std::uint32_t upper = q / 10000;
   const std::uint32_t low = q - upper * 10000;
   std::uint32_t top = 0;
   std::uint32_t high = upper;
-  if constexpr (W == 10) {
+  if constexpr (Top) {
     top = q / 100000000;
     high = upper - top * 10000;
   }
@@ -543,10 +531,28 @@ template <int W, int D>
   x = _mm_mulhi_epu16(
       x, _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768));
   x = _mm_sub_epi16(x, _mm_slli_epi64(_mm_mullo_epi16(x, _mm_set1_epi16(10)), 16));
-  // The nine digits' values in columns 7 to 15, then those before the
-  // decimals one column on.
-  const __m128i digits =
-      _mm_packus_epi16(_mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(top)), 14), x);
+  return _mm_packus_epi16(_mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(top)), 14), x);
+}
+
+// The usual Fw.d field with both w and d known when compiled (w at most 10,
+// so at most nine digits), with no branch on the digits: q's digits in 16
+// columns, those before the point moved one column on, then one addition
+// that makes them the text (FixedColumns::offsets) by where it begins,
+// found from q's bit width alongside. Writes the field and scratch after
+// it, up to 16 bytes in all. Returns false, writing nothing, where the text does not
+// fit as it stands (wider than the field, or a zero before the point with
+// no column to spare).
+template <int W, int D>
+[[gnu::always_inline]] inline bool layFixedColumns(char* out, bool neg, std::uint32_t q) {
+  static_assert(D >= 0 && D + 2 <= W && W <= 10);
+  using Columns = FixedColumns<D>;
+  // q is at most 10^9: ten digits do not fit, and are refused here.
+  const auto& lead = Columns::leads[static_cast<std::size_t>(std::bit_width(q | 1))];
+  const int first = lead.first - static_cast<int>(q >= lead.threshold);
+  const int sign = static_cast<int>(neg) & static_cast<int>(q != 0);
+  if (first - sign < 16 - W) return false;
+  // The nine digits' values, then those before the decimals one column on.
+  const __m128i digits = nineDigits<W == 10>(q);
   static constexpr auto decimals = [] {
     std::array<char, 16> m{};
     for (int i = Columns::point + 1; i < 16; ++i)
@@ -567,6 +573,28 @@ template <int W, int D>
   const __m128i text = _mm_add_epi8(
       values,
       load(Columns::offsets[static_cast<std::size_t>(sign)][static_cast<std::size_t>(first)]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_si128(text, 16 - W));
+  return true;
+}
+
+// The usual Iw field with w known when compiled (at most 10): the magnitude
+// m's digits in 16 columns and one addition that makes them the text, as
+// layFixedColumns does with no point. Writes the field and scratch after
+// it, up to 16 bytes in all. Returns false, writing nothing, where the text
+// is wider than the field or m has ten digits.
+template <int W>
+[[gnu::always_inline]] inline bool layIntegerColumns(char* out, bool neg, std::uint32_t m) {
+  static_assert(W >= 1 && W <= 10);
+  using Columns = FixedColumns<-1>;
+  const auto& lead = Columns::leads[static_cast<std::size_t>(std::bit_width(m | 1))];
+  const int first = lead.first - static_cast<int>(m >= lead.threshold);
+  const int sign = static_cast<int>(neg);
+  if (first - sign < 16 - W || m >= 1000000000) return false;
+  const __m128i text = _mm_add_epi8(
+      nineDigits<W == 10>(m),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+          Columns::offsets[static_cast<std::size_t>(sign)][static_cast<std::size_t>(first)]
+              .data())));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_si128(text, 16 - W));
   return true;
 }
@@ -672,12 +700,36 @@ char* writeExponentStepAny(char* out, std::uint32_t w, std::uint32_t d, const ch
   return out;
 }
 
-[[gnu::noinline]] char* writeIntegerRun(char* out, std::uint32_t w, const char* values,
-                                        std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, out += w)
-    writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, i));
+// Iw with w known when compiled unless W is 0; every other value through
+// writeIntegerField.
+template <int W> [[gnu::noinline]] char* writeIntegerAt(char* out, int w, std::int32_t value) {
+  const int width = widthOf<W>(w);
+#if defined(__SSE2__)
+  if constexpr (W != 0) {
+    const bool neg = value < 0;
+    const std::uint32_t m =
+        neg ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    if (layIntegerColumns<W>(out, neg, m)) return out + W;
+  }
+#endif
+  writeIntegerField(out, width, value);
+  return out + (width > 0 ? width : 0);
+}
+template <int W>
+char* writeIntegerStepOf(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
+                         std::size_t n) {
+  const int width = widthOf<W>(static_cast<int>(w));
+  if (n == 1) return writeIntegerAt<W>(out, width, valueAt<std::int32_t>(values, 0));
+  for (std::size_t i = 0; i < n; ++i)
+    out = writeIntegerAt<W>(out, width, valueAt<std::int32_t>(values, i));
   return out;
 }
+template <std::size_t... I> constexpr auto integerStepsOf(std::index_sequence<I...>) {
+  return std::array<WriteStep, sizeof...(I)>{
+      writeIntegerStepOf<field_classes::integerWidths[I]>...};
+}
+constexpr auto integerWrites =
+    integerStepsOf(std::make_index_sequence<field_classes::integerWidths.size()>{});
 
 // The steps by (w, d) class (field_classes.h), and the one-value edits by
 // decimals (0 to 7).
@@ -717,13 +769,8 @@ void writeExponentField(char* out, int w, int d, float value) {
   writeExponentRest(out, w, d, value);
 }
 
-char* writeIntegerStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
-                       std::size_t n) {
-  if (n == 1) {
-    writeIntegerField(out, static_cast<int>(w), valueAt<std::int32_t>(values, 0));
-    return out + w;
-  }
-  return writeIntegerRun(out, w, values, n);
+WriteStep integerWriteStep(std::uint32_t w) {
+  return integerWrites[field_classes::ofInteger(w)];
 }
 
 WriteStep fixedWriteStep(std::uint32_t w, std::uint32_t d) {

@@ -32,8 +32,9 @@ inline constexpr std::size_t writeStepSlack = 16;
 // Returns the column past the last field.
 using WriteStep = char* (*)(char* out, std::uint32_t w, std::uint32_t d, const char* values,
                             std::size_t size, std::size_t n);
-char* writeIntegerStep(char* out, std::uint32_t w, std::uint32_t d, const char* values,
-                       std::size_t size, std::size_t n);
+// The step of an I field of width w: compiled with w known for the widths
+// of field_classes.h.
+WriteStep integerWriteStep(std::uint32_t w);
 // The step of an F or E field of width w and d decimals: compiled with d
 // known for d up to 7, and with w known too for w up to 16; the exact path,
 // value by value, for more decimals.

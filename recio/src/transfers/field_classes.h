@@ -25,6 +25,18 @@ constexpr std::size_t of(std::uint32_t w, std::uint32_t d) {
   return width * decimals + d;
 }
 
+// The widths of I fields whose write steps are compiled for them: the
+// model's I3, I4 and I5; any other is class 0, its width known at run time
+// only.
+inline constexpr std::array<int, 4> integerWidths = {0, 3, 4, 5};
+
+// The class of an I field of width w.
+constexpr std::size_t ofInteger(std::uint32_t w) {
+  for (std::size_t i = 1; i < integerWidths.size(); ++i)
+    if (static_cast<std::uint32_t>(integerWidths[i]) == w) return i;
+  return 0;
+}
+
 // The width and decimals a class is compiled for (width 0: any).
 constexpr int widthOf(std::size_t c) {
   return widths[c / decimals];

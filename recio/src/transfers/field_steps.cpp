@@ -190,15 +190,28 @@ std::size_t realClass(std::uint32_t w, std::uint32_t d) {
                                                                  : field_classes::count;
 }
 
-constexpr FieldStep integerStep{ItemKind::integer, writeIntegerStep, readIntegers};
+// The table's rows for I fields, one per width class.
+using IntegerSteps = std::array<FieldStep, field_classes::integerWidths.size()>;
+
+IntegerSteps integerSteps() {
+  IntegerSteps table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    const int width = field_classes::integerWidths[c];
+    table[c] = {ItemKind::integer, integerWriteStep(static_cast<std::uint32_t>(width)),
+                readIntegers};
+  }
+  return table;
+}
 constexpr FieldStep textStep{ItemKind::text, writeTexts, readTexts};
 
 } // namespace
 
 const FieldStep& fieldStepFor(OpKind kind, std::uint32_t w, std::uint32_t d) {
   switch (kind) {
-  case OpKind::integer:
-    return integerStep;
+  case OpKind::integer: {
+    static const IntegerSteps integerTable = integerSteps();
+    return integerTable[field_classes::ofInteger(w)];
+  }
   case OpKind::fixed: {
     static const RealSteps fixedTable = realSteps(false);
     return fixedTable[realClass(w, d)];
