@@ -665,10 +665,6 @@ template <int W, int D>
 // own across the call.
 using EditAt = char* (*)(char* out, int w, float value);
 
-using FieldAt = void (*)(char* out, int w, float value);
-template <EditAt Edit> [[gnu::noinline]] void editField(char* out, int w, float value) {
-  Edit(out, w, value);
-}
 template <EditAt Edit> [[gnu::noinline]] char* editOne(char* out, int w, float value) {
   return Edit(out, w, value);
 }
@@ -736,36 +732,40 @@ constexpr auto integerWrites =
 constexpr int stepDecimals = field_classes::decimals;
 
 template <bool Exponent, std::size_t... I> constexpr auto stepsOf(std::index_sequence<I...>) {
-  using field_classes::decimalsOf;
-  using field_classes::widthOf;
-  return std::array<WriteStep, sizeof...(I)>{
-      (Exponent ? editStep<widthOf(I), writeExponentAt<widthOf(I), decimalsOf(I)>>
-                : editStep<widthOf(I), writeFixedAt<widthOf(I), decimalsOf(I)>>)...};
+  constexpr const auto& classes = field_classes::realClasses<Exponent>();
+  return std::array<WriteStep, sizeof...(I)>{(
+      Exponent
+          ? editStep<classes.widthOf(I), writeExponentAt<classes.widthOf(I), classes.decimalsOf(I)>>
+          : editStep<classes.widthOf(I),
+                     writeFixedAt<classes.widthOf(I), classes.decimalsOf(I)>>)...};
 }
 template <bool Exponent, std::size_t... D> constexpr auto onesOf(std::index_sequence<D...>) {
-  return std::array<FieldAt, sizeof...(D)>{
-      (Exponent ? editField<writeExponentAt<0, static_cast<int>(D)>>
-                : editField<writeFixedAt<0, static_cast<int>(D)>>)...};
+  return std::array<EditAt, sizeof...(D)>{(Exponent
+                                               ? editOne<writeExponentAt<0, static_cast<int>(D)>>
+                                               : editOne<writeFixedAt<0, static_cast<int>(D)>>)...};
 }
-constexpr auto stepIndexes = std::make_index_sequence<field_classes::count>{};
-constexpr auto fixedWrites = stepsOf<false>(stepIndexes);
-constexpr auto exponentWrites = stepsOf<true>(stepIndexes);
+constexpr auto fixedWrites =
+    stepsOf<false>(std::make_index_sequence<field_classes::fixed.count()>{});
+constexpr auto exponentWrites =
+    stepsOf<true>(std::make_index_sequence<field_classes::exponent.count()>{});
 constexpr auto fixedOnes = onesOf<false>(std::make_index_sequence<stepDecimals>{});
 constexpr auto exponentOnes = onesOf<true>(std::make_index_sequence<stepDecimals>{});
-
-std::size_t stepIndex(std::uint32_t w, std::uint32_t d) {
-  return field_classes::of(w, d);
-}
 
 } // namespace
 
 void writeFixedField(char* out, int w, int d, float value) {
-  if (d >= 0 && d < stepDecimals) return fixedOnes[static_cast<std::size_t>(d)](out, w, value);
+  if (d >= 0 && d < stepDecimals) {
+    fixedOnes[static_cast<std::size_t>(d)](out, w, value);
+    return;
+  }
   writeFixedRest(out, w, d, value);
 }
 
 void writeExponentField(char* out, int w, int d, float value) {
-  if (d >= 0 && d < stepDecimals) return exponentOnes[static_cast<std::size_t>(d)](out, w, value);
+  if (d >= 0 && d < stepDecimals) {
+    exponentOnes[static_cast<std::size_t>(d)](out, w, value);
+    return;
+  }
   writeExponentRest(out, w, d, value);
 }
 
@@ -774,11 +774,11 @@ WriteStep integerWriteStep(std::uint32_t w) {
 }
 
 WriteStep fixedWriteStep(std::uint32_t w, std::uint32_t d) {
-  return d < stepDecimals ? fixedWrites[stepIndex(w, d)] : writeFixedStepAny;
+  return d < stepDecimals ? fixedWrites[field_classes::fixed.of(w, d)] : writeFixedStepAny;
 }
 
 WriteStep exponentWriteStep(std::uint32_t w, std::uint32_t d) {
-  return d < stepDecimals ? exponentWrites[stepIndex(w, d)] : writeExponentStepAny;
+  return d < stepDecimals ? exponentWrites[field_classes::exponent.of(w, d)] : writeExponentStepAny;
 }
 
 } // namespace recio

@@ -158,36 +158,38 @@ template <int W, int D, bool Exponent> constexpr ReadStep usualRead() {
     return readReals;
 }
 template <bool Exponent, std::size_t... I> constexpr auto usualReads(std::index_sequence<I...>) {
-  using field_classes::decimalsOf;
-  using field_classes::widthOf;
-  return std::array<ReadStep, sizeof...(I)>{usualRead<widthOf(I), decimalsOf(I), Exponent>()...};
+  constexpr const auto& classes = field_classes::realClasses<Exponent>();
+  return std::array<ReadStep, sizeof...(I)>{
+      usualRead<classes.widthOf(I), classes.decimalsOf(I), Exponent>()...};
 }
-constexpr auto usualIndexes = std::make_index_sequence<field_classes::count>{};
-constexpr auto fixedReads = usualReads<false>(usualIndexes);
-constexpr auto exponentReads = usualReads<true>(usualIndexes);
 
 // The table: one row per kind and (w, d) class, and a last one for more
 // decimals than a class has, each with the write and the read step compiled
 // for its class.
-using RealSteps = std::array<FieldStep, field_classes::count + 1>;
+template <bool Exponent>
+using RealSteps = std::array<FieldStep, field_classes::realClasses<Exponent>().count() + 1>;
 
-RealSteps realSteps(bool exponent) {
-  RealSteps table{};
-  for (std::size_t c = 0; c <= field_classes::count; ++c) {
-    const bool longer = c == field_classes::count;
-    const int width = longer ? 0 : field_classes::widthOf(c);
+template <bool Exponent> RealSteps<Exponent> realSteps() {
+  constexpr const auto& classes = field_classes::realClasses<Exponent>();
+  constexpr std::size_t count = classes.count();
+  constexpr auto reads = usualReads<Exponent>(std::make_index_sequence<count>{});
+  RealSteps<Exponent> table{};
+  for (std::size_t c = 0; c <= count; ++c) {
+    const bool longer = c == count;
+    const int width = longer ? 0 : classes.widthOf(c);
     // 255 stands for any width of class 0 and any number of decimals.
     const auto w = static_cast<std::uint32_t>(width != 0 ? width : 255);
-    const auto d = static_cast<std::uint32_t>(longer ? 255 : field_classes::decimalsOf(c));
-    table[c] = {ItemKind::real, exponent ? exponentWriteStep(w, d) : fixedWriteStep(w, d),
-                longer ? readReals : (exponent ? exponentReads : fixedReads)[c]};
+    const auto d = static_cast<std::uint32_t>(longer ? 255 : classes.decimalsOf(c));
+    table[c] = {ItemKind::real, Exponent ? exponentWriteStep(w, d) : fixedWriteStep(w, d),
+                longer ? readReals : reads[c]};
   }
   return table;
 }
 
-std::size_t realClass(std::uint32_t w, std::uint32_t d) {
-  return d < static_cast<std::uint32_t>(field_classes::decimals) ? field_classes::of(w, d)
-                                                                 : field_classes::count;
+template <bool Exponent> std::size_t realClass(std::uint32_t w, std::uint32_t d) {
+  constexpr const auto& classes = field_classes::realClasses<Exponent>();
+  return d < static_cast<std::uint32_t>(field_classes::decimals) ? classes.of(w, d)
+                                                                 : classes.count();
 }
 
 // The table's rows for I fields, one per width class.
@@ -213,12 +215,12 @@ const FieldStep& fieldStepFor(OpKind kind, std::uint32_t w, std::uint32_t d) {
     return integerTable[field_classes::ofInteger(w)];
   }
   case OpKind::fixed: {
-    static const RealSteps fixedTable = realSteps(false);
-    return fixedTable[realClass(w, d)];
+    static const RealSteps<false> fixedTable = realSteps<false>();
+    return fixedTable[realClass<false>(w, d)];
   }
   case OpKind::exponent: {
-    static const RealSteps exponentTable = realSteps(true);
-    return exponentTable[realClass(w, d)];
+    static const RealSteps<true> exponentTable = realSteps<true>();
+    return exponentTable[realClass<true>(w, d)];
   }
   default:
     return textStep;
