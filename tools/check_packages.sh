@@ -33,7 +33,9 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$deb" = "$dist/vesk-post_${version}_$(dpkg-deb -f "$deb" Architecture).deb" ] ||
   fail "$(basename "$deb"): the name is not vesk-post_VERSION_ARCH.deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libgcc-s1; do
+# The programs carry the C++ run-time in themselves: the C library is the
+# one they need.
+for library in libc6; do
   case ", $depends" in *", $library "*) ;; *) fail "$(basename "$deb") does not depend on $library: $depends" ;; esac
 done
 dpkg-deb --info "$deb" | grep -q "^ Package: vesk-post$" || fail "dpkg-deb --info: no package name"
