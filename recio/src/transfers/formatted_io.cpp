@@ -337,32 +337,48 @@ template <class Target>
   return out;
 }
 
-// A list through a row program's slots (LayoutProgram::rowSlots), one value
-// a slot: its lead, its step and its trailer (its first 8 bytes stored at
-// once, within the slack the row's room has after it). Returns null, having
+// A list through a row program's slots (LayoutProgram::rowSlots): each
+// value after its slot's lead and before its trailer (the trailer's first 8
+// bytes stored at once, within the slack the row's room has after it); where
+// the item holds more of a field's values, all of them go to one call of
+// the field's step, before the last one's trailer. Returns null, having
 // raised nothing, at a value whose list item is of another kind: the row is
 // then written again by writeRowFields, which reports it.
 [[gnu::noinline]] inline char* writeRowSlots(char* out, const LayoutProgram& program,
                                              WriteList items) {
   const RowSlot* slot = program.rowSlots().data();
   const char* const pool = program.pool();
+  const auto trailer = [pool](char* at, const RowSlot& last) {
+    if (last.trailerLength <= sizeof last.trailer) [[likely]]
+      std::memcpy(at, &last.trailer, sizeof last.trailer);
+    else
+      std::memcpy(at, pool + last.trailerOffset, last.trailerLength);
+    return at + last.trailerLength;
+  };
   for (const WriteItem& item : items) {
     const char* values = bytesAt(item, 0);
     const std::size_t size = item.elementSize();
     const ItemKind kind = item.kind();
-    for (std::size_t n = item.count(); n != 0; --n, ++slot, values += size) {
+    for (std::size_t n = item.count(); n != 0;) {
       if (slot->lead != 0) {
         std::memset(out, ' ', slot->lead);
         out += slot->lead;
       }
       if (slot->takes != kind) [[unlikely]]
         return nullptr;
-      out = slot->write(out, slot->width, slot->decimals, values, size, 1);
-      if (slot->trailerLength <= sizeof slot->trailer) [[likely]]
-        std::memcpy(out, &slot->trailer, sizeof slot->trailer);
-      else
-        std::memcpy(out, pool + slot->trailerOffset, slot->trailerLength);
-      out += slot->trailerLength;
+      if (slot->run == 1 || n == 1) [[likely]] {
+        out = trailer(slot->write(out, slot->width, slot->decimals, values, size, 1), *slot);
+        ++slot;
+        values += size;
+        --n;
+      } else {
+        const std::size_t take = slot->run < n ? slot->run : n;
+        out = slot->write(out, slot->width, slot->decimals, values, size, take);
+        slot += take;
+        out = trailer(out, slot[-1]);
+        values += take * size;
+        n -= take;
+      }
     }
   }
   return out;

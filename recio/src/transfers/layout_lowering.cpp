@@ -249,6 +249,7 @@ LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::
           slot.decimals = op.decimals;
           slot.takes = op.step->takes;
           slot.lead = lead;
+          slot.run = count - k;
           lead = 0;
           slots.push_back(slot);
         }

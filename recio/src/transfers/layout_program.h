@@ -67,6 +67,7 @@ struct RowSlot {
   std::uint32_t lead = 0;
   std::uint32_t trailerLength = 0;
   std::uint32_t trailerOffset = 0; // in the pool, for a trailer longer than 8
+  std::uint32_t run = 1;           // this and the field's values after it
   std::uint8_t decimals = 0;
   ItemKind takes = ItemKind::integer; // the kind of list item the field takes
 };
