@@ -413,16 +413,36 @@ std::size_t widthOf(const DataEdit& edit, std::size_t elementSize) {
 }
 
 template <class Target>
+[[gnu::noinline]] void writeRecordsWalked(Target& target, const LayoutProgram& program,
+                                          WriteList items, bool advance);
+
+// A list through its layout: a row of slots straight into the target's
+// buffer (room for the row and the slack after it, then the record's end);
+// any other row, or a row with a list item of another kind, through the op
+// walk; any other layout through format control's walk.
+template <class Target>
 void writeRecords(Target& target, const LayoutProgram& program, WriteList items, bool advance) {
-  WriteSink<Target> sink(target);
   if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
-    char* const row = sink.room(program.rowWidth());
-    char* end = program.rowSlots().empty() ? nullptr : writeRowSlots(row, program, items);
-    if (end == nullptr) end = writeRowFields(row, program, items, sink, target);
-    sink.commit(end);
+    if (!program.rowSlots().empty()) {
+      const std::size_t start = target.pending();
+      char* const row = target.outputAt(start, program.rowWidth() + writeStepSlack);
+      if (char* const end = writeRowSlots(row, program, items)) {
+        target.finish(start + static_cast<std::size_t>(end - row), advance);
+        return;
+      }
+    }
+    WriteSink<Target> sink(target);
+    sink.commit(writeRowFields(sink.room(program.rowWidth()), program, items, sink, target));
     sink.finish(advance);
     return;
   }
+  writeRecordsWalked(target, program, items, advance);
+}
+
+template <class Target>
+void writeRecordsWalked(Target& target, const LayoutProgram& program, WriteList items,
+                        bool advance) {
+  WriteSink<Target> sink(target);
   FormatControl<WriteSink<Target>> control(program, sink);
   std::size_t done = 0; // values written
   for (const WriteItem& item : items) {
