@@ -241,11 +241,6 @@ void UnitFile::prepareWrite(const Statement& st) {
   if (writer_.pending() > writer_.capacity() / 2) flush(st);
 }
 
-void UnitFile::endRecord(std::size_t size, bool withLineEnd, const Statement& st) {
-  writer_.endRecord(size, withLineEnd);
-  if (isConsole_ || writeThrough_ || writer_.pending() >= writer_.capacity() / 2) flush(st);
-}
-
 void UnitFile::writeLines(std::string_view lines, const Statement& st) {
   beginWrite(st);
   constexpr std::size_t piece = 64 * 1024;

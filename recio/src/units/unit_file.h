@@ -76,7 +76,10 @@ public:
   std::size_t pending() const { return writer_.pending(); }
   // The statement's records end at size; with `withLineEnd` the last one
   // gets its line end, otherwise the line stays open.
-  void endRecord(std::size_t size, bool withLineEnd, const Statement& st);
+  void endRecord(std::size_t size, bool withLineEnd, const Statement& st) {
+    writer_.endRecord(size, withLineEnd);
+    if (isConsole_ || writeThrough_ || writer_.pending() >= writer_.capacity() / 2) flush(st);
+  }
   void append(std::string_view text) { writer_.append(text); }
   // A write statement that raises a report while it builds a record in the
   // buffer says where the record ends so far, for as long as the report is
