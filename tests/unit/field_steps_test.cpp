@@ -155,4 +155,23 @@ TEST_F(FieldSteps, WriteEveryIntegerAsTheEditOfAnyWidthDoes) {
   }
 }
 
+// Aw of texts of every length: right-justified in a wider field, cut to its
+// first w characters in a narrower one, one text and three side by side.
+TEST_F(FieldSteps, WriteEveryTextAsAwSays) {
+  const std::string chars = "abcdefghijklmnopqrstuvwxyz";
+  for (std::uint32_t w = 1; w <= 20; ++w)
+    for (std::size_t size = 0; size <= 20; ++size) {
+      const FieldStep& step = fieldStepFor(OpKind::text, w, 0);
+      const std::string text =
+          chars.substr(0, size) + chars.substr(0, size) + chars.substr(0, size);
+      std::string one =
+          size >= w ? text.substr(0, w) : std::string(w - size, ' ') + text.substr(0, size);
+      char got[3 * 20 + writeStepSlack];
+      ASSERT_EQ(step.write(got, w, 0, text.data(), size, 1), got + w);
+      ASSERT_EQ(std::string(got, w), one) << "A" << w << " of " << size;
+      ASSERT_EQ(step.write(got, w, 0, text.data(), size, 3), got + 3 * w);
+      ASSERT_EQ(std::string(got, 3 * w), one + one + one) << "A" << w << " of " << size;
+    }
+}
+
 } // namespace

@@ -342,11 +342,14 @@ template <class Target>
 // bytes stored at once, within the slack the row's room has after it); where
 // the item holds more of a field's values, all of them go to one call of
 // the field's step, before the last one's trailer. Returns null, having
-// raised nothing, at a value whose list item is of another kind: the row is
-// then written again by writeRowFields, which reports it.
+// raised nothing, at a value whose list item is of another kind or where
+// the list holds more values than the row: the list is then written again,
+// by writeRowFields (which reports a list item of another kind) or by
+// format control's walk.
 [[gnu::noinline]] inline char* writeRowSlots(char* out, const LayoutProgram& program,
                                              WriteList items) {
   const RowSlot* slot = program.rowSlots().data();
+  const RowSlot* const slotsEnd = slot + program.rowSlots().size();
   const char* const pool = program.pool();
   const auto trailer = [pool](char* at, const RowSlot& last) {
     if (last.trailerLength <= sizeof last.trailer) [[likely]]
@@ -359,6 +362,8 @@ template <class Target>
     const char* values = bytesAt(item, 0);
     const std::size_t size = item.elementSize();
     const ItemKind kind = item.kind();
+    if (item.count() > static_cast<std::size_t>(slotsEnd - slot)) [[unlikely]]
+      return nullptr;
     for (std::size_t n = item.count(); n != 0;) {
       if (slot->lead != 0) {
         std::memset(out, ' ', slot->lead);
@@ -422,15 +427,15 @@ template <class Target>
 // walk; any other layout through format control's walk.
 template <class Target>
 void writeRecords(Target& target, const LayoutProgram& program, WriteList items, bool advance) {
-  if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
-    if (!program.rowSlots().empty()) {
-      const std::size_t start = target.pending();
-      char* const row = target.outputAt(start, program.rowWidth() + writeStepSlack);
-      if (char* const end = writeRowSlots(row, program, items)) {
-        target.finish(start + static_cast<std::size_t>(end - row), advance);
-        return;
-      }
+  if (!program.rowSlots().empty()) {
+    const std::size_t start = target.pending();
+    char* const row = target.outputAt(start, program.rowWidth() + writeStepSlack);
+    if (char* const end = writeRowSlots(row, program, items)) {
+      target.finish(start + static_cast<std::size_t>(end - row), advance);
+      return;
     }
+  }
+  if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
     WriteSink<Target> sink(target);
     sink.commit(writeRowFields(sink.room(program.rowWidth()), program, items, sink, target));
     sink.finish(advance);
