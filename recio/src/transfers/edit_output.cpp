@@ -696,10 +696,40 @@ char* writeExponentStepAny(char* out, std::uint32_t w, std::uint32_t d, const ch
   return out;
 }
 
+// The integers 0 to 999 right-justified in four columns, as the little-end
+// bytes of a word each.
+constexpr auto smallIntegers = [] {
+  std::array<std::uint32_t, 1000> table{};
+  for (std::uint32_t v = 0; v < table.size(); ++v) {
+    std::uint32_t text = 0x20202020;
+    std::uint32_t rest = v;
+    for (int column = 3; column >= 0; --column) {
+      const std::uint32_t shift = 8 * static_cast<std::uint32_t>(column);
+      text = (text & ~(0xFFu << shift)) | (('0' + rest % 10) << shift);
+      rest /= 10;
+      if (rest == 0) break;
+    }
+    table[v] = text;
+  }
+  return table;
+}();
+
 // Iw with w known when compiled unless W is 0; every other value through
-// writeIntegerField.
+// writeIntegerField. A value from 0 to 999 in I3, I4 or I5 (a day, a step,
+// a reach) is one word of smallIntegers, stored with a blank before it in
+// I5 and its first blank dropped in I3 (the store's last bytes scratch).
 template <int W> [[gnu::noinline]] char* writeIntegerAt(char* out, int w, std::int32_t value) {
   const int width = widthOf<W>(w);
+  if constexpr (W >= 3 && W <= 5) {
+    if (static_cast<std::uint32_t>(value) < smallIntegers.size()) {
+      const std::uint64_t text = smallIntegers[static_cast<std::size_t>(value)];
+      const std::uint64_t field = W == 3 ? text >> 8 : W == 4 ? text : (text << 8) | 0x20;
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &field, sizeof field);
+        return out + W;
+      }
+    }
+  }
 #if defined(__SSE2__)
   if constexpr (W != 0) {
     const bool neg = value < 0;
