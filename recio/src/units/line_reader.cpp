@@ -21,7 +21,10 @@ void LineReader::reset() {
 LineReader::Outcome LineReader::fill(int fd, int& error) {
   if (!buffer_) {
     capacity_ = inputBufferSize;
-    buffer_.reset(new char[capacity_ + readableAfterLine]());
+    // Not cleared: only the bytes after those read must hold something
+    // (below), and a small file touches no more of the buffer than it fills.
+    buffer_.reset(new char[capacity_ + readableAfterLine]);
+    std::memset(buffer_.get(), 0, readableAfterLine);
   }
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
@@ -30,7 +33,7 @@ LineReader::Outcome LineReader::fill(int fd, int& error) {
     begin_ = 0;
   }
   if (end_ == capacity_) { // one line longer than the buffer
-    std::unique_ptr<char[]> bigger(new char[capacity_ * 2 + readableAfterLine]());
+    std::unique_ptr<char[]> bigger(new char[capacity_ * 2 + readableAfterLine]);
     std::memcpy(bigger.get(), buffer_.get(), end_);
     buffer_ = std::move(bigger);
     capacity_ *= 2;
@@ -46,6 +49,9 @@ LineReader::Outcome LineReader::fill(int fd, int& error) {
     return Outcome::end;
   }
   end_ += static_cast<std::size_t>(n);
+  // The bytes a reader may read past a line hold zeros where no byte was
+  // read into them.
+  std::memset(buffer_.get() + end_, 0, readableAfterLine);
   return Outcome::line;
 }
 
