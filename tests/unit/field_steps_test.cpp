@@ -24,8 +24,8 @@ using unittest::LibraryTest;
 
 class FieldSteps : public LibraryTest {};
 
-// A field of w columns made mostly of what usual fields hold, with now and
-// then a character out of place.
+// A field of w columns made mostly of what usual fields hold, now and then
+// all blanks, with now and then a character out of place.
 std::string randomField(std::mt19937& rng, int w, int d, bool exponent) {
   std::string f(static_cast<std::size_t>(w), ' ');
   const int mantissa = exponent ? w - 4 : w;
@@ -39,6 +39,7 @@ std::string randomField(std::mt19937& rng, int w, int d, bool exponent) {
                           static_cast<char>('0' + rng() % 3) + static_cast<char>('0' + rng() % 10);
     f.replace(static_cast<std::size_t>(w - 4), 4, e);
   }
+  if (rng() % 12 == 0) f.assign(f.size(), ' '); // a value left out
   if (rng() % 8 == 0) f[rng() % f.size()] = " .-+xE"[rng() % 6];
   return f;
 }
