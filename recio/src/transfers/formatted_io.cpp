@@ -365,6 +365,15 @@ template <class Target>
     if (item.count() > static_cast<std::size_t>(slotsEnd - slot)) [[unlikely]]
       return nullptr;
     for (std::size_t n = item.count(); n != 0;) {
+      if (slot->plain && slot->takes == kind) [[likely]] {
+        out = slot->write(out, slot->width, slot->decimals, values, size, 1);
+        std::memcpy(out, &slot->trailer, sizeof slot->trailer);
+        out += slot->trailerLength;
+        ++slot;
+        values += size;
+        --n;
+        continue;
+      }
       if (slot->lead != 0) {
         std::memset(out, ' ', slot->lead);
         out += slot->lead;

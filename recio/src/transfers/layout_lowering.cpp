@@ -264,6 +264,8 @@ LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::
                     std::min<std::size_t>(op.text.length, sizeof last.trailer));
       });
   if (width > maxRowWidth) return; // room for it is asked at once: wider ones take the walk
+  for (RowSlot& slot : slots)
+    slot.plain = slot.lead == 0 && slot.run == 1 && slot.trailerLength <= sizeof slot.trailer;
   rowValues_ = values;
   rowWidth_ = width;
   rowSlots_ = std::move(slots);

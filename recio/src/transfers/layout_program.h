@@ -69,6 +69,7 @@ struct RowSlot {
   std::uint32_t trailerOffset = 0; // in the pool, for a trailer longer than 8
   std::uint32_t run = 1;           // this and the field's values after it
   std::uint8_t decimals = 0;
+  bool plain = false;                 // no lead, one value, a trailer of at most 8 bytes
   ItemKind takes = ItemKind::integer; // the kind of list item the field takes
 };
 
