@@ -720,14 +720,12 @@ constexpr auto smallIntegers = [] {
 // I5 and its first blank dropped in I3 (the store's last bytes scratch).
 template <int W> [[gnu::noinline]] char* writeIntegerAt(char* out, int w, std::int32_t value) {
   const int width = widthOf<W>(w);
-  if constexpr (W >= 3 && W <= 5) {
+  if constexpr (W >= 3 && W <= 5 && std::endian::native == std::endian::little) {
     if (static_cast<std::uint32_t>(value) < smallIntegers.size()) {
       const std::uint64_t text = smallIntegers[static_cast<std::size_t>(value)];
       const std::uint64_t field = W == 3 ? text >> 8 : W == 4 ? text : (text << 8) | 0x20;
-      if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out, &field, sizeof field);
-        return out + W;
-      }
+      std::memcpy(out, &field, sizeof field);
+      return out + W;
     }
   }
 #if defined(__SSE2__)

@@ -36,8 +36,8 @@ using WriteStep = char* (*)(char* out, std::uint32_t w, std::uint32_t d, const c
 // of field_classes.h.
 WriteStep integerWriteStep(std::uint32_t w);
 // The step of an F or E field of width w and d decimals: compiled with d
-// known for d up to 7, and with w known too for w up to 16; the exact path,
-// value by value, for more decimals.
+// known for d up to 7, and with w known too for the widths of
+// field_classes.h; the exact path, value by value, for more decimals.
 WriteStep fixedWriteStep(std::uint32_t w, std::uint32_t d);
 WriteStep exponentWriteStep(std::uint32_t w, std::uint32_t d);
 
