@@ -141,6 +141,22 @@ TEST_F(FieldSteps, WriteEveryIntegerAsTheEditOfAnyWidthDoes) {
     auto v = static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(std::pow(10, digits)));
     values.push_back(rng() % 3 == 0 ? -v : v);
   }
+  // Iw as the tables show it: right-justified, '-' before a negative value,
+  // asterisks where it does not fit.
+  const struct {
+    std::uint32_t w;
+    std::int32_t value;
+    const char* text;
+  } shown[] = {{3, 0, "  0"},       {3, 999, "999"},     {3, -99, "-99"},   {3, -100, "***"},
+               {3, 1000, "***"},    {4, 7, "   7"},      {4, 365, " 365"},  {4, -12, " -12"},
+               {4, 12345, "****"},  {5, 0, "    0"},     {5, 100, "  100"}, {5, -9999, "-9999"},
+               {5, 99999, "99999"}, {5, 100000, "*****"}};
+  for (const auto& c : shown) {
+    char got[5 + writeStepSlack];
+    fieldStepFor(OpKind::integer, c.w, 0)
+        .write(got, c.w, 0, reinterpret_cast<const char*>(&c.value), sizeof c.value, 1);
+    EXPECT_EQ(std::string(got, c.w), c.text) << "I" << c.w << " of " << c.value;
+  }
   for (std::uint32_t w = 1; w <= 11; ++w) {
     const FieldStep& step = fieldStepFor(OpKind::integer, w, 0);
     for (std::size_t i = 0; i + 3 <= values.size(); ++i) {
