@@ -114,17 +114,32 @@ void readReals(const ReadFields& f, char* values, std::size_t size, std::size_t 
   readReals({f.line, column, f.width, f.decimals, f.reporter}, value, sizeof(float), 1);
 }
 
+// Whether the W columns from p are all blanks (8 <= W <= 16): two words
+// that may overlap.
+template <int W> [[gnu::always_inline]] inline bool blankColumns(const char* p) {
+  static_assert(W >= 8 && W <= 16);
+  constexpr std::uint64_t blanks = 0x2020202020202020;
+  std::uint64_t first, last;
+  std::memcpy(&first, p, 8);
+  std::memcpy(&last, p + W - 8, 8);
+  return ((first ^ blanks) | (last ^ blanks)) == 0;
+}
+
 // One field at `column`: the usual one read all at once, a field of blanks
 // (a value the model left out) as 0, any other through readReals.
 template <int W, int D, bool Exponent>
 [[gnu::always_inline]] inline void readRealAt(const ReadFields& f, std::size_t column,
                                               char* value) {
-  if (column + W <= f.line.size()) {
-    const char* const field = f.line.data() + column;
-    float v = 0.0f; // a field of blanks: left so (the usual reading sets it only when it takes one)
-    if (detail::readUsualRealAt<W, D, Exponent>(f.line.data(), field, v) ||
-        detail::skipBlanks(field, field + W) == field + W) {
-      std::memcpy(value, &v, sizeof v);
+  float v;
+  if (column + W <= f.line.size() &&
+      detail::readUsualRealAt<W, D, Exponent>(f.line.data(), f.line.data() + column, v)) {
+    std::memcpy(value, &v, sizeof v);
+    return;
+  }
+  if constexpr (W >= 8 && W <= 16) {
+    if (column + W <= f.line.size() && blankColumns<W>(f.line.data() + column)) {
+      const float zero = 0.0f;
+      std::memcpy(value, &zero, sizeof zero);
       return;
     }
   }
