@@ -115,7 +115,8 @@ void readReals(const ReadFields& f, char* values, std::size_t size, std::size_t 
 }
 
 // Whether the W columns from p are all blanks (8 <= W <= 16): two words
-// that may overlap.
+// that may overlap (skipBlanks' loop, inlined in every class's step, takes
+// more code than the programs' text has room for).
 template <int W> [[gnu::always_inline]] inline bool blankColumns(const char* p) {
   static_assert(W >= 8 && W <= 16);
   constexpr std::uint64_t blanks = 0x2020202020202020;
