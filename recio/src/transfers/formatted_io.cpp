@@ -362,10 +362,19 @@ template <class Target>
     const char* values = bytesAt(item, 0);
     const std::size_t size = item.elementSize();
     const ItemKind kind = item.kind();
+    // One value for a plain slot of its kind (the slot after the last is
+    // plain for none).
+    if (item.count() == 1 && slot->plainTakes == kind) [[likely]] {
+      out = slot->write(out, slot->width, slot->decimals, values, size, 1);
+      std::memcpy(out, &slot->trailer, sizeof slot->trailer);
+      out += slot->trailerLength;
+      ++slot;
+      continue;
+    }
     if (item.count() > static_cast<std::size_t>(slotsEnd - slot)) [[unlikely]]
       return nullptr;
     for (std::size_t n = item.count(); n != 0;) {
-      if (slot->plain && slot->takes == kind) [[likely]] {
+      if (slot->plainTakes == kind) [[likely]] {
         out = slot->write(out, slot->width, slot->decimals, values, size, 1);
         std::memcpy(out, &slot->trailer, sizeof slot->trailer);
         out += slot->trailerLength;

@@ -265,7 +265,9 @@ LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::
       });
   if (width > maxRowWidth) return; // room for it is asked at once: wider ones take the walk
   for (RowSlot& slot : slots)
-    slot.plain = slot.lead == 0 && slot.run == 1 && slot.trailerLength <= sizeof slot.trailer;
+    if (slot.lead == 0 && slot.run == 1 && slot.trailerLength <= sizeof slot.trailer)
+      slot.plainTakes = slot.takes;
+  if (slotted) slots.emplace_back(); // the one after the last
   rowValues_ = values;
   rowWidth_ = width;
   rowSlots_ = std::move(slots);

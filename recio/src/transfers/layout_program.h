@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,8 +70,12 @@ struct RowSlot {
   std::uint32_t trailerOffset = 0; // in the pool, for a trailer longer than 8
   std::uint32_t run = 1;           // this and the field's values after it
   std::uint8_t decimals = 0;
-  bool plain = false;                 // no lead, one value, a trailer of at most 8 bytes
   ItemKind takes = ItemKind::integer; // the kind of list item the field takes
+  // `takes` where the slot is plain (no lead, one value, a trailer of at
+  // most 8 bytes), so that one test tells a plain slot that takes the item;
+  // noKind for any other slot.
+  ItemKind plainTakes = noKind;
+  static constexpr auto noKind = static_cast<ItemKind>(0xFF);
 };
 
 class LayoutProgram {
@@ -100,9 +105,13 @@ public:
   std::size_t rowValues() const { return rowValues_; }
   std::size_t rowWidth() const { return rowWidth_; }
   // The row's values one slot each, for a row of at most maxRowSlots
-  // values; empty otherwise.
+  // values; empty otherwise. One more slot stands after the last, plain for
+  // no kind, so that a walk may look at the slot where it stands before it
+  // tests for the end.
   static constexpr std::size_t maxRowSlots = 4096;
-  const std::vector<RowSlot>& rowSlots() const { return rowSlots_; }
+  std::span<const RowSlot> rowSlots() const {
+    return {rowSlots_.data(), rowSlots_.empty() ? 0 : rowSlots_.size() - 1};
+  }
 
 private:
   std::string text_;
