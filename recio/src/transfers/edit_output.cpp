@@ -539,20 +539,29 @@ template <bool Top> [[gnu::always_inline]] inline __m128i nineDigits(std::uint32
 // columns, those before the point moved one column on, then one addition
 // that makes them the text (FixedColumns::offsets) by where it begins,
 // found from q's bit width alongside. Writes the field and scratch after
-// it, up to 16 bytes in all. Returns false, writing nothing, where the text does not
-// fit as it stands (wider than the field, or a zero before the point with
-// no column to spare).
+// it, up to 16 bytes in all. Returns false, writing nothing, where the text
+// does not fit as it stands (wider than the field, or a zero before the
+// point with no column to spare), and for nine digits in F10.0 to F10.3
+// (a value of 10^5 or more in F10.3), which the exact path writes.
 template <int W, int D>
 [[gnu::always_inline]] inline bool layFixedColumns(char* out, bool neg, std::uint32_t q) {
   static_assert(D >= 0 && D + 2 <= W && W <= 10);
   using Columns = FixedColumns<D>;
-  // q is at most 10^9: ten digits do not fit, and are refused here.
+  // Ten digits never fit, and are refused here.
   const auto& lead = Columns::leads[static_cast<std::size_t>(std::bit_width(q | 1))];
   const int first = lead.first - static_cast<int>(q >= lead.threshold);
   const int sign = static_cast<int>(neg) & static_cast<int>(q != 0);
-  if (first - sign < 16 - W) return false;
-  // The nine digits' values, then those before the decimals one column on.
-  const __m128i digits = nineDigits<W == 10>(q);
+  // Nine digits only where a field of ten columns holds them with the point
+  // within its first five (F10.4 to F10.7); for the others at most eight,
+  // and in ten columns eight always fit, whatever the sign.
+  constexpr bool nine = W == 10;
+  if constexpr (W == 10 && !nine) {
+    if (q >= 100000000) return false;
+  } else {
+    if (first - sign < 16 - W) return false;
+  }
+  // The digits' values, then those before the decimals one column on.
+  const __m128i digits = nineDigits<nine>(q);
   static constexpr auto decimals = [] {
     std::array<char, 16> m{};
     for (int i = Columns::point + 1; i < 16; ++i)
@@ -611,6 +620,17 @@ template <int W, int D>
   static_assert(D >= 0 && D <= 7);
   const int width = widthOf<W>(w);
   const double magnitude = std::fabs(static_cast<double>(value) * pow10::asDouble(D));
+#if defined(__SSE2__)
+  if constexpr (W != 0 && W <= 10 && D + 2 <= W) {
+    // Rounded to an integer by one conversion: to nearest, halves to even.
+    // Inf, NaN and magnitudes from 2^31 on give 2^31, ten digits like any
+    // from 10^9, which the columns refuse as they refuse any text that
+    // does not fit: those go to the exact path.
+    const auto q = static_cast<std::uint32_t>(_mm_cvtsd_si32(_mm_set_sd(magnitude)));
+    if (layFixedColumns<W, D>(out, std::signbit(value), q)) return out + W;
+    return writeFixedRest(out, width, D, value);
+  }
+#endif
   if (!(magnitude <= 1000000000.5)) // more than nine digits, Inf or NaN
     return writeFixedRest(out, width, D, value);
 #if defined(__SSE2__)
@@ -622,10 +642,6 @@ template <int W, int D>
   // to even, and taking 2^52 away again is exact.
   constexpr double unitsOnly = 4503599627370496.0; // 2^52
   const auto q = static_cast<std::uint32_t>((magnitude + unitsOnly) - unitsOnly);
-#endif
-#if defined(__SSE2__)
-  if constexpr (W != 0 && W <= 10 && D + 2 <= W)
-    if (layFixedColumns<W, D>(out, std::signbit(value), q)) return out + W;
 #endif
   if (width <= 0 || !layDigitsShort(out, width, std::signbit(value), q, D))
     return fillAsterisks(out, width);
