@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/run.h"
@@ -80,6 +81,60 @@ TEST_F(FieldSteps, ReadEveryFieldAsTheScanDoes) {
       }
       ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(scanned.value))
           << '"' << field << "\" through " << c.w << "." << c.d;
+    }
+  }
+}
+
+// Several fields of one step at once (a run of values, as 100F10.3 reads
+// them), the line now and then ending inside or before the last ones: each
+// value as the scan gives it for its columns, blanks past the line's end.
+TEST_F(FieldSteps, ReadSeveralFieldsAsTheScanDoesEach) {
+  struct Class {
+    OpKind kind;
+    int w, d;
+  } classes[] = {{OpKind::fixed, 10, 3},
+                 {OpKind::fixed, 10, 5},
+                 {OpKind::fixed, 8, 3},
+                 {OpKind::fixed, 16, 7},
+                 {OpKind::exponent, 10, 3}};
+  std::mt19937 rng(29);
+  const SourcePlace here = SourcePlace::current();
+  const Statement st = Run::current().statement(here);
+  const StatementReporter reporter{5, st};
+  for (const Class& c : classes) {
+    const FieldStep& step =
+        fieldStepFor(c.kind, static_cast<std::uint32_t>(c.w), static_cast<std::uint32_t>(c.d));
+    const auto w = static_cast<std::size_t>(c.w);
+    for (int k = 0; k < 3000; ++k) {
+      std::string whole;
+      const std::size_t column = rng() % 24;
+      for (std::size_t i = 0; i < column; ++i)
+        whole += "0123456789-+. E"[rng() % 15];
+      const std::size_t count = 2 + rng() % 6;
+      for (std::size_t i = 0; i < count; ++i)
+        whole += randomField(rng, c.w, c.d, c.kind == OpKind::exponent);
+      // A line that ends early is a part of the whole: the bytes after its
+      // end are still fields, which no read may take.
+      std::string_view line = whole;
+      if (rng() % 3 == 0) line = line.substr(0, column + rng() % (count * w));
+      std::vector<float> values(count, -1.0f);
+      const ReadFields fields{line, column, static_cast<std::uint32_t>(c.w),
+                              static_cast<std::uint32_t>(c.d), &reporter};
+      try {
+        step.read(fields, reinterpret_cast<char*>(values.data()), sizeof(float), count);
+      } catch (const unittest::RunEnded&) {
+        Run::current().reset();
+        step.read(fields, reinterpret_cast<char*>(values.data()), sizeof(float), count);
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        std::string field(column + i * w < line.size() ? line.substr(column + i * w, w) : "");
+        field.resize(w, ' ');
+        const RealInput scanned = readRealField(field, c.d);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(values[i]),
+                  std::bit_cast<std::uint32_t>(scanned.value))
+            << "value " << i << " of " << count << ", \"" << field << "\" through " << c.w << "."
+            << c.d << " at column " << column << " of \"" << line << '"';
+      }
     }
   }
 }

@@ -211,20 +211,19 @@ RECIO_ALWAYS_INLINE std::uint64_t sixteenDigits(__m128i digits) {
 }
 #endif
 
+#if defined(__SSE2__)
 // The usual real field as the model writes it, with its width W and its d
 // decimals D known when the layout is compiled: blanks, an optional sign,
 // digits, the point where D puts it, the D decimals, and for an E field
 // (Exponent) "E", a sign and two digits in the last four columns. All
-// columns are looked at at once. Returns false, deciding nothing, for any
-// other field or value. `lineStart` is where the field's line begins: the
-// mantissa is loaded in one piece together with the columns before it when
-// the line has them (nothing past the field is read), else copied.
+// columns are looked at at once: `x` holds the mantissa's columns at the
+// top of 16, zeros below them. Returns false, deciding nothing, for any
+// other field or value.
 template <int W, int D, bool Exponent>
-RECIO_ALWAYS_INLINE bool readUsualRealAt(const char* lineStart, const char* field, float& value) {
+RECIO_ALWAYS_INLINE bool usualRealOf(const char* field, __m128i x, float& value) {
   constexpr int mantissaColumns = Exponent ? W - 4 : W; // its columns
   constexpr int wholeColumns = mantissaColumns - D - 1; // columns before the point
   static_assert(D >= 1 && wholeColumns >= 1 && mantissaColumns <= 16);
-#if defined(__SSE2__)
   std::int64_t power = -D;
   if constexpr (Exponent) {
     const char* e = field + mantissaColumns;
@@ -235,25 +234,6 @@ RECIO_ALWAYS_INLINE bool readUsualRealAt(const char* lineStart, const char* fiel
     power += e[1] == '-' ? -exponent : exponent;
   }
   if (field[wholeColumns] != '.') return false;
-  // The mantissa's columns at the top of 16, zeros below them: one load of
-  // the 16 columns that end with the mantissa where the line holds them (a
-  // copy assembled in smaller pieces would have to wait for its stores).
-  __m128i x;
-  if (field + mantissaColumns - lineStart >= 16) {
-    // Byte i of the load is kept when i >= 16 - mantissaColumns.
-    constexpr int m = mantissaColumns;
-    constexpr std::uint64_t all = ~std::uint64_t{0};
-    constexpr std::uint64_t lowerHalf = m >= 16 ? all : m <= 8 ? 0 : all << (128 - 8 * m);
-    constexpr std::uint64_t upperHalf = m >= 8 ? all : all << (64 - 8 * m);
-    const __m128i keep =
-        _mm_set_epi64x(static_cast<long long>(upperHalf), static_cast<long long>(lowerHalf));
-    x = _mm_and_si128(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + mantissaColumns - 16)), keep);
-  } else {
-    alignas(16) char columns[16] = {};
-    std::memcpy(columns + 16 - mantissaColumns, field, mantissaColumns);
-    x = _mm_load_si128(reinterpret_cast<const __m128i*>(columns));
-  }
   const __m128i offset = _mm_sub_epi8(x, _mm_set1_epi8('0'));
   const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
   const auto digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
@@ -284,7 +264,42 @@ RECIO_ALWAYS_INLINE bool readUsualRealAt(const char* lineStart, const char* fiel
   if (!arithmeticValue(sixteenDigits(joined), power, magnitude)) return false;
   value = (minus & sign) != 0 ? -magnitude : magnitude;
   return true;
+}
+
+// The mantissa's columns at the top of 16 (for usualRealOf), loaded in one
+// piece with the columns before it: the 16 bytes that end with the
+// mantissa must all be readable (nothing past the field is read).
+template <int W, bool Exponent> RECIO_ALWAYS_INLINE __m128i mantissaLoaded(const char* field) {
+  constexpr int m = Exponent ? W - 4 : W; // the mantissa's columns
+  // Byte i of the load is kept when i >= 16 - m.
+  constexpr std::uint64_t all = ~std::uint64_t{0};
+  constexpr std::uint64_t lowerHalf = m >= 16 ? all : m <= 8 ? 0 : all << (128 - 8 * m);
+  constexpr std::uint64_t upperHalf = m >= 8 ? all : all << (64 - 8 * m);
+  const __m128i keep =
+      _mm_set_epi64x(static_cast<long long>(upperHalf), static_cast<long long>(lowerHalf));
+  return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(field + m - 16)), keep);
+}
+#endif
+
+// The usual real field (usualRealOf) at `field` of a line that begins at
+// `lineStart`: the mantissa loaded in one piece together with the columns
+// before it when the line has them (a copy assembled in smaller pieces
+// would have to wait for its stores), else copied.
+template <int W, int D, bool Exponent>
+RECIO_ALWAYS_INLINE bool readUsualRealAt(const char* lineStart, const char* field, float& value) {
+#if defined(__SSE2__)
+  constexpr int m = Exponent ? W - 4 : W;
+  __m128i x;
+  if (field + m - lineStart >= 16) {
+    x = mantissaLoaded<W, Exponent>(field);
+  } else {
+    alignas(16) char columns[16] = {};
+    std::memcpy(columns + 16 - m, field, m);
+    x = _mm_load_si128(reinterpret_cast<const __m128i*>(columns));
+  }
+  return usualRealOf<W, D, Exponent>(field, x, value);
 #else
+  (void)lineStart;
   (void)field;
   (void)value;
   return false;

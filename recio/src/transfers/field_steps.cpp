@@ -161,8 +161,34 @@ template <int W, int D, bool Exponent>
 void readUsualReals(const ReadFields& f, char* values, std::size_t size, std::size_t n) {
   if (size != sizeof(float)) return readReals(f, values, size, n);
   if (n == 1) return readUsualReal<W, D, Exponent>(f, f.column, values);
+#if defined(__SSE2__)
+  // The fields that lie within the line after the first are each loaded in
+  // one piece with the columns before them (the field before them, at
+  // least W columns) with no test of where they lie.
+  constexpr std::size_t mantissa = Exponent ? W - 4 : W;
+  static_assert(W + mantissa >= 16);
+  const std::size_t column = f.column;
+  const std::size_t length = f.line.size();
+  const std::size_t within = column < length ? std::min(n, (length - column) / W) : 0;
+  std::size_t i = 0;
+  if (within != 0) {
+    readUsualReal<W, D, Exponent>(f, column, values);
+    const char* field = f.line.data() + column;
+    for (i = 1; i < within; ++i) {
+      field += W;
+      float v;
+      if (detail::usualRealOf<W, D, Exponent>(field, detail::mantissaLoaded<W, Exponent>(field), v))
+        std::memcpy(values + i * sizeof(float), &v, sizeof v);
+      else
+        readUsualReal<W, D, Exponent>(f, column + i * W, values + i * sizeof(float));
+    }
+  }
+  for (; i < n; ++i)
+    readUsualReal<W, D, Exponent>(f, column + i * W, values + i * sizeof(float));
+#else
   for (std::size_t i = 0; i < n; ++i)
     readRealAt<W, D, Exponent>(f, f.column + i * W, values + i * sizeof(float));
+#endif
 }
 
 // The read step of a real field by its (w, d) class (field_classes.h):
