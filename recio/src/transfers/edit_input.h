@@ -196,18 +196,47 @@ RECIO_ALWAYS_INLINE unsigned charsEqual(__m128i x, char c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c))));
 }
 
-// 16 digit values (0 to 9, the most significant first) as one integer.
-RECIO_ALWAYS_INLINE std::uint64_t sixteenDigits(__m128i digits) {
+// The digit values (0 to 9, the most significant first) of 16 columns as
+// one integer, the column `Point` (a point, its value 0) left out: each
+// level of the sum (pairs, fours, eights, the two eights) weighs a group by
+// the number of digits the group after it holds, one fewer where the point
+// stands.
+template <int Point> RECIO_ALWAYS_INLINE std::uint64_t digitsAround(__m128i digits) {
+  static_assert(Point >= 0 && Point < 16);
+  constexpr auto count = [](int first, int size) {
+    return Point >= first && Point < first + size ? size - 1 : size;
+  };
+  constexpr auto power = [](int n) {
+    int p = 1;
+    for (int i = 0; i < n; ++i)
+      p *= 10;
+    return static_cast<short>(p);
+  };
+  // A column's weight within its pair.
+  constexpr auto column = [=](int c) -> short {
+    if (c == Point) return 0;
+    return c % 2 == 0 ? power(count(c + 1, 1)) : 1;
+  };
+  // The first of two groups of `size` columns from `first`: weighed by the
+  // digits of the second.
+  constexpr auto group = [=](int first, int size) { return power(count(first + size, size)); };
   const __m128i zero = _mm_setzero_si128();
-  const __m128i tens = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
-  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
-                                        _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
-  const __m128i fours = _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
-  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
-                                        _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+  const __m128i pairs = _mm_packs_epi32(
+      _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero),
+                     _mm_setr_epi16(column(0), column(1), column(2), column(3), column(4),
+                                    column(5), column(6), column(7))),
+      _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero),
+                     _mm_setr_epi16(column(8), column(9), column(10), column(11), column(12),
+                                    column(13), column(14), column(15))));
+  const __m128i fours = _mm_madd_epi16(
+      pairs, _mm_setr_epi16(group(0, 2), 1, group(4, 2), 1, group(8, 2), 1, group(12, 2), 1));
+  const __m128i eights =
+      _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_setr_epi16(group(0, 4), 1, group(8, 4), 1,
+                                                                   group(0, 4), 1, group(8, 4), 1));
   const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
   const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
-  return std::uint64_t{high} * 100000000 + low;
+  constexpr std::uint64_t lowScale = count(8, 8) == 8 ? 100000000 : 10000000;
+  return std::uint64_t{high} * lowScale + low;
 }
 #endif
 
@@ -252,16 +281,10 @@ RECIO_ALWAYS_INLINE bool usualRealOf(const char* field, __m128i x, float& value)
   const unsigned signColumn = ((whole & (0u - whole)) >> 1) & front;
   const unsigned sign = (minus | charsEqual(x, '+')) & signColumn;
   if ((charsEqual(x, ' ') & front) != (front & ~sign)) return false;
-  // The digits' values, every other column 0, the point taken out by moving
-  // what stands before it one column on.
+  // The digits' values, every other column 0, summed around the point.
   const __m128i values = _mm_and_si128(offset, isDigit);
-  const __m128i after =
-      _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                     _mm_set1_epi8(static_cast<char>(pointColumn)));
-  const __m128i joined = _mm_or_si128(_mm_and_si128(after, values),
-                                      _mm_andnot_si128(after, _mm_slli_si128(values, 1)));
   float magnitude;
-  if (!arithmeticValue(sixteenDigits(joined), power, magnitude)) return false;
+  if (!arithmeticValue(digitsAround<pointColumn>(values), power, magnitude)) return false;
   value = (minus & sign) != 0 ? -magnitude : magnitude;
   return true;
 }
