@@ -541,8 +541,7 @@ template <bool Top> [[gnu::always_inline]] inline __m128i nineDigits(std::uint32
 // found from q's bit width alongside. Writes the field and scratch after
 // it, up to 16 bytes in all. Returns false, writing nothing, where the text
 // does not fit as it stands (wider than the field, or a zero before the
-// point with no column to spare), and for nine digits in F10.0 to F10.3
-// (a value of 10^5 or more in F10.3), which the exact path writes.
+// point with no column to spare).
 template <int W, int D>
 [[gnu::always_inline]] inline bool layFixedColumns(char* out, bool neg, std::uint32_t q) {
   static_assert(D >= 0 && D + 2 <= W && W <= 10);
@@ -551,17 +550,9 @@ template <int W, int D>
   const auto& lead = Columns::leads[static_cast<std::size_t>(std::bit_width(q | 1))];
   const int first = lead.first - static_cast<int>(q >= lead.threshold);
   const int sign = static_cast<int>(neg) & static_cast<int>(q != 0);
-  // Nine digits only where a field of ten columns holds them with the point
-  // within its first five (F10.4 to F10.7); for the others at most eight,
-  // and in ten columns eight always fit, whatever the sign.
-  constexpr bool nine = W == 10;
-  if constexpr (W == 10 && !nine) {
-    if (q >= 100000000) return false;
-  } else {
-    if (first - sign < 16 - W) return false;
-  }
-  // The digits' values, then those before the decimals one column on.
-  const __m128i digits = nineDigits<nine>(q);
+  if (first - sign < 16 - W) return false;
+  // The nine digits' values, then those before the decimals one column on.
+  const __m128i digits = nineDigits<W == 10>(q);
   static constexpr auto decimals = [] {
     std::array<char, 16> m{};
     for (int i = Columns::point + 1; i < 16; ++i)
