@@ -242,8 +242,9 @@ template <int Point> RECIO_ALWAYS_INLINE std::uint64_t digitsAround(__m128i digi
 
 #if defined(__SSE2__)
 // The usual real field as the model writes it, with its width W and its d
-// decimals D known when the layout is compiled: blanks, an optional sign,
-// digits, the point where D puts it, the D decimals, and for an E field
+// decimals D known when the layout is compiled: blanks, an optional minus
+// (the model writes no plus, which the scan reads), digits, the point where
+// D puts it, the D decimals, and for an E field
 // (Exponent) "E", a sign and two digits in the last four columns. All
 // columns are looked at at once: `x` holds the mantissa's columns at the
 // top of 16, zeros below them. Returns false, deciding nothing, for any
@@ -277,15 +278,14 @@ RECIO_ALWAYS_INLINE bool usualRealOf(const char* field, __m128i x, float& value)
       whole + (whole & (0u - whole)) != 1u << pointColumn)
     return false;
   const unsigned front = beforePoint & ~whole; // the columns before the digits
-  const unsigned minus = charsEqual(x, '-');
   const unsigned signColumn = ((whole & (0u - whole)) >> 1) & front;
-  const unsigned sign = (minus | charsEqual(x, '+')) & signColumn;
-  if ((charsEqual(x, ' ') & front) != (front & ~sign)) return false;
+  const unsigned minus = charsEqual(x, '-') & signColumn;
+  if ((charsEqual(x, ' ') & front) != (front & ~minus)) return false;
   // The digits' values, every other column 0, summed around the point.
   const __m128i values = _mm_and_si128(offset, isDigit);
   float magnitude;
   if (!arithmeticValue(digitsAround<pointColumn>(values), power, magnitude)) return false;
-  value = (minus & sign) != 0 ? -magnitude : magnitude;
+  value = minus != 0 ? -magnitude : magnitude;
   return true;
 }
 
