@@ -664,29 +664,40 @@ template <int W, int D>
   }
 }
 
-// One value, and several side by side, for either edit: a step takes one
-// value (a row's field) straight to editOne by a tail call, so that it needs
-// no frame, and several through a loop that calls editOne for each
-// (editRun: the edit's body once in the program, not twice). Each returns
-// the column past its fields, so that its caller keeps no pointer of its
-// own across the call.
+// One value, and several side by side, for either edit. editSingle edits
+// the list's first value and has a step's form: a row's slot of one value
+// calls it with nothing between, and a step takes one value to it by a
+// jump (the same arguments: no frame) and several through editRun, which
+// calls it for each (the edit's body once in the program, not twice). Each
+// returns the column past its fields, so that its caller keeps no pointer
+// of its own across the call.
 using EditAt = char* (*)(char* out, int w, float value);
 
-template <EditAt Edit> [[gnu::noinline]] char* editOne(char* out, int w, float value) {
-  return Edit(out, w, value);
+// One copy of a body with a step's form: GCC would otherwise add a clone for
+// the direct calls, without the arguments the body leaves unused.
+#if defined(__GNUC__) && !defined(__clang__)
+#define RECIO_STEP_BODY [[gnu::noinline, gnu::noclone]]
+#else
+#define RECIO_STEP_BODY [[gnu::noinline]]
+#endif
+
+template <int W, EditAt Edit>
+RECIO_STEP_BODY char* editSingle(char* out, std::uint32_t w, std::uint32_t, const char* values,
+                                 std::size_t, std::size_t) {
+  return Edit(out, widthOf<W>(static_cast<int>(w)), valueAt<float>(values, 0));
 }
-template <EditAt Edit>
-[[gnu::noinline]] char* editRun(char* out, int width, const char* values, std::size_t n) {
+template <int W, EditAt Edit>
+[[gnu::noinline]] char* editRun(char* out, std::uint32_t w, const char* values, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
-    out = editOne<Edit>(out, width, valueAt<float>(values, i));
+    out = editSingle<W, Edit>(out, w, 0, values + i * sizeof(float), sizeof(float), 1);
   return out;
 }
 template <int W, EditAt Edit>
-char* editStep(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
+char* editStep(char* out, std::uint32_t w, std::uint32_t d, const char* values, std::size_t size,
                std::size_t n) {
-  const int width = widthOf<W>(static_cast<int>(w));
-  if (n == 1) return editOne<Edit>(out, width, valueAt<float>(values, 0));
-  return editRun<Edit>(out, width, values, n);
+  if (n == 1) [[likely]]
+    return editSingle<W, Edit>(out, w, d, values, size, n);
+  return editRun<W, Edit>(out, w, values, n);
 }
 
 // Fields with more than seven decimals or digits: each through the exact path.
@@ -725,8 +736,11 @@ constexpr auto smallIntegers = [] {
 // writeIntegerField. A value from 0 to 999 in I3, I4 or I5 (a day, a step,
 // a reach) is one word of smallIntegers, stored with a blank before it in
 // I5 and its first blank dropped in I3 (the store's last bytes scratch).
-template <int W> [[gnu::noinline]] char* writeIntegerAt(char* out, int w, std::int32_t value) {
-  const int width = widthOf<W>(w);
+template <int W>
+RECIO_STEP_BODY char* writeIntegerSingle(char* out, std::uint32_t w, std::uint32_t,
+                                         const char* values, std::size_t, std::size_t) {
+  const int width = widthOf<W>(static_cast<int>(w));
+  const auto value = valueAt<std::int32_t>(values, 0);
   if constexpr (W >= 3 && W <= 5 && std::endian::native == std::endian::little) {
     if (static_cast<std::uint32_t>(value) < smallIntegers.size()) {
       const std::uint64_t text = smallIntegers[static_cast<std::size_t>(value)];
@@ -746,21 +760,34 @@ template <int W> [[gnu::noinline]] char* writeIntegerAt(char* out, int w, std::i
   writeIntegerField(out, width, value);
   return out + (width > 0 ? width : 0);
 }
+// One value and several, as for the real edits.
 template <int W>
-char* writeIntegerStepOf(char* out, std::uint32_t w, std::uint32_t, const char* values, std::size_t,
-                         std::size_t n) {
-  const int width = widthOf<W>(static_cast<int>(w));
-  if (n == 1) return writeIntegerAt<W>(out, width, valueAt<std::int32_t>(values, 0));
+[[gnu::noinline]] char* writeIntegerRun(char* out, std::uint32_t w, const char* values,
+                                        std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
-    out = writeIntegerAt<W>(out, width, valueAt<std::int32_t>(values, i));
+    out = writeIntegerSingle<W>(out, w, 0, values + i * sizeof(std::int32_t), sizeof(std::int32_t),
+                                1);
   return out;
+}
+template <int W>
+char* writeIntegerStepOf(char* out, std::uint32_t w, std::uint32_t d, const char* values,
+                         std::size_t size, std::size_t n) {
+  if (n == 1) [[likely]]
+    return writeIntegerSingle<W>(out, w, d, values, size, n);
+  return writeIntegerRun<W>(out, w, values, n);
 }
 template <std::size_t... I> constexpr auto integerStepsOf(std::index_sequence<I...>) {
   return std::array<WriteStep, sizeof...(I)>{
       writeIntegerStepOf<field_classes::integerWidths[I]>...};
 }
+template <std::size_t... I> constexpr auto integerSinglesOf(std::index_sequence<I...>) {
+  return std::array<WriteStep, sizeof...(I)>{
+      writeIntegerSingle<field_classes::integerWidths[I]>...};
+}
 constexpr auto integerWrites =
     integerStepsOf(std::make_index_sequence<field_classes::integerWidths.size()>{});
+constexpr auto integerSingles =
+    integerSinglesOf(std::make_index_sequence<field_classes::integerWidths.size()>{});
 
 // The steps by (w, d) class (field_classes.h), and the one-value edits by
 // decimals (0 to 7).
@@ -774,15 +801,27 @@ template <bool Exponent, std::size_t... I> constexpr auto stepsOf(std::index_seq
           : editStep<classes.widthOf(I),
                      writeFixedAt<classes.widthOf(I), classes.decimalsOf(I)>>)...};
 }
+template <bool Exponent, std::size_t... I> constexpr auto singlesOf(std::index_sequence<I...>) {
+  constexpr const auto& classes = field_classes::realClasses<Exponent>();
+  return std::array<WriteStep, sizeof...(I)>{
+      (Exponent ? editSingle<classes.widthOf(I),
+                             writeExponentAt<classes.widthOf(I), classes.decimalsOf(I)>>
+                : editSingle<classes.widthOf(I),
+                             writeFixedAt<classes.widthOf(I), classes.decimalsOf(I)>>)...};
+}
 template <bool Exponent, std::size_t... D> constexpr auto onesOf(std::index_sequence<D...>) {
-  return std::array<EditAt, sizeof...(D)>{(Exponent
-                                               ? editOne<writeExponentAt<0, static_cast<int>(D)>>
-                                               : editOne<writeFixedAt<0, static_cast<int>(D)>>)...};
+  return std::array<WriteStep, sizeof...(D)>{
+      (Exponent ? editSingle<0, writeExponentAt<0, static_cast<int>(D)>>
+                : editSingle<0, writeFixedAt<0, static_cast<int>(D)>>)...};
 }
 constexpr auto fixedWrites =
     stepsOf<false>(std::make_index_sequence<field_classes::fixed.count()>{});
 constexpr auto exponentWrites =
     stepsOf<true>(std::make_index_sequence<field_classes::exponent.count()>{});
+constexpr auto fixedSingles =
+    singlesOf<false>(std::make_index_sequence<field_classes::fixed.count()>{});
+constexpr auto exponentSingles =
+    singlesOf<true>(std::make_index_sequence<field_classes::exponent.count()>{});
 constexpr auto fixedOnes = onesOf<false>(std::make_index_sequence<stepDecimals>{});
 constexpr auto exponentOnes = onesOf<true>(std::make_index_sequence<stepDecimals>{});
 
@@ -790,7 +829,8 @@ constexpr auto exponentOnes = onesOf<true>(std::make_index_sequence<stepDecimals
 
 void writeFixedField(char* out, int w, int d, float value) {
   if (d >= 0 && d < stepDecimals) {
-    fixedOnes[static_cast<std::size_t>(d)](out, w, value);
+    fixedOnes[static_cast<std::size_t>(d)](out, static_cast<std::uint32_t>(w), 0,
+                                           reinterpret_cast<const char*>(&value), sizeof value, 1);
     return;
   }
   writeFixedRest(out, w, d, value);
@@ -798,7 +838,9 @@ void writeFixedField(char* out, int w, int d, float value) {
 
 void writeExponentField(char* out, int w, int d, float value) {
   if (d >= 0 && d < stepDecimals) {
-    exponentOnes[static_cast<std::size_t>(d)](out, w, value);
+    exponentOnes[static_cast<std::size_t>(d)](out, static_cast<std::uint32_t>(w), 0,
+                                              reinterpret_cast<const char*>(&value), sizeof value,
+                                              1);
     return;
   }
   writeExponentRest(out, w, d, value);
@@ -814,6 +856,19 @@ WriteStep fixedWriteStep(std::uint32_t w, std::uint32_t d) {
 
 WriteStep exponentWriteStep(std::uint32_t w, std::uint32_t d) {
   return d < stepDecimals ? exponentWrites[field_classes::exponent.of(w, d)] : writeExponentStepAny;
+}
+
+WriteStep integerWriteSingle(std::uint32_t w) {
+  return integerSingles[field_classes::ofInteger(w)];
+}
+
+WriteStep fixedWriteSingle(std::uint32_t w, std::uint32_t d) {
+  return d < stepDecimals ? fixedSingles[field_classes::fixed.of(w, d)] : writeFixedStepAny;
+}
+
+WriteStep exponentWriteSingle(std::uint32_t w, std::uint32_t d) {
+  return d < stepDecimals ? exponentSingles[field_classes::exponent.of(w, d)]
+                          : writeExponentStepAny;
 }
 
 } // namespace recio

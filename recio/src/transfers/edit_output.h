@@ -40,5 +40,10 @@ WriteStep integerWriteStep(std::uint32_t w);
 // field_classes.h; the exact path, value by value, for more decimals.
 WriteStep fixedWriteStep(std::uint32_t w, std::uint32_t d);
 WriteStep exponentWriteStep(std::uint32_t w, std::uint32_t d);
+// The same steps for one value only (n is 1): a row's slot of one value
+// calls the edit itself, with no step between.
+WriteStep integerWriteSingle(std::uint32_t w);
+WriteStep fixedWriteSingle(std::uint32_t w, std::uint32_t d);
+WriteStep exponentWriteSingle(std::uint32_t w, std::uint32_t d);
 
 } // namespace recio

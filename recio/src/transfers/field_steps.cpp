@@ -226,7 +226,8 @@ template <bool Exponent> RealSteps<Exponent> realSteps() {
     const auto w = static_cast<std::uint32_t>(width != 0 ? width : 255);
     const auto d = static_cast<std::uint32_t>(longer ? 255 : classes.decimalsOf(c));
     table[c] = {ItemKind::real, Exponent ? exponentWriteStep(w, d) : fixedWriteStep(w, d),
-                longer ? readReals : reads[c]};
+                longer ? readReals : reads[c],
+                Exponent ? exponentWriteSingle(w, d) : fixedWriteSingle(w, d)};
   }
   return table;
 }
@@ -245,11 +246,11 @@ IntegerSteps integerSteps() {
   for (std::size_t c = 0; c < table.size(); ++c) {
     const int width = field_classes::integerWidths[c];
     table[c] = {ItemKind::integer, integerWriteStep(static_cast<std::uint32_t>(width)),
-                readIntegers};
+                readIntegers, integerWriteSingle(static_cast<std::uint32_t>(width))};
   }
   return table;
 }
-constexpr FieldStep textStep{ItemKind::text, writeTexts, readTexts};
+constexpr FieldStep textStep{ItemKind::text, writeTexts, readTexts, writeTexts};
 
 } // namespace
 

@@ -32,6 +32,7 @@ struct FieldStep {
   ItemKind takes; // the kind of list item the field takes
   WriteStep write;
   ReadStep read;
+  WriteStep writeSingle; // write for one value only
 };
 
 // An edit descriptor as the notation writes it.

@@ -232,6 +232,7 @@ LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::
   const AllValues list[] = {{values}};
   const bool slotted = values <= maxRowSlots;
   std::vector<RowSlot> slots;
+  std::vector<WriteStep> singles; // each slot's step for one value
   std::size_t width = 0;
   std::uint32_t lead = 0;
   walkRow(
@@ -252,6 +253,7 @@ LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::
           slot.run = count - k;
           lead = 0;
           slots.push_back(slot);
+          singles.push_back(op.step->writeSingle);
         }
       },
       [&](const ProgramOp& op) {
@@ -264,9 +266,14 @@ LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::
                     std::min<std::size_t>(op.text.length, sizeof last.trailer));
       });
   if (width > maxRowWidth) return; // room for it is asked at once: wider ones take the walk
-  for (RowSlot& slot : slots)
-    if (slot.lead == 0 && slot.run == 1 && slot.trailerLength <= sizeof slot.trailer)
+  // A plain slot is only ever written one value at a time.
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    RowSlot& slot = slots[i];
+    if (slot.lead == 0 && slot.run == 1 && slot.trailerLength <= sizeof slot.trailer) {
       slot.plainTakes = slot.takes;
+      slot.write = singles[i];
+    }
+  }
   if (slotted) slots.emplace_back(); // the one after the last
   rowValues_ = values;
   rowWidth_ = width;

@@ -62,7 +62,7 @@ struct ProgramOp {
 // step, and the literal after it (a field's trailer, after its last value).
 // A row's slots are its values in order.
 struct RowSlot {
-  WriteStep write = nullptr;
+  WriteStep write = nullptr; // for a plain slot, the step for one value
   std::uint64_t trailer = 0; // the trailer's first bytes, up to 8
   std::uint32_t width = 0;
   std::uint32_t lead = 0;
