@@ -45,21 +45,27 @@ std::string randomField(std::mt19937& rng, int w, int d, bool exponent) {
   return f;
 }
 
+// A field's kind, width and decimals, and the step a layout gives it.
+struct ReadClass {
+  OpKind kind;
+  int w, d;
+  const FieldStep& step() const {
+    return fieldStepFor(kind, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(d));
+  }
+};
+
 TEST_F(FieldSteps, ReadEveryFieldAsTheScanDoes) {
-  struct Class {
-    OpKind kind;
-    int w, d;
-  } classes[] = {{OpKind::fixed, 10, 3},    {OpKind::fixed, 10, 5},    {OpKind::fixed, 10, 1},
-                 {OpKind::fixed, 8, 3},     {OpKind::fixed, 16, 7},    {OpKind::fixed, 3, 1},
-                 {OpKind::exponent, 10, 3}, {OpKind::exponent, 15, 7}, {OpKind::exponent, 7, 1}};
+  const ReadClass classes[] = {
+      {OpKind::fixed, 10, 3},    {OpKind::fixed, 10, 5},    {OpKind::fixed, 10, 1},
+      {OpKind::fixed, 8, 3},     {OpKind::fixed, 16, 7},    {OpKind::fixed, 3, 1},
+      {OpKind::exponent, 10, 3}, {OpKind::exponent, 15, 7}, {OpKind::exponent, 7, 1}};
   std::mt19937 rng(17);
   // The reports go to the captured console; what matters is the value.
   const SourcePlace here = SourcePlace::current();
   const Statement st = Run::current().statement(here);
   const StatementReporter reporter{5, st};
-  for (const Class& c : classes) {
-    const FieldStep& step =
-        fieldStepFor(c.kind, static_cast<std::uint32_t>(c.w), static_cast<std::uint32_t>(c.d));
+  for (const ReadClass& c : classes) {
+    const FieldStep& step = c.step();
     for (int k = 0; k < 20000; ++k) {
       const std::string field = randomField(rng, c.w, c.d, c.kind == OpKind::exponent);
       const RealInput scanned = readRealField(field, c.d);
@@ -89,21 +95,17 @@ TEST_F(FieldSteps, ReadEveryFieldAsTheScanDoes) {
 // them), the line now and then ending inside or before the last ones: each
 // value as the scan gives it for its columns, blanks past the line's end.
 TEST_F(FieldSteps, ReadSeveralFieldsAsTheScanDoesEach) {
-  struct Class {
-    OpKind kind;
-    int w, d;
-  } classes[] = {{OpKind::fixed, 10, 3},
-                 {OpKind::fixed, 10, 5},
-                 {OpKind::fixed, 8, 3},
-                 {OpKind::fixed, 16, 7},
-                 {OpKind::exponent, 10, 3}};
+  const ReadClass classes[] = {{OpKind::fixed, 10, 3},
+                               {OpKind::fixed, 10, 5},
+                               {OpKind::fixed, 8, 3},
+                               {OpKind::fixed, 16, 7},
+                               {OpKind::exponent, 10, 3}};
   std::mt19937 rng(29);
   const SourcePlace here = SourcePlace::current();
   const Statement st = Run::current().statement(here);
   const StatementReporter reporter{5, st};
-  for (const Class& c : classes) {
-    const FieldStep& step =
-        fieldStepFor(c.kind, static_cast<std::uint32_t>(c.w), static_cast<std::uint32_t>(c.d));
+  for (const ReadClass& c : classes) {
+    const FieldStep& step = c.step();
     const auto w = static_cast<std::size_t>(c.w);
     for (int k = 0; k < 3000; ++k) {
       std::string whole;
