@@ -219,11 +219,14 @@ std::size_t linesPerRecord(const ProgramInfo& info, const RecordFormat& layout,
 constexpr std::size_t chunkBytes = 128 * 1024;
 constexpr std::size_t chunkRecords = 8192;
 
-// The copy's threads: as asked, or one a core.
+// The copy's threads: as asked, or one a core up to eight. More copy no
+// faster (the input is read and the table written by one thread each) and
+// each holds two chunks in memory: with the fifteen of a 15-core machine a
+// copy through a row layout took 18 MiB, with eight 11 MiB, in the same time.
 int threadCount(const Options& options) {
   if (options.threads > 0) return options.threads;
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(std::min(cores, 64u));
+  return cores == 0 ? 1 : static_cast<int>(std::min(cores, 8u));
 }
 
 } // namespace

@@ -34,8 +34,8 @@ Usage: layoutcsv --layout LAYOUT [options] [FILE...]
                      each written in the shortest text that reads back as
                      the same value
   --integers 32|64   read integers as 32-bit (default) or 64-bit
-  --threads N        copy on N threads (default: one a core); the table and
-                     the reports are the same for any N
+  --threads N        copy on N threads (default: one a core, at most 8); the
+                     table and the reports are the same for any N
   --                 the arguments after it are file names
   --help, --version
 
