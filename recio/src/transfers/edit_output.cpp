@@ -776,61 +776,49 @@ char* writeIntegerStepOf(char* out, std::uint32_t w, std::uint32_t d, const char
     return writeIntegerSingle<W>(out, w, d, values, size, n);
   return writeIntegerRun<W>(out, w, values, n);
 }
-template <std::size_t... I> constexpr auto integerStepsOf(std::index_sequence<I...>) {
+// The integer steps by width class (field_classes.h), each for any number
+// of values or (Single) for one only.
+template <bool Single, std::size_t... I> constexpr auto integerWritesOf(std::index_sequence<I...>) {
   return std::array<WriteStep, sizeof...(I)>{
-      writeIntegerStepOf<field_classes::integerWidths[I]>...};
+      (Single ? writeIntegerSingle<field_classes::integerWidths[I]>
+              : writeIntegerStepOf<field_classes::integerWidths[I]>)...};
 }
-template <std::size_t... I> constexpr auto integerSinglesOf(std::index_sequence<I...>) {
-  return std::array<WriteStep, sizeof...(I)>{
-      writeIntegerSingle<field_classes::integerWidths[I]>...};
-}
-constexpr auto integerWrites =
-    integerStepsOf(std::make_index_sequence<field_classes::integerWidths.size()>{});
-constexpr auto integerSingles =
-    integerSinglesOf(std::make_index_sequence<field_classes::integerWidths.size()>{});
+constexpr auto integerIndexes = std::make_index_sequence<field_classes::integerWidths.size()>{};
+constexpr auto integerWrites = integerWritesOf<false>(integerIndexes);
+constexpr auto integerSingles = integerWritesOf<true>(integerIndexes);
 
-// The steps by (w, d) class (field_classes.h), and the one-value edits by
-// decimals (0 to 7).
+// The real steps by (w, d) class (field_classes.h), each for any number of
+// values or (Single) for one only; the public one-value edits are the
+// single steps of width class 0 (any width).
 constexpr int stepDecimals = field_classes::decimals;
 
-template <bool Exponent, std::size_t... I> constexpr auto stepsOf(std::index_sequence<I...>) {
-  constexpr const auto& classes = field_classes::realClasses<Exponent>();
-  return std::array<WriteStep, sizeof...(I)>{(
-      Exponent
-          ? editStep<classes.widthOf(I), writeExponentAt<classes.widthOf(I), classes.decimalsOf(I)>>
-          : editStep<classes.widthOf(I),
-                     writeFixedAt<classes.widthOf(I), classes.decimalsOf(I)>>)...};
+template <bool Exponent, bool Single, int W, int D> constexpr WriteStep realWrite() {
+  constexpr EditAt edit = Exponent ? writeExponentAt<W, D> : writeFixedAt<W, D>;
+  if constexpr (Single)
+    return editSingle<W, edit>;
+  else
+    return editStep<W, edit>;
 }
-template <bool Exponent, std::size_t... I> constexpr auto singlesOf(std::index_sequence<I...>) {
+template <bool Exponent, bool Single, std::size_t... I>
+constexpr auto realWritesOf(std::index_sequence<I...>) {
   constexpr const auto& classes = field_classes::realClasses<Exponent>();
   return std::array<WriteStep, sizeof...(I)>{
-      (Exponent ? editSingle<classes.widthOf(I),
-                             writeExponentAt<classes.widthOf(I), classes.decimalsOf(I)>>
-                : editSingle<classes.widthOf(I),
-                             writeFixedAt<classes.widthOf(I), classes.decimalsOf(I)>>)...};
+      realWrite<Exponent, Single, classes.widthOf(I), classes.decimalsOf(I)>()...};
 }
-template <bool Exponent, std::size_t... D> constexpr auto onesOf(std::index_sequence<D...>) {
-  return std::array<WriteStep, sizeof...(D)>{
-      (Exponent ? editSingle<0, writeExponentAt<0, static_cast<int>(D)>>
-                : editSingle<0, writeFixedAt<0, static_cast<int>(D)>>)...};
-}
-constexpr auto fixedWrites =
-    stepsOf<false>(std::make_index_sequence<field_classes::fixed.count()>{});
-constexpr auto exponentWrites =
-    stepsOf<true>(std::make_index_sequence<field_classes::exponent.count()>{});
-constexpr auto fixedSingles =
-    singlesOf<false>(std::make_index_sequence<field_classes::fixed.count()>{});
-constexpr auto exponentSingles =
-    singlesOf<true>(std::make_index_sequence<field_classes::exponent.count()>{});
-constexpr auto fixedOnes = onesOf<false>(std::make_index_sequence<stepDecimals>{});
-constexpr auto exponentOnes = onesOf<true>(std::make_index_sequence<stepDecimals>{});
+constexpr auto fixedIndexes = std::make_index_sequence<field_classes::fixed.count()>{};
+constexpr auto exponentIndexes = std::make_index_sequence<field_classes::exponent.count()>{};
+constexpr auto fixedWrites = realWritesOf<false, false>(fixedIndexes);
+constexpr auto exponentWrites = realWritesOf<true, false>(exponentIndexes);
+constexpr auto fixedSingles = realWritesOf<false, true>(fixedIndexes);
+constexpr auto exponentSingles = realWritesOf<true, true>(exponentIndexes);
 
 } // namespace
 
 void writeFixedField(char* out, int w, int d, float value) {
   if (d >= 0 && d < stepDecimals) {
-    fixedOnes[static_cast<std::size_t>(d)](out, static_cast<std::uint32_t>(w), 0,
-                                           reinterpret_cast<const char*>(&value), sizeof value, 1);
+    fixedSingles[field_classes::fixed.of(0, static_cast<std::uint32_t>(d))](
+        out, static_cast<std::uint32_t>(w), 0, reinterpret_cast<const char*>(&value), sizeof value,
+        1);
     return;
   }
   writeFixedRest(out, w, d, value);
@@ -838,9 +826,9 @@ void writeFixedField(char* out, int w, int d, float value) {
 
 void writeExponentField(char* out, int w, int d, float value) {
   if (d >= 0 && d < stepDecimals) {
-    exponentOnes[static_cast<std::size_t>(d)](out, static_cast<std::uint32_t>(w), 0,
-                                              reinterpret_cast<const char*>(&value), sizeof value,
-                                              1);
+    exponentSingles[field_classes::exponent.of(0, static_cast<std::uint32_t>(d))](
+        out, static_cast<std::uint32_t>(w), 0, reinterpret_cast<const char*>(&value), sizeof value,
+        1);
     return;
   }
   writeExponentRest(out, w, d, value);
