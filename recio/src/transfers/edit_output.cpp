@@ -506,6 +506,17 @@ template <int D> struct FixedColumns {
     }
     return table;
   }();
+
+  // Where q's text begins (its sign, if any, in the column before).
+  [[gnu::always_inline]] static int firstOf(std::uint32_t q) {
+    const Lead& lead = leads[static_cast<std::size_t>(std::bit_width(q | 1))];
+    return lead.first - static_cast<int>(q >= lead.threshold);
+  }
+  // What makes the digits' values the text that begins at `first`.
+  [[gnu::always_inline]] static __m128i offsetsAt(int sign, int first) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+        offsets[static_cast<std::size_t>(sign)][static_cast<std::size_t>(first)].data()));
+  }
 };
 
 // The values (0 to 9) of q's nine digits in columns 7 to 15 of 16, the
@@ -547,8 +558,7 @@ template <int W, int D>
   static_assert(D >= 0 && D + 2 <= W && W <= 10);
   using Columns = FixedColumns<D>;
   // Ten digits never fit, and are refused here.
-  const auto& lead = Columns::leads[static_cast<std::size_t>(std::bit_width(q | 1))];
-  const int first = lead.first - static_cast<int>(q >= lead.threshold);
+  const int first = Columns::firstOf(q);
   const int sign = static_cast<int>(neg) & static_cast<int>(q != 0);
   if (first - sign < 16 - W) return false;
   // The nine digits' values, then those before the decimals one column on.
@@ -570,9 +580,7 @@ template <int W, int D>
   };
   const __m128i values = _mm_or_si128(_mm_and_si128(load(decimals), digits),
                                       _mm_and_si128(load(whole), _mm_srli_si128(digits, 1)));
-  const __m128i text = _mm_add_epi8(
-      values,
-      load(Columns::offsets[static_cast<std::size_t>(sign)][static_cast<std::size_t>(first)]));
+  const __m128i text = _mm_add_epi8(values, Columns::offsetsAt(sign, first));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_si128(text, 16 - W));
   return true;
 }
@@ -586,15 +594,10 @@ template <int W>
 [[gnu::always_inline]] inline bool layIntegerColumns(char* out, bool neg, std::uint32_t m) {
   static_assert(W >= 1 && W <= 10);
   using Columns = FixedColumns<-1>;
-  const auto& lead = Columns::leads[static_cast<std::size_t>(std::bit_width(m | 1))];
-  const int first = lead.first - static_cast<int>(m >= lead.threshold);
+  const int first = Columns::firstOf(m);
   const int sign = static_cast<int>(neg);
   if (first - sign < 16 - W || m >= 1000000000) return false;
-  const __m128i text = _mm_add_epi8(
-      nineDigits<W == 10>(m),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-          Columns::offsets[static_cast<std::size_t>(sign)][static_cast<std::size_t>(first)]
-              .data())));
+  const __m128i text = _mm_add_epi8(nineDigits<W == 10>(m), Columns::offsetsAt(sign, first));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_si128(text, 16 - W));
   return true;
 }
