@@ -358,6 +358,13 @@ template <class Target>
       std::memcpy(at, pool + last.trailerOffset, last.trailerLength);
     return at + last.trailerLength;
   };
+  // One value at a plain slot: its trailer fits the 8 bytes stored at once.
+  const auto plain = [&out, &slot](const char* value, std::size_t size) {
+    out = slot->write(out, slot->width, slot->decimals, value, size, 1);
+    std::memcpy(out, &slot->trailer, sizeof slot->trailer);
+    out += slot->trailerLength;
+    ++slot;
+  };
   for (const WriteItem& item : items) {
     const char* values = bytesAt(item, 0);
     const std::size_t size = item.elementSize();
@@ -365,20 +372,14 @@ template <class Target>
     // One value for a plain slot of its kind (the slot after the last is
     // plain for none).
     if (item.count() == 1 && slot->plainTakes == kind) [[likely]] {
-      out = slot->write(out, slot->width, slot->decimals, values, size, 1);
-      std::memcpy(out, &slot->trailer, sizeof slot->trailer);
-      out += slot->trailerLength;
-      ++slot;
+      plain(values, size);
       continue;
     }
     if (item.count() > static_cast<std::size_t>(slotsEnd - slot)) [[unlikely]]
       return nullptr;
     for (std::size_t n = item.count(); n != 0;) {
       if (slot->plainTakes == kind) [[likely]] {
-        out = slot->write(out, slot->width, slot->decimals, values, size, 1);
-        std::memcpy(out, &slot->trailer, sizeof slot->trailer);
-        out += slot->trailerLength;
-        ++slot;
+        plain(values, size);
         values += size;
         --n;
         continue;
