@@ -166,7 +166,8 @@ TEST_F(FieldSteps, WriteEveryValueAsTheEditOfAnyWidthDoes) {
       for (std::uint32_t d = 0; d <= 8; ++d) {
         const FieldStep& step = fieldStepFor(kind, w, d);
         for (std::size_t i = 0; i + 3 <= values.size(); i += 3) {
-          // One value, and three side by side.
+          // One value (by the step and by its single-value form), and
+          // three side by side.
           char got[3 * 12 + writeStepSlack], expected[3 * 12];
           for (std::size_t k = 0; k < 3; ++k)
             kind == OpKind::fixed ? writeFixedField(expected + k * w, static_cast<int>(w),
@@ -178,6 +179,10 @@ TEST_F(FieldSteps, WriteEveryValueAsTheEditOfAnyWidthDoes) {
           ASSERT_EQ(std::string(got, w), std::string(expected, w))
               << (kind == OpKind::fixed ? "F" : "E") << w << "." << d << " of "
               << std::bit_cast<std::uint32_t>(values[i]);
+          ASSERT_EQ(step.writeSingle(got, w, d, bytes, sizeof(float), 1), got + w);
+          ASSERT_EQ(std::string(got, w), std::string(expected, w))
+              << "the single step of " << (kind == OpKind::fixed ? "F" : "E") << w << "." << d
+              << " of " << std::bit_cast<std::uint32_t>(values[i]);
           step.write(got, w, d, bytes, sizeof(float), 3);
           ASSERT_EQ(std::string(got, 3 * w), std::string(expected, 3 * w))
               << (kind == OpKind::fixed ? "F" : "E") << w << "." << d;
@@ -210,9 +215,12 @@ TEST_F(FieldSteps, WriteEveryIntegerAsTheEditOfAnyWidthDoes) {
                {5, 99999, "99999"}, {5, 100000, "*****"}};
   for (const auto& c : shown) {
     char got[5 + writeStepSlack];
-    fieldStepFor(OpKind::integer, c.w, 0)
-        .write(got, c.w, 0, reinterpret_cast<const char*>(&c.value), sizeof c.value, 1);
+    const FieldStep& step = fieldStepFor(OpKind::integer, c.w, 0);
+    const char* const bytes = reinterpret_cast<const char*>(&c.value);
+    step.write(got, c.w, 0, bytes, sizeof c.value, 1);
     EXPECT_EQ(std::string(got, c.w), c.text) << "I" << c.w << " of " << c.value;
+    step.writeSingle(got, c.w, 0, bytes, sizeof c.value, 1);
+    EXPECT_EQ(std::string(got, c.w), c.text) << "the single step of I" << c.w << " of " << c.value;
   }
   for (std::uint32_t w = 1; w <= 11; ++w) {
     const FieldStep& step = fieldStepFor(OpKind::integer, w, 0);
@@ -223,6 +231,9 @@ TEST_F(FieldSteps, WriteEveryIntegerAsTheEditOfAnyWidthDoes) {
       const char* const bytes = reinterpret_cast<const char*>(&values[i]);
       ASSERT_EQ(step.write(got, w, 0, bytes, sizeof(std::int32_t), 1), got + w);
       ASSERT_EQ(std::string(got, w), std::string(expected, w)) << "I" << w << " of " << values[i];
+      ASSERT_EQ(step.writeSingle(got, w, 0, bytes, sizeof(std::int32_t), 1), got + w);
+      ASSERT_EQ(std::string(got, w), std::string(expected, w))
+          << "the single step of I" << w << " of " << values[i];
       ASSERT_EQ(step.write(got, w, 0, bytes, sizeof(std::int32_t), 3), got + 3 * w);
       ASSERT_EQ(std::string(got, 3 * w), std::string(expected, 3 * w)) << "I" << w;
     }
@@ -243,6 +254,8 @@ TEST_F(FieldSteps, WriteEveryTextAsAwSays) {
       char got[3 * 20 + writeStepSlack];
       ASSERT_EQ(step.write(got, w, 0, text.data(), size, 1), got + w);
       ASSERT_EQ(std::string(got, w), one) << "A" << w << " of " << size;
+      ASSERT_EQ(step.writeSingle(got, w, 0, text.data(), size, 1), got + w);
+      ASSERT_EQ(std::string(got, w), one) << "the single step of A" << w << " of " << size;
       ASSERT_EQ(step.write(got, w, 0, text.data(), size, 3), got + 3 * w);
       ASSERT_EQ(std::string(got, 3 * w), one + one + one) << "A" << w << " of " << size;
     }
