@@ -27,54 +27,6 @@ RecordCopier::RecordCopier(const recio::RecordFormat& recordLayout,
     : recordLayout_(recordLayout), rowLayout_(rowLayout), rules_(rules),
       values_(fields, rules.widths), row_(values_), empty_(fields.size(), 0) {}
 
-bool RecordCopier::markEmptyCells(std::vector<Diagnostic>& diagnostics,
-                                  std::size_t firstDiagnostic) {
-  if (diagnostics.size() == firstDiagnostic && !rules_.blanksEmpty && rules_.nulls.empty())
-    return false;
-  std::fill(empty_.begin(), empty_.end(), std::uint8_t{0});
-  // A value out of range: its report stays, its cell holds no made-up value.
-  for (std::size_t k = firstDiagnostic; k < diagnostics.size(); ++k) {
-    const Diagnostic& d = diagnostics[k];
-    if ((d.number == ErrorNumber::integerRange || d.number == ErrorNumber::realRange) &&
-        d.value < empty_.size())
-      empty_[d.value] = 1;
-  }
-  if (!rules_.blanksEmpty && rules_.nulls.empty()) return true;
-  bool dropped = false;
-  for (std::size_t i = 0; i < places_.size() && i < empty_.size(); ++i) {
-    const recio::FieldPlace& place = places_[i];
-    const std::string_view line = place.line < lines_.size() ? lines_[place.line] : "";
-    const std::string_view field =
-        place.column < line.size() ? line.substr(place.column, place.width) : std::string_view();
-    if (rules_.blanksEmpty && field.find_first_not_of(' ') == std::string_view::npos) {
-      empty_[i] = 1;
-      continue;
-    }
-    if (rules_.nulls.empty()) continue;
-    // The field's text without its blanks, compared as it stands.
-    char text[256];
-    std::size_t n = 0;
-    for (char c : field)
-      if (c != ' ' && n < sizeof text) text[n++] = c;
-    if (n == sizeof text) continue;
-    const std::string_view bare(text, n);
-    if (std::find(rules_.nulls.begin(), rules_.nulls.end(), bare) == rules_.nulls.end()) continue;
-    empty_[i] = 1;
-    for (std::size_t k = firstDiagnostic; k < diagnostics.size(); ++k)
-      if (diagnostics[k].value == i) {
-        diagnostics[k].value = Diagnostic::noValue - 1; // dropped below
-        dropped = true;
-      }
-  }
-  if (dropped)
-    diagnostics.erase(
-        std::remove_if(diagnostics.begin() + static_cast<std::ptrdiff_t>(firstDiagnostic),
-                       diagnostics.end(),
-                       [](const Diagnostic& d) { return d.value == Diagnostic::noValue - 1; }),
-        diagnostics.end());
-  return true;
-}
-
 void RecordCopier::copy(Chunk& chunk) {
   const bool plain = rowLayout_ == nullptr;
   const bool lookAtFields = plain && (rules_.blanksEmpty || !rules_.nulls.empty());
@@ -97,7 +49,8 @@ void RecordCopier::copy(Chunk& chunk) {
     places_.clear();
     recio::decodeRecord(recordLayout_, lines_, values_.readList(), chunk.diagnostics,
                         lookAtFields ? &places_ : nullptr);
-    const bool someEmpty = plain && markEmptyCells(chunk.diagnostics, firstDiagnostic);
+    const bool someEmpty = plain && markEmptyCells(rules_, lines_, places_, chunk.diagnostics,
+                                                   firstDiagnostic, empty_);
     chunk.readEnds.push_back(chunk.diagnostics.size());
 
     const std::size_t at = rows.size();

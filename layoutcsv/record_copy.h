@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layoutcsv/cell_rules.h"
 #include "layoutcsv/csv_text.h"
 #include "layoutcsv/record_values.h"
 #include "recio/record_codec.h"
@@ -63,13 +64,6 @@ struct Chunk {
   void clear();
 };
 
-// What a cell of a plain row becomes besides its value.
-struct CellRules {
-  NumberWidths widths;            // how wide the numbers are read
-  bool blanksEmpty = false;       // an all-blank field is an empty cell
-  std::vector<std::string> nulls; // a field whose text, blanks removed, is one of these
-};
-
 class RecordCopier {
 public:
   // `rowLayout` null: plain CSV rows, shaped by `rules`.
@@ -82,10 +76,6 @@ public:
   void copy(Chunk& chunk);
 
 private:
-  // Which values of the record just read are empty cells; drops the
-  // diagnostics of a placeholder's field. False when none can be.
-  bool markEmptyCells(std::vector<recio::Diagnostic>& diagnostics, std::size_t firstDiagnostic);
-
   const recio::RecordFormat& recordLayout_;
   const recio::RecordFormat* rowLayout_;
   const CellRules& rules_;
