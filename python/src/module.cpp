@@ -10,14 +10,16 @@
 #include <cstdlib>
 #include <optional>
 
-#include "checked_layout.h"
-#include "fixed_reader.h"
-#include "fixed_writer.h"
+#include "columns/checked_layout.h"
+#include "columns/fixed_reader.h"
+#include "columns/fixed_writer.h"
 
 namespace py = pybind11;
 
-namespace recio_python {
+namespace python_module {
 namespace {
+
+using namespace columns;
 
 using recio::ItemKind;
 
@@ -214,11 +216,11 @@ py::list write(const std::string& text, const py::list& columns, std::size_t row
 }
 
 } // namespace
-} // namespace recio_python
+} // namespace python_module
 
 PYBIND11_MODULE(_codec, m) {
   m.doc() = "The record codec under the recio package.";
-  m.def("layout_info", &recio_python::layoutInfo, py::arg("text"), py::arg("reading"));
-  m.def("read", &recio_python::read);
-  m.def("write", &recio_python::write);
+  m.def("layout_info", &python_module::layoutInfo, py::arg("text"), py::arg("reading"));
+  m.def("read", &python_module::read);
+  m.def("write", &python_module::write);
 }

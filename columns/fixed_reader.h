@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "checked_layout.h"
+#include "columns/checked_layout.h"
 #include "layoutcsv/cell_rules.h"
 #include "recio/record_codec.h"
 
-namespace recio_python {
+namespace columns {
 
 struct ReadOptions {
   long long skip = 0;     // lines passed over first in each input
@@ -79,4 +79,4 @@ struct InputFailure : std::runtime_error {
 ReadColumns readColumns(const CheckedLayout& layout, const std::vector<std::string>& paths,
                         const ReadOptions& options);
 
-} // namespace recio_python
+} // namespace columns

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "checked_layout.h"
+#include "columns/checked_layout.h"
 #include "recio/record_codec.h"
 
-namespace recio_python {
+namespace columns {
 
 // One field's values: 32-bit integers or reals, or texts (the bytes of
 // text r are textBytes[textStarts[r], textStarts[r + 1])); `missing`: one
@@ -47,4 +47,4 @@ std::vector<std::pair<std::size_t, recio::Diagnostic>>
 writeColumns(const CheckedLayout& layout, const std::vector<WriteColumn>& columns, std::size_t rows,
              const WriteOptions& options, const std::function<void(std::string_view)>& out);
 
-} // namespace recio_python
+} // namespace columns

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace recio_python {
+namespace columns {
 
 class WorkPool {
 public:
@@ -43,4 +43,4 @@ private:
 // processor this process may run on.
 int threadCount(int asked);
 
-} // namespace recio_python
+} // namespace columns

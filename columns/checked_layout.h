@@ -1,4 +1,4 @@
-// A layout given by a caller of the Python module, parsed and checked once
+// A layout given by a user (to the Python module, to csvlayout), parsed and checked once
 // for reading or for writing: the layout and its fields, or why it is
 // refused (and the column of the layout's text where it goes wrong, for a
 // malformed one). Nothing is reported or ended: the refusal is a value.
@@ -12,7 +12,7 @@
 
 #include "recio/record_format.h"
 
-namespace recio_python {
+namespace columns {
 
 struct CheckedLayout {
   std::optional<recio::RecordFormat> format; // empty when refused
@@ -35,4 +35,4 @@ CheckedLayout layoutForReading(std::string_view text);
 // written, an A without width writes its text whole).
 CheckedLayout layoutForWriting(std::string_view text);
 
-} // namespace recio_python
+} // namespace columns

@@ -1,4 +1,4 @@
-#include "fixed_reader.h"
+#include "columns/fixed_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +11,11 @@
 #include <new>
 #include <string_view>
 
+#include "columns/work_pool.h"
 #include "layoutcsv/record_values.h"
 #include "recio/text_file.h"
-#include "work_pool.h"
 
-namespace recio_python {
+namespace columns {
 
 Column::Column(Column&& other) noexcept
     : field(other.field), elementSize(other.elementSize), data(other.data), missing(other.missing),
@@ -404,4 +404,4 @@ ReadColumns readColumns(const CheckedLayout& layout, const std::vector<std::stri
   return result;
 }
 
-} // namespace recio_python
+} // namespace columns

@@ -1,13 +1,13 @@
-#include "fixed_writer.h"
+#include "columns/fixed_writer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
 
-#include "work_pool.h"
+#include "columns/work_pool.h"
 
-namespace recio_python {
+namespace columns {
 namespace {
 
 using recio::Diagnostic;
@@ -208,4 +208,4 @@ writeColumns(const CheckedLayout& layout, const std::vector<WriteColumn>& column
   return diagnostics;
 }
 
-} // namespace recio_python
+} // namespace columns

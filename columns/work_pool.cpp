@@ -1,10 +1,10 @@
-#include "work_pool.h"
+#include "columns/work_pool.h"
 
 #if defined(__linux__)
 #include <sched.h>
 #endif
 
-namespace recio_python {
+namespace columns {
 
 WorkPool::WorkPool(int threads) {
   for (int i = 0; i < threads; ++i)
@@ -80,4 +80,4 @@ int threadCount(int asked) {
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-} // namespace recio_python
+} // namespace columns

@@ -1,10 +1,10 @@
-#include "checked_layout.h"
+#include "columns/checked_layout.h"
 
 #include <variant>
 
 #include "recio/record_codec.h"
 
-namespace recio_python {
+namespace columns {
 namespace {
 
 using recio::FieldSpec;
@@ -82,4 +82,4 @@ CheckedLayout layoutForWriting(std::string_view text) {
   return parsed(text);
 }
 
-} // namespace recio_python
+} // namespace columns
