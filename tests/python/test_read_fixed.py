@@ -1,0 +1,171 @@
+import csv
+import io
+import threading
+import time
+import warnings
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import recio
+from conftest import run_program
+
+# Every reading rule the options touch: implied decimals, exponents (E, D,
+# a bare sign), blanks, bad characters, values out of range, null markers,
+# texts, a blank line, a short line.
+SAMPLE = (
+    "\ufeffheader line\r\n"
+    "    12  12345  1.5+2 abc \r\n"
+    "   -7     -99  1.5D1 x,y \r\n"
+    "  1x3   NA          \"q\"\r\n"
+    "\r\n"
+    "99999999999 -1.0E+99 -99   \r\n"
+    "     4  3.25\r\n")
+LAYOUT = "(I6, F7.3, F7.1, 1X, A4)"
+
+
+def layoutcsv_table(path, layout, args):
+    done = run_program("layoutcsv", "--layout", layout, *args, path)
+    assert done.returncode in (0, 4, 8), done.stderr
+    return list(csv.reader(io.StringIO(done.stdout.decode())))
+
+
+def same_value(cell, value, kind, missing):
+    """The value as layoutcsv's cell shows it, bit for bit."""
+    if cell == "":
+        return missing or (kind == "A" and value == "")
+    if missing:
+        return False
+    if kind == "I":
+        return int(cell) == int(value)
+    if kind == "A":
+        return cell == value
+    expected = np.array([float(cell)], dtype=value.dtype)  # shortest text: the same real
+    return expected.tobytes() == np.array([value], dtype=value.dtype).tobytes()
+
+
+CASES = [
+    ({}, []),
+    ({"skip": 1}, ["--skip", "1"]),
+    ({"blanks": "empty"}, ["--blanks", "empty"]),
+    ({"nulls": ["NA", "-99"]}, ["--null", "NA", "--null", "-99"]),
+    ({"skip_blank_lines": True, "skip": 1}, ["--skip-blank-lines", "--skip", "1"]),
+    ({"records": 3}, ["--records", "3"]),
+    ({"reals": 64, "integers": 64}, ["--reals", "64", "--integers", "64"]),
+    ({"threads": 1, "blanks": "empty", "nulls": "x,y"}, ["--blanks", "empty", "--null", "x,y"]),
+]
+
+
+@pytest.mark.parametrize("options,args", CASES)
+def test_values_are_layoutcsvs(tmp_path, options, args):
+    path = tmp_path / "sample.txt"
+    path.write_bytes(SAMPLE.encode())
+    table = layoutcsv_table(path, LAYOUT, args)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", recio.DiagnosticsWarning)
+        columns = recio.read_fixed(path, LAYOUT, frame=False, **options)
+    kinds = "IFFA"
+    assert len(columns) == 4
+    for i, values in enumerate(columns.values()):
+        assert len(values) == len(table)
+        mask = np.ma.getmaskarray(values) if kinds[i] == "I" else None
+        for r, row in enumerate(table):
+            value = values[r]
+            missing = (mask is not None and mask[r]) or value is None or (
+                kinds[i] == "F" and np.isnan(value))
+            assert same_value(row[i], value if not np.ma.is_masked(value) else None,
+                              kinds[i], missing), (options, r, i, row[i], value)
+
+
+def test_several_files_in_order_with_threads(tmp_path):
+    lines = "".join(f"{i:6d}{i * 0.5:10.3f}\n" for i in range(30000))
+    (tmp_path / "a.txt").write_text(lines)
+    (tmp_path / "b.txt").write_text("     1    1x.000\n")
+    layout = "(I6, F10.3)"
+    one = recio.read_fixed([tmp_path / "a.txt", tmp_path / "b.txt"], layout, threads=1,
+                           frame=False)
+    with pytest.warns(recio.DiagnosticsWarning, match="1 diagnostic "):
+        many = recio.read_fixed([tmp_path / "a.txt", tmp_path / "b.txt"], layout, threads=4)
+    assert len(many) == 30001
+    assert np.array_equal(many[0].to_numpy(), one[0]) and np.array_equal(many[1].to_numpy(), one[1])
+    assert many[1].iloc[29999] == np.float32(14999.5) and many[1].iloc[30000] == np.float32(10.0)
+    [d] = many.attrs["diagnostics"]
+    assert (d.file, d.line, d.column, d.value, d.record, d.number, d.text) == (
+        str(tmp_path / "b.txt"), 1, 7, 1, 30000, 173, "x")
+
+
+def test_frame_dtypes_names_and_missing(tmp_path):
+    path = tmp_path / "t.txt"
+    path.write_text("  1 2.5 ab\n    3.5 cd\n")
+    df = recio.read_fixed(path, "(I3, F4.1, 1X, A2)", names="n, x, t", blanks="empty")
+    assert list(df.columns) == ["n", "x", "t"]
+    assert str(df.dtypes["n"]) == "Int32" and df.dtypes["x"] == np.float32
+    assert df["n"].isna().tolist() == [False, True] and df["t"].tolist() == ["ab", "cd"]
+    df = recio.read_fixed(path, "(I3, F4.1, 1X, A2)", reals=64, integers=64)
+    assert list(df.columns) == [0, 1, 2]
+    assert df.dtypes[0] == np.int64 and df.dtypes[1] == np.float64
+    assert df.attrs["diagnostics"] == []
+
+
+def test_diagnostics_of_a_record_cut_short_and_a_value_out_of_range(tmp_path):
+    path = tmp_path / "t.txt"
+    path.write_text("99999999999\n    12\n          5\n")
+    with pytest.warns(recio.DiagnosticsWarning, match="2 diagnostics"):
+        df = recio.read_fixed(path, "(I11 / I6)")
+    assert df[0].isna().tolist() == [True, False] and df[1].tolist() == [12, 0]
+    assert [(d.number, d.line, d.value, d.record) for d in df.attrs["diagnostics"]] == [
+        (171, 1, 0, 0), (21, 4, None, 1)]
+
+
+@pytest.mark.parametrize("layout,column,words", [
+    ("(I5, F10.3", 11, "malformed at column 11"),
+    ("(I5, 'x')", None, "holds a literal"),
+    ("(I5, A)", None, "A without width"),
+    ("(5X)", None, "no data item"),
+])
+def test_layout_errors_name_the_fault(tmp_path, layout, column, words):
+    (tmp_path / "t.txt").write_text("1\n")
+    with pytest.raises(recio.LayoutError, match=words) as raised:
+        recio.read_fixed(tmp_path / "t.txt", layout)
+    assert isinstance(raised.value, ValueError) and raised.value.column == column
+
+
+def test_file_errors_are_oserrors(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        recio.read_fixed(tmp_path / "missing.txt", "(I5)")
+    with pytest.raises(IsADirectoryError):
+        recio.read_fixed(tmp_path, "(I5)")
+    (tmp_path / "z.gz").write_bytes(b"\x1f\x8b\x08\x00rest\n")
+    with pytest.raises(ValueError, match="gzip"):
+        recio.read_fixed(tmp_path / "z.gz", "(I5)")
+    with pytest.raises(ValueError, match="names gives 1 names"):
+        (tmp_path / "t.txt").write_text("1\n")
+        recio.read_fixed(tmp_path / "t.txt", "(2I5)", names=["a"])
+
+
+def test_the_gil_is_released_while_a_read_runs(tmp_path):
+    path = tmp_path / "big.txt"
+    row = "".join(f"{0.25 * k:10.3f}" for k in range(8))
+    path.write_text("".join(f"{i:6d} {i % 97:4d}{row}\n" for i in range(300000)))
+    gaps = []
+    done = threading.Event()
+
+    def tick():
+        last, longest = time.perf_counter(), 0.0
+        while not done.is_set():
+            now = time.perf_counter()
+            longest, last = max(longest, now - last), now
+        gaps.append(longest)
+
+    ticker = threading.Thread(target=tick)
+    ticker.start()
+    before = time.perf_counter()
+    # One call into the module reads every record: were the GIL held, the
+    # ticking thread would stand still for all of it.
+    columns = recio.read_fixed(path, "(I6, 1X, I4, 8F10.3)", frame=False, threads=2)
+    took = time.perf_counter() - before
+    done.set()
+    ticker.join()
+    assert len(columns[0]) == 300000
+    assert gaps[0] < took / 3, (gaps, took)
