@@ -56,7 +56,20 @@ string(CONCAT CPACK_DEBIAN_PROGRAMS_DESCRIPTION
        "flowcsv, qualcsv and ecocsv copy a VESK run's hydraulics, water quality,\n"
        "biology and ecology into CSV tables; met merges the meteorology column\n"
        "files into temp.met; layoutcsv copies any fixed-column file into a CSV\n"
-       "table; runview draws a run's tables as one page of charts that opens\n"
-       "from disk.")
+       "table and csvlayout a CSV table into fixed columns; runview draws a\n"
+       "run's tables as one page of charts that opens from disk. The Python\n"
+       "package recio reads and writes fixed-column files as numpy arrays and\n"
+       "pandas DataFrames.")
+# The Python package recio travels in the same package (the installation
+# puts it in the Python's dist-packages, python/CMakeLists.txt); it is built
+# for one Python version, and numpy and pandas are what it runs on.
+if(RECIO_PYTHON_BUILT)
+  string(REPLACE "." ";" python_parts ${RECIO_PYTHON_VERSION})
+  list(GET python_parts 0 python_major)
+  list(GET python_parts 1 python_minor)
+  math(EXPR python_next "${python_minor} + 1")
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_RECOMMENDS
+      "python3 (>= ${RECIO_PYTHON_VERSION}), python3 (<< ${python_major}.${python_next}), python3-numpy, python3-pandas")
+endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake)
 include(CPack)

@@ -18,15 +18,30 @@ windows_dir=$work/$(basename "$windows" .zip)
 
 fail() { echo "check_packages: $*" >&2; exit 1; }
 contents() { (cd "$1" && find . -type f | sort | tr '\n' ' '); }
-[ "$(contents "$linux_dir")" = "./bin/ecocsv ./bin/flowcsv ./bin/layoutcsv ./bin/met ./bin/qualcsv ./bin/runview " ] ||
+# The Python package's files in the dist-packages folder under DIR, in the
+# order contents() lists them (its folder's name carries Python's version).
+python_files() {
+  (cd "$1" && find . -path "*/dist-packages/recio/*" -type f | sort | tr '\n' ' ')
+}
+python_ok() {
+  case "$(python_files "$1")" in
+    *"/recio/__init__.py ."*"/recio/_codec."*".so ."*"/recio/fixed_columns.py ") return 0 ;;
+  esac
+  return 1
+}
+python_linux=$(python_files "$linux_dir")
+python_ok "$linux_dir" || fail "$(basename "$linux") holds no Python package recio: $python_linux"
+[ "$(contents "$linux_dir")" = "./bin/csvlayout ./bin/ecocsv ./bin/flowcsv ./bin/layoutcsv ./bin/met ./bin/qualcsv ./bin/runview $python_linux" ] ||
   fail "$(basename "$linux") holds: $(contents "$linux_dir")"
-[ "$(contents "$windows_dir")" = "./README.txt ./bin/ecocsv.exe ./bin/flowcsv.exe ./bin/layoutcsv.exe ./bin/met.exe ./bin/qualcsv.exe ./bin/runview.exe " ] ||
+[ "$(contents "$windows_dir")" = "./README.txt ./bin/csvlayout.exe ./bin/ecocsv.exe ./bin/flowcsv.exe ./bin/layoutcsv.exe ./bin/met.exe ./bin/qualcsv.exe ./bin/runview.exe " ] ||
   fail "$(basename "$windows") holds: $(contents "$windows_dir")"
 grep -q "$(printf 'met.exe.*\r$')" "$windows_dir/README.txt" || fail "README.txt: lines must end in CR LF"
 grep -q "double-click it" "$windows_dir/README.txt" || fail "README.txt does not tell how to run runview.exe"
 
-# The Debian package: its name, version and dependencies, and its six
-# programs in usr/bin, each answering --version from where it unpacks.
+# The Debian package: its name, version and dependencies, its seven
+# programs in usr/bin, each answering --version from where it unpacks, and
+# the Python package in usr/lib/python3/dist-packages, which Debian's Python
+# imports from there.
 deb=$(ls "$dist"/vesk-post_*.deb)
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(dpkg-deb -f "$deb" Package)" = vesk-post ] || fail "$(basename "$deb") names another package"
@@ -40,9 +55,13 @@ for library in libc6; do
 done
 dpkg-deb --info "$deb" | grep -q "^ Package: vesk-post$" || fail "dpkg-deb --info: no package name"
 dpkg-deb -x "$deb" "$work/deb"
-[ "$(contents "$work/deb")" = "./usr/bin/ecocsv ./usr/bin/flowcsv ./usr/bin/layoutcsv ./usr/bin/met ./usr/bin/qualcsv ./usr/bin/runview " ] ||
+python_deb=$(python_files "$work/deb")
+[ "$(contents "$work/deb")" = "./usr/bin/csvlayout ./usr/bin/ecocsv ./usr/bin/flowcsv ./usr/bin/layoutcsv ./usr/bin/met ./usr/bin/qualcsv ./usr/bin/runview $python_deb" ] &&
+  python_ok "$work/deb" && [ -d "$work/deb/usr/lib/python3/dist-packages/recio" ] ||
   fail "$(basename "$deb") holds: $(contents "$work/deb")"
-for program in flowcsv qualcsv ecocsv met layoutcsv runview; do
+PYTHONPATH="$work/deb/usr/lib/python3/dist-packages" /usr/bin/python3 -c "import recio, sys; sys.exit(recio.read_fixed.__name__ != 'read_fixed')" ||
+  fail "the Python package recio of $(basename "$deb") does not import"
+for program in flowcsv qualcsv ecocsv met layoutcsv runview csvlayout; do
   [ "$("$work/deb/usr/bin/$program" --version | tr -d '\r')" = "$program $version" ] ||
     fail "$program from $(basename "$deb") does not answer --version with $version"
 done
@@ -76,6 +95,10 @@ for side in linux windows; do
     $run --layout "$layout" ecol97c.csv -o eco-plain.csv >>"../layoutcsv-$side.out" &&
     $run --layout "$layout" --row-layout "$row_layout" ecol97c.csv -o eco-row.csv \
       >>"../layoutcsv-$side.out") || fail "layoutcsv from the $side package ended with status $?"
+  # and csvlayout writing the plain table back as fixed columns.
+  if [ $side = linux ]; then run="$linux_dir/bin/csvlayout"; else run="$wine_run $windows_dir/bin/csvlayout.exe"; fi
+  (cd "$work/run-$side" && $run --layout "$layout" eco-plain.csv -o eco-back.txt \
+    >>"../layoutcsv-$side.out") || fail "csvlayout from the $side package ended with status $?"
 done
 cmp -s "$work/layoutcsv-linux.out" "$work/layoutcsv-windows.out" ||
   fail "layoutcsv: the console differs between the packages"
