@@ -6,7 +6,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS := 15
 
 .PHONY: all setup setup-demo windows test format-check test-release test-sanitize test-fuzz test-windows demo dist \
-	bench bench-vs bench-layoutcsv bench-instructions compare exhaustive clean
+	bench bench-vs bench-layoutcsv bench-python bench-instructions compare exhaustive clean
 
 # What the build needs, installed when missing (tools/setup.sh holds the list).
 setup:
@@ -109,6 +109,12 @@ bench-vs: setup
 # make bench-layoutcsv BASE_LAYOUTCSV=<path to its layoutcsv> [PAIRS=11].
 bench-layoutcsv: all
 	PAIRS=$${PAIRS:-11} bash bench/layoutcsv_threads.sh $(BASE_LAYOUTCSV)
+
+# The Python package on the same 1,000,000-row file: read_fixed against
+# pandas.read_fwf and R's vroom_fwf, write_fixed against layoutcsv, and
+# read_fixed's peak memory [PAIRS=7] [PANDAS_PAIRS=3].
+bench-python: all
+	bash bench/python_fixed.sh
 
 # Runs the four programs of two builds on generated runs and failure
 # fixtures and compares every byte they write: make compare OLD=DIR [NEW=DIR].
