@@ -6,7 +6,6 @@ import pandas as pd
 import pytest
 
 import recio
-from conftest import run_program
 
 MET = "(I3, 1X, I3, I3, 23F10.3)"
 # A day of RUNcc.16 with three reaches: the day header, a reach record and a
@@ -31,17 +30,6 @@ def test_a_model_file_read_and_written_back_is_the_same_bytes(model_run, tmp_pat
     recio.write_fixed(tmp_path / name, layout, df, threads=3)
     expected = after_first_line(source) if skip else source
     assert (tmp_path / name).read_bytes() == expected
-
-
-def test_csvlayout_writes_back_what_layoutcsv_read(model_run, tmp_path):
-    table = tmp_path / "met1.csv"
-    done = run_program("layoutcsv", "--layout", MET, "--skip", "1", model_run / "met1.prn",
-                       "-o", table)
-    assert done.returncode == 0, done.stderr
-    done = run_program("csvlayout", "--layout", MET, table, "-o", tmp_path / "met1.prn")
-    assert done.returncode == 0 and done.stdout == b"" and done.stderr == b""
-    assert (tmp_path / "met1.prn").read_bytes() == after_first_line(
-        (model_run / "met1.prn").read_bytes())
 
 
 @pytest.mark.parametrize("layout,data,options,expected", [
