@@ -8,7 +8,10 @@ import stat
 import tempfile
 import warnings
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError as error:
+    raise ImportError("recio needs numpy (Debian: python3-numpy)") from error
 
 from . import _codec
 
@@ -85,6 +88,9 @@ def _names(names, count):
     names = list(names)
     if len(names) != count:
         raise ValueError(f"names gives {len(names)} names, but a record has {count} values")
+    repeated = sorted({str(n) for n in names if names.count(n) > 1})
+    if repeated:
+        raise ValueError(f"names gives {', '.join(repeated)} more than once")
     return names
 
 
@@ -184,9 +190,7 @@ def read_fixed(path_or_paths, layout, *, names=None, skip=0, records=None, blank
             if kind == "I" and missing is not None:
                 values = pd.arrays.IntegerArray(values, missing)
             data[label] = values
-        result = pd.DataFrame(data, copy=False) if data else pd.DataFrame(index=range(rows))
-        if len(result.columns) != len(labels):  # names that repeat
-            result = pd.concat([pd.Series(v, name=n) for n, v in data.items()], axis=1)
+        result = pd.DataFrame(data, copy=False)
     else:
         result = Columns()
         for label, (kind, values, missing) in zip(labels, columns):

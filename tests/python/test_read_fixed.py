@@ -106,6 +106,9 @@ def test_frame_dtypes_names_and_missing(tmp_path):
     assert list(df.columns) == [0, 1, 2]
     assert df.dtypes[0] == np.int64 and df.dtypes[1] == np.float64
     assert df.attrs["diagnostics"] == []
+    (tmp_path / "empty.txt").write_bytes(b"")
+    df = recio.read_fixed(tmp_path / "empty.txt", "(I3, F4.1, A2)")
+    assert len(df) == 0 and list(map(str, df.dtypes)) == ["int32", "float32", "object"]
 
 
 def test_diagnostics_of_a_record_cut_short_and_a_value_out_of_range(tmp_path):
@@ -139,9 +142,11 @@ def test_file_errors_are_oserrors(tmp_path):
     (tmp_path / "z.gz").write_bytes(b"\x1f\x8b\x08\x00rest\n")
     with pytest.raises(ValueError, match="gzip"):
         recio.read_fixed(tmp_path / "z.gz", "(I5)")
+    (tmp_path / "t.txt").write_text("1\n")
     with pytest.raises(ValueError, match="names gives 1 names"):
-        (tmp_path / "t.txt").write_text("1\n")
         recio.read_fixed(tmp_path / "t.txt", "(2I5)", names=["a"])
+    with pytest.raises(ValueError, match="names gives a more than once"):
+        recio.read_fixed(tmp_path / "t.txt", "(2I5)", names="a,a")
 
 
 def test_the_gil_is_released_while_a_read_runs(tmp_path):
