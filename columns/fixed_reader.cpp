@@ -264,7 +264,10 @@ ReadColumns readColumns(const CheckedLayout& layout, const std::vector<std::stri
   const std::size_t limit = options.records < 0 ? std::numeric_limits<std::size_t>::max()
                                                 : static_cast<std::size_t>(options.records);
 
-  const int threads = std::max(1, threadCount(options.threads));
+  // No more threads than batches to decode.
+  const long long batchCount = totalBytes / static_cast<long long>(batchBytes) + 1;
+  const int threads =
+      static_cast<int>(std::min<long long>(std::max(1, threadCount(options.threads)), batchCount));
   // With one thread the caller decodes; otherwise the pool's threads do,
   // each with its decoder, while the caller reads.
   std::vector<std::unique_ptr<BatchDecoder>> decoders;
