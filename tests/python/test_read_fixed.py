@@ -83,8 +83,9 @@ def test_several_files_in_order_with_threads(tmp_path):
     (tmp_path / "a.txt").write_text(lines)
     (tmp_path / "b.txt").write_text("     1    1x.000\n")
     layout = "(I6, F10.3)"
-    one = recio.read_fixed([tmp_path / "a.txt", tmp_path / "b.txt"], layout, threads=1,
-                           frame=False)
+    with pytest.warns(recio.DiagnosticsWarning, match="1 diagnostic "):
+        one = recio.read_fixed([tmp_path / "a.txt", tmp_path / "b.txt"], layout, threads=1,
+                               frame=False)
     with pytest.warns(recio.DiagnosticsWarning, match="1 diagnostic "):
         many = recio.read_fixed([tmp_path / "a.txt", tmp_path / "b.txt"], layout, threads=4)
     assert len(many) == 30001
@@ -174,3 +175,14 @@ def test_the_gil_is_released_while_a_read_runs(tmp_path):
     ticker.join()
     assert len(columns[0]) == 300000
     assert gaps[0] < took / 3, (gaps, took)
+
+
+def test_columns_grow_past_the_first_estimate(tmp_path):
+    # The first records are long lines, the rest short: the rows estimated
+    # from the first batch fall short, and the columns grow while batches
+    # are decoded on several threads.
+    path = tmp_path / "t.txt"
+    path.write_text("".join(f"{i:6d}" + "#" * 94 + "\n" for i in range(10000)) +
+                    "".join(f"{i:6d}\n" for i in range(10000, 60000)))
+    df = recio.read_fixed(path, "(I6)", threads=4)
+    assert np.array_equal(df[0].to_numpy(), np.arange(60000, dtype=np.int32))

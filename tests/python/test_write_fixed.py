@@ -94,3 +94,19 @@ def test_an_output_that_refuses_a_write_leaves_no_partial(tmp_path, monkeypatch)
     with pytest.raises(OSError, match="No space"):
         recio.write_fixed(target, "(I6)", {"a": np.arange(100000)})
     assert target.read_bytes() == b"before\n" and os.listdir(tmp_path) == ["out.txt"]
+
+
+def test_many_rows_on_several_threads_are_one_threads_bytes(tmp_path):
+    rng = np.random.default_rng(5)
+    rows = 50000
+    reals = np.round(rng.uniform(-9999, 9999, rows), 3).astype(np.float32)
+    reals[::7] = np.nan
+    data = {"n": np.arange(rows), "x": reals, "t": [f"t{i % 1000}" for i in range(rows)]}
+    layout = "(I6, F10.3, 1X, A4)"
+    recio.write_fixed(tmp_path / "one.txt", layout, data, threads=1)
+    recio.write_fixed(tmp_path / "four.txt", layout, data, threads=4)
+    assert (tmp_path / "one.txt").read_bytes() == (tmp_path / "four.txt").read_bytes()
+    back = recio.read_fixed(tmp_path / "four.txt", layout, blanks="empty")
+    assert np.array_equal(back[0].to_numpy(), data["n"])
+    assert np.array_equal(back[1].to_numpy(), reals, equal_nan=True)
+    assert back[2].tolist() == data["t"]
