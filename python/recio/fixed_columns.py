@@ -3,6 +3,7 @@ made into numpy arrays and DataFrames, the diagnostics given, and the output
 put in place of its file only once it is whole."""
 
 import collections
+import errno
 import os
 import stat
 import tempfile
@@ -169,9 +170,17 @@ def read_fixed(path_or_paths, layout, *, names=None, skip=0, records=None, blank
     fields = info["fields"]
     labels = _names(names, len(fields))
 
-    columns, rows, found = _codec.read(layout, paths, skip, records, blanks == "empty",
-                                       bare_nulls, reals == 64, integers == 64,
-                                       bool(skip_blank_lines), _threads(threads))
+    try:
+        columns, rows, found = _codec.read(layout, paths, skip, records, blanks == "empty",
+                                           bare_nulls, reals == 64, integers == 64,
+                                           bool(skip_blank_lines), _threads(threads))
+    except OSError as error:
+        # A file the system refused to open: Python's own OSError for it
+        # (PermissionError, say), with its errno.
+        if error.errno == errno.EIO and error.filename is not None:
+            with open(error.filename, "rb"):
+                pass
+        raise
     diagnostics = [
         Diagnostic(paths[input_], line, column, value, record, number, _text(text),
                    occurrences, _MEANINGS.get(number, ""))

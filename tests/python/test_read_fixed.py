@@ -1,5 +1,9 @@
 import csv
 import io
+import os
+import shutil
+import subprocess
+import sys
 import threading
 import time
 import warnings
@@ -186,3 +190,19 @@ def test_columns_grow_past_the_first_estimate(tmp_path):
                     "".join(f"{i:6d}\n" for i in range(10000, 60000)))
     df = recio.read_fixed(path, "(I6)", threads=4)
     assert np.array_equal(df[0].to_numpy(), np.arange(60000, dtype=np.int32))
+
+
+def test_a_file_the_system_refuses_is_its_permission_error(tmp_path):
+    # As a plain user: root reads any file.
+    if os.geteuid() != 0 or shutil.which("setpriv") is None:
+        pytest.skip("needs root and setpriv to read as a plain user")
+    path = tmp_path / "noread.txt"
+    path.write_text("    12\n")
+    path.chmod(0)
+    tmp_path.chmod(0o755)
+    script = (f"import sys; sys.path.insert(0, {os.path.dirname(recio.__path__[0])!r}); "
+              f"import recio\ntry:\n    recio.read_fixed({str(path)!r}, '(I6)')\n"
+              f"except PermissionError as e:\n    print(e.errno, e.filename)")
+    done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                           sys.executable, "-c", script], capture_output=True, text=True)
+    assert done.stdout == f"13 {path}\n", done.stderr
