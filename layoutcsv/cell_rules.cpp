@@ -7,12 +7,10 @@ namespace layoutcsv {
 using recio::Diagnostic;
 using recio::ErrorNumber;
 
-bool markEmptyCells(const CellRules& rules, std::span<const std::string_view> lines,
-                    const std::vector<recio::FieldPlace>& places,
-                    std::vector<Diagnostic>& diagnostics, std::size_t firstDiagnostic,
-                    std::vector<std::uint8_t>& empty) {
-  if (diagnostics.size() == firstDiagnostic && !rules.blanksEmpty && rules.nulls.empty())
-    return false;
+bool markSomeEmptyCells(const CellRules& rules, std::span<const std::string_view> lines,
+                        const std::vector<recio::FieldPlace>& places,
+                        std::vector<Diagnostic>& diagnostics, std::size_t firstDiagnostic,
+                        std::vector<std::uint8_t>& empty) {
   std::fill(empty.begin(), empty.end(), std::uint8_t{0});
   // A value out of range: its report stays, its cell holds no made-up value.
   for (std::size_t k = firstDiagnostic; k < diagnostics.size(); ++k) {

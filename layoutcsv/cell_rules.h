@@ -30,9 +30,18 @@ struct CellRules {
 // `firstDiagnostic` on) of a null marker's field. `places` are the
 // record's field places (looked at only where rules.looksAtFields()).
 // False, with `empty` untouched, when no value can be empty.
-bool markEmptyCells(const CellRules& rules, std::span<const std::string_view> lines,
-                    const std::vector<recio::FieldPlace>& places,
-                    std::vector<recio::Diagnostic>& diagnostics, std::size_t firstDiagnostic,
-                    std::vector<std::uint8_t>& empty);
+bool markSomeEmptyCells(const CellRules& rules, std::span<const std::string_view> lines,
+                        const std::vector<recio::FieldPlace>& places,
+                        std::vector<recio::Diagnostic>& diagnostics, std::size_t firstDiagnostic,
+                        std::vector<std::uint8_t>& empty);
+// The usual record (no diagnostic, no rule that looks at the fields) is
+// told where it is read, without a call.
+inline bool markEmptyCells(const CellRules& rules, std::span<const std::string_view> lines,
+                           const std::vector<recio::FieldPlace>& places,
+                           std::vector<recio::Diagnostic>& diagnostics, std::size_t firstDiagnostic,
+                           std::vector<std::uint8_t>& empty) {
+  if (diagnostics.size() == firstDiagnostic && !rules.looksAtFields()) return false;
+  return markSomeEmptyCells(rules, lines, places, diagnostics, firstDiagnostic, empty);
+}
 
 } // namespace layoutcsv
