@@ -39,6 +39,11 @@ public:
   // output": written in large blocks, a refused write is error 91, and a
   // reader that has gone (a closed pipe) ends the run quietly. Never read.
   void connectStandardOutput(const Statement& st);
+  // Connects the unit to the descriptor `fd`, open for writing, under the
+  // name its reports give: written as a file of its own, never closed here
+  // (its owner closes it after the unit). A closed pipe ends the run
+  // quietly, as on standard output.
+  void connectDescriptor(int fd, std::string name, const Statement& st);
   // A unit used without a file connects itself, silently, to "dflt.n".
   void connectToDefaultFile(const Statement& st);
   // Writes out pending output and disconnects; the file is kept.
@@ -64,6 +69,8 @@ public:
   bool atEndOfInput(const Statement& st);
   // Lines handed out by nextLine since the unit was connected.
   long long linesRead() const { return reader_.linesRead(); }
+  // Bytes the system took of the unit's output since it was connected.
+  long long bytesWritten() const { return written_; }
 
   // Output, in the order of RecordWriter (record_writer.h): beginWrite
   // before a statement's first record, then its records in the unit's
@@ -135,6 +142,13 @@ private:
   int writeFd_ = -1; // writing, opened at the first write
   std::string name_;
   bool truncateOnWrite_ = false;
+  // A named pipe or a device is opened for reading at its first read, not
+  // when the unit is connected: a pipe's open waits for its writer, and one
+  // that is written to must never see a reader of our own.
+  bool openOnFirstRead_ = false;
+  // Opens it so; false (error 90 raised) when the system refused.
+  bool openForFirstRead(const Statement& st);
+  long long written_ = 0;
   // Writes `bytes` to the file; false when the system refused them (the
   // unit is broken then), and the failure's report.
   bool writeBytes(std::string_view bytes);
