@@ -449,7 +449,19 @@ TEST(LayoutCsv, InputsFromElsewhere) {
     std::string console;
   } cases[] = {
       {"bom", "\xEF\xBB\xBF  1  2\n  3  4\n", {}, 0, crlf({"1,2", "3,4"}), ""},
-      {"blank lines", "  1  2\n\n     \n  3  4\n", {}, 0, crlf({"1,2", "0,0", "0,0", "3,4"}), ""},
+      {"blank lines",
+       "  1  2\n\n     \n  3  4\n",
+       {},
+       0,
+       crlf({"1,2", "0,0", "0,0", "3,4"}),
+       "layoutcsv: \"in.txt\" line 2 is blank, which is read as a record of zeros "
+       "(--skip-blank-lines passes over blank lines, --blanks empty makes empty cells)\r\n"},
+      {"blank lines as empty cells",
+       "  1  2\n\n  3  4\n",
+       {"--blanks", "empty"},
+       0,
+       crlf({"1,2", ",", "3,4"}),
+       ""},
       {"blank lines skipped",
        "  1  2\n\n     \n  3  4\n",
        {"--skip-blank-lines"},

@@ -188,7 +188,7 @@ OutputFile::OutputFile(std::string_view name, int unit, Unfinished unfinished, S
     }
     if (platform::fileKind(partial_.c_str()) == platform::FileKind::missing) break;
   }
-  fail(0, partial_, error, where);
+  fail(0, name_, error, where);
 }
 
 OutputFile::~OutputFile() {
