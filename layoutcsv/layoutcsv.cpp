@@ -93,8 +93,7 @@ void checkRowLayout(const ProgramInfo& info, const RecordFormat& row,
     width += f.width;
   if (width > maxRecordBytes)
     refuseArguments(info, name + " writes rows of " + std::to_string(width >> 20) +
-                              " MiB; the most is " + std::to_string(maxRecordBytes >> 20) +
-                              " MiB");
+                              " MiB; the most is " + std::to_string(maxRecordBytes >> 20) + " MiB");
   for (std::size_t i = 0; i < std::min(items.size(), record.size()); ++i)
     if (items[i].kind != record[i].kind)
       refuseArguments(info, name + ": value " + std::to_string(i + 1) + " of a record is " +
@@ -143,18 +142,17 @@ void checkFiles(const ProgramInfo& info, const Options& options) {
       if (options.inputs[i] == options.output) same = static_cast<int>(i);
   if (same >= 0) {
     const std::string& input = options.inputs[static_cast<std::size_t>(same)];
-    refuseArguments(info, "the output " +
-                              (toFile ? quoted(options.output) : std::string("(standard output)")) +
-                              " is the input " +
-                              (input == standardStream ? std::string("(standard input)")
-                                                       : quoted(input)));
+    refuseArguments(
+        info, "the output " + (toFile ? quoted(options.output) : std::string("(standard output)")) +
+                  " is the input " +
+                  (input == standardStream ? std::string("(standard input)") : quoted(input)));
   }
 }
 
 // The place each report of a record names: the input and the record's first
 // line.
 SourcePlace recordPlace(const char* inputName, long long line) {
-  return {inputName, static_cast<unsigned>(std::min<long long>(line, UINT_MAX))};
+  return SourcePlace::inFile(inputName, static_cast<unsigned>(std::min<long long>(line, UINT_MAX)));
 }
 
 // What the copy has done so far, for the line that tells where an early end
@@ -162,8 +160,8 @@ SourcePlace recordPlace(const char* inputName, long long line) {
 struct Progress {
   std::vector<std::string> inputs; // as the note names them
   std::size_t input = 0;           // the input being read (or failing to open)
-  std::string where;  // where the rows are until the copy ends ("" on standard output)
-  std::string target; // the output as given
+  std::string where;               // where the rows are until the copy ends ("" on standard output)
+  std::string target;              // the output as given
   bool done = false;
   // The table's bytes before the first row, and for every run of rows given
   // to the output and not yet known taken: its first byte, its input, the
@@ -177,9 +175,9 @@ struct Progress {
   };
   std::deque<Run> runs;
   std::vector<Run> spare;
-  long long given = 0;                // bytes given to the output
-  long long rows = 0;                 // rows given to the output
-  std::vector<long long> rowsTaken;   // by input, of the runs dropped
+  long long given = 0;              // bytes given to the output
+  long long rows = 0;               // rows given to the output
+  std::vector<long long> rowsTaken; // by input, of the runs dropped
   const TextUnit* output = nullptr;
 
   void add(std::size_t of, const std::vector<std::size_t>& ends, std::size_t first,
@@ -217,8 +215,8 @@ struct Progress {
     if (!runs.empty() && bytes > runs.front().start) {
       const Run& run = runs.front();
       const auto within = static_cast<std::size_t>(bytes - run.start);
-      rows[run.input] += std::upper_bound(run.rowEnds.begin(), run.rowEnds.end(), within) -
-                         run.rowEnds.begin();
+      rows[run.input] +=
+          std::upper_bound(run.rowEnds.begin(), run.rowEnds.end(), within) - run.rowEnds.begin();
     }
     return rows;
   }
@@ -354,12 +352,13 @@ void run(const ProgramInfo& info, const Options& options) {
   if (toFile) {
     progress.done = true; // an output that cannot be made has nothing to tell of
     file.emplace(options.output, outputUnit, OutputFile::Unfinished::kept,
-                 SourcePlace{outputName, 1});
+                 recordPlace(outputName, 1));
     progress.where = file->partialName();
     progress.done = false;
   }
-  const TextUnit output = toFile ? TextUnit::openOutput(outputUnit, *file, {outputName, 1})
-                                 : TextUnit::openStandardOutput(outputUnit, {outputName, 1});
+  const TextUnit output =
+      toFile ? TextUnit::openOutput(outputUnit, *file, recordPlace(outputName, 1))
+             : TextUnit::openStandardOutput(outputUnit, recordPlace(outputName, 1));
   progress.output = &output;
   if (options.names || options.fileColumn) {
     std::string line = options.fileColumn ? fileCell(*options.fileColumn) : std::string();
@@ -369,7 +368,8 @@ void run(const ProgramInfo& info, const Options& options) {
       for (std::size_t i = 1; i <= record.fields().size(); ++i)
         line += "value" + std::to_string(i) + (i < record.fields().size() ? "," : "");
     }
-    output.writeFormatted(wholeLine, {WriteItem::text(line)}, Advance::yes, {outputName, 1});
+    output.writeFormatted(wholeLine, {WriteItem::text(line)}, Advance::yes,
+                          recordPlace(outputName, 1));
     progress.headerBytes = static_cast<long long>(line.size() + 2); // and CR LF
     progress.given = progress.headerBytes;
   }
@@ -476,11 +476,11 @@ void run(const ProgramInfo& info, const Options& options) {
         Diagnostic cannotOpen;
         cannotOpen.number = ErrorNumber::cannotOpen;
         cannotOpen.text = name + ": " + refusal;
-        TextUnit::unit(inputUnit).report(cannotOpen, {inputName, 1});
+        TextUnit::unit(inputUnit).report(cannotOpen, recordPlace(inputName, 1));
       }
     }
-    TextUnit input =
-        fromFile ? TextUnit::open(inputUnit, name, "old", {inputName, 1}) : TextUnit::console();
+    TextUnit input = fromFile ? TextUnit::open(inputUnit, name, "old", recordPlace(inputName, 1))
+                              : TextUnit::console();
     if (!input.isConnected()) { // gone since it was looked at: reported, no default file
       emitAll();
       progress.input = inputIndex;
@@ -533,7 +533,7 @@ void run(const ProgramInfo& info, const Options& options) {
   emitAll();
 
   TextUnit::close(outputUnit, recordPlace(outputName, progress.rows));
-  if (file) file->commit(SourcePlace{outputName, 1});
+  if (file) file->commit(recordPlace(outputName, 1));
   progress.done = true;
   stopRun();
 }

@@ -122,7 +122,7 @@ void run(const ProgramInfo& info, const Options& options) {
     console.writeFree({WriteItem::text(stateLine(t))});
     if (t.state == TableState::faulty)
       reportRefusal(t.file + ": " + t.fault,
-                    SourcePlace{t.file.c_str(), static_cast<unsigned>(t.faultLine)});
+                    SourcePlace::inFile(t.file.c_str(), static_cast<unsigned>(t.faultLine)));
     if (t.state == TableState::unreadable) reportRefusal(t.file + ": " + t.fault, SourcePlace{});
   }
 

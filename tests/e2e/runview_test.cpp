@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iostream>
-#include <thread>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process_runner.h"
@@ -256,7 +256,7 @@ TEST_F(Runview, TheCommandLine) {
                                                    {"-o", "d/../temp.met"},
                                                    {"-o", "link.html"},
                                                    {"-o", "TEMP.MET"},
-                                                         {"-o", "folder"},
+                                                   {"-o", "folder"},
                                                    {"-o"},
                                                    {"-o", ""},
                                                    {"--page"},
@@ -283,8 +283,7 @@ TEST_F(Runview, AFailedRunLeavesNoPage) {
   // The page's folder does not exist: the partial file cannot be made.
   RunResult r = runview({"-o", "no-such-folder/page.html"});
   EXPECT_EQ(r.status, 12) << r.console;
-  EXPECT_NE(r.console.find("zrk0090i-s Cannot open no-such-folder/page.html: "),
-            std::string::npos)
+  EXPECT_NE(r.console.find("zrk0090i-s Cannot open no-such-folder/page.html: "), std::string::npos)
       << r.console;
   expectInputsKept({});
 

@@ -229,7 +229,13 @@ TEST(WholeFiles, AnInputThatCannotBeOpenedHalfwayKeepsTheRowsBefore) {
     // Permissions do not bind the superuser: the copy runs as nobody, where
     // nobody may reach the program and write the folder.
     chmod(dir.path().c_str(), 0777);
-    words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c", command};
+    words = {"/usr/bin/setpriv",
+             "--reuid=65534",
+             "--regid=65534",
+             "--clear-groups",
+             "/bin/sh",
+             "-c",
+             command};
     const RunResult can = e2e::runCommand(
         {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
          "test -x '" + std::string(LAYOUTCSV_EXE) + "' && test -w ."},
@@ -302,4 +308,17 @@ TEST(WholeFiles, MemoryIsBounded) {
            "' --layout '(I5)' --row-layout \"(I5, 65530X, '|')\" --threads 4 many.txt >/dev/null"},
       dir.path());
   EXPECT_EQ(r.status, 0) << r.console;
+}
+
+// A report names an input as it was given, its folders included, so that
+// two inputs of one name stay apart.
+TEST(WholeFiles, ReportsNameAnInputByItsPath) {
+  ScratchDir dir("whole-paths");
+  std::filesystem::create_directory(dir / "a");
+  std::filesystem::create_directory(dir / "b");
+  dir.write("a/x.txt", "    1\n    2\n");
+  dir.write("b/x.txt", "    3\n   4x\n");
+  RunResult r = layoutcsv(dir, {"--layout", "(I5)", "a/x.txt", "b/x.txt", "-o", "out.csv"});
+  EXPECT_EQ(r.status, 4) << r.console;
+  EXPECT_TRUE(contains(r.console, "\r\nerror occurs at b/x.txt line 2\r\n")) << r.console;
 }

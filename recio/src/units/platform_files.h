@@ -32,10 +32,10 @@ struct OutputTarget {
     refused,   // the system would not say what stands there: `error` says why
   };
   Kind kind = Kind::missing;
-  std::string path;      // the file the name reaches (a link's target), or the name
-  unsigned mode = 0;     // a regular file's permission bits
-  int error = 0;         // for refused
-  bool hasMode = false;  // whether `mode` is the file's (not on every system)
+  std::string path;     // the file the name reaches (a link's target), or the name
+  unsigned mode = 0;    // a regular file's permission bits
+  int error = 0;        // for refused
+  bool hasMode = false; // whether `mode` is the file's (not on every system)
 };
 OutputTarget outputTarget(const char* name);
 

@@ -38,6 +38,11 @@ UnitFile::~UnitFile() {
 // --------------------------------------------------------- open, close ----
 
 void UnitFile::open(std::string fileName, std::string_view status, const Statement& st) {
+  // Reports raised while it is opened name the file.
+  struct Opening {
+    std::string& name;
+    ~Opening() { name.clear(); }
+  } opening{opening_ = fileName};
   Status wanted = parseStatus(status);
   if (wanted == Status::invalid) {
     st.raise(ErrorNumber::badStatus, number_, status);

@@ -29,6 +29,9 @@ public:
   bool isConnected() const { return connected_; }
   bool isConsole() const { return isConsole_; }
   const std::string& fileName() const { return name_; }
+  // The file a report on the unit names: the one being opened while an
+  // open is carried out, else the one connected.
+  const std::string& reportName() const { return opening_.empty() ? name_ : opening_; }
   int reportNumber() const { return isConsole_ ? 5 : number_; }
 
   // Connects the unit to the file `name` (trailing blanks already removed)
@@ -141,6 +144,7 @@ private:
   int fd_ = -1;      // reading
   int writeFd_ = -1; // writing, opened at the first write
   std::string name_;
+  std::string opening_; // during open: the file being opened
   bool truncateOnWrite_ = false;
   // A named pipe or a device is opened for reading at its first read, not
   // when the unit is connected: a pipe's open waits for its writer, and one
