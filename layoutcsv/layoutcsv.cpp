@@ -136,6 +136,11 @@ void checkFiles(const ProgramInfo& info, const Options& options) {
                                 ": it is compressed (gzip); unpack it first, e.g. gunzip -k " +
                                 input);
   }
+  // Standard input is looked at without reading it: its first line waits
+  // to be read as the first record.
+  if (standardInputs > 0 && TextUnit::console().peekLine().starts_with("\x1F\x8B"))
+    refuseArguments(info, "cannot read standard input: it is compressed (gzip); unpack it first, "
+                          "e.g. gunzip -c FILE.gz | layoutcsv ...");
   int same = outputInputIndex(options.output, options.inputs);
   if (same < 0 && toFile)
     for (std::size_t i = 0; i < options.inputs.size() && same < 0; ++i)

@@ -322,3 +322,15 @@ TEST(WholeFiles, ReportsNameAnInputByItsPath) {
   EXPECT_EQ(r.status, 4) << r.console;
   EXPECT_TRUE(contains(r.console, "\r\nerror occurs at b/x.txt line 2\r\n")) << r.console;
 }
+
+// Compressed bytes on standard input are refused as in a named input,
+// before anything is written.
+TEST(WholeFiles, ACompressedStandardInputIsRefused) {
+  ScratchDir dir("whole-gzip-stdin");
+  RunResult r = e2e::runProgram(LAYOUTCSV_EXE, dir.path(), std::string("\x1F\x8B\x08\x00", 4),
+                                e2e::Stdin::text, {"--layout", "(I5)", "-o", "out.csv"});
+  EXPECT_EQ(r.status, 2) << r.console;
+  EXPECT_TRUE(contains(r.console, "cannot read standard input: it is compressed (gzip)"))
+      << r.console;
+  EXPECT_FALSE(dir.exists("out.csv"));
+}
