@@ -99,7 +99,7 @@ TEST(WholeFiles, TheTargetOfTheOutputIsWrittenAsWhatItIs) {
       {"device", "devnull", true, false},
       {"named pipe", "pipe", true, false},
       {"private file", "private.csv", true, false},
-      {"link", "link.csv", true, true},
+      {"link", "link.csv", true, false}, // under wine the host's links are plain files
       {"a long name", std::string(245, 'n') + ".csv", true, true},
       {"NUL", "NUL", false, true},
       {"nul.csv", "nul.csv", false, true},
@@ -160,6 +160,7 @@ TEST(WholeFiles, TheTargetOfTheOutputIsWrittenAsWhatItIs) {
       EXPECT_FALSE(contains(name, ".partial-")) << name;
   }
   if (posix) skip("NUL, nul.csv and aux.txt: Windows' devices (the Windows programs only)");
+  if (!posix) skip("a device, a named pipe, a file's mode bits and a link: this system's only");
 }
 
 // An output that is one of the inputs, standard input included, by any

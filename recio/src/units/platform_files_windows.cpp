@@ -44,6 +44,14 @@ OutputTarget outputTarget(const char* name) {
     const bool folder = GetFileInformationByHandle(h, &info) &&
                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     target.kind = folder ? OutputTarget::Kind::directory : OutputTarget::Kind::regular;
+    // A link's target takes the output; the link stays.
+    char final[MAX_PATH * 4];
+    const DWORD n = GetFinalPathNameByHandleA(h, final, sizeof final, FILE_NAME_NORMALIZED);
+    if (!folder && n > 0 && n < sizeof final) {
+      const DWORD attributes = GetFileAttributesA(name);
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        target.path.assign(final, n);
+    }
     break;
   }
   case FILE_TYPE_CHAR:
