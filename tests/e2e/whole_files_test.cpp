@@ -258,6 +258,43 @@ TEST(WholeFiles, AnInputThatCannotBeOpenedHalfwayKeepsTheRowsBefore) {
   EXPECT_FALSE(dir.exists("dflt.10"));
 }
 
+// An input removed after the copy began is reported as it is met, after the
+// rows before it, and no default file stands in for it.
+TEST(WholeFiles, AnInputRemovedAfterTheStartKeepsTheRowsBefore) {
+  if (e2e::runsUnderLauncher()) GTEST_SKIP() << "named pipes of this system only";
+  ScratchDir dir("whole-removed");
+  const std::filesystem::path fifo = dir / "first";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  dir.write("gone.txt", numbers(5));
+  // The copy waits for the first input's writer; meanwhile the second goes.
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::filesystem::remove(dir / "gone.txt");
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    const std::string text = numbers(1000);
+    if (fd >= 0) {
+      EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      close(fd);
+    }
+  });
+  RunResult r = layoutcsv(dir, {"--layout", "(I5)", "first", "gone.txt", "-o", "out.csv"});
+  writer.join();
+  EXPECT_EQ(r.status, 12) << r.console;
+  EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open gone.txt: ")) << r.console;
+  std::string partial;
+  for (const std::string& name : e2e::fileNames(dir.path()))
+    if (name.starts_with("out.csv.partial-")) partial = name;
+  ASSERT_FALSE(partial.empty()) << r.console;
+  EXPECT_EQ(dir.read(partial), table(1000));
+  EXPECT_TRUE(r.console.ends_with("layoutcsv: stopped after 1000 records of \"first\" and 0 of "
+                                  "\"gone.txt\" by error 90; the table's 1000 rows so far went "
+                                  "to \"" +
+                                  partial + "\", and \"out.csv\" was left as it was\r\n"))
+      << r.console;
+  EXPECT_FALSE(dir.exists("dflt.10"));
+  EXPECT_FALSE(dir.exists("out.csv"));
+}
+
 // Standard output closed at the start is a failed write, not a success;
 // a full one takes no row, and the last line says so on any count of
 // threads.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "units/platform.h"
+#include "units/platform_files.h"
 
 namespace recio {
 namespace {
@@ -65,7 +66,11 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
     return;
   }
   if (connected_) disconnect(st);
-  if (kind == platform::FileKind::other) {
+  using Standing = platform::OutputTarget::Kind;
+  const Standing standing = kind == platform::FileKind::other
+                                ? platform::outputTarget(fileName.c_str()).kind
+                                : Standing::regular;
+  if (standing == Standing::pipe || standing == Standing::device) {
     connect(-1, -1, std::move(fileName), true);
     openOnFirstRead_ = true;
   } else if (exists) {
