@@ -168,11 +168,9 @@ struct Progress {
   std::string where;               // where the rows are until the copy ends ("" on standard output)
   std::string target;              // the output as given
   bool done = false;
-  // The table's bytes before the first row, and for every run of rows given
-  // to the output and not yet known taken: its first byte, its input, the
-  // rows before it and where each of its rows ends. Runs the output took
-  // whole are counted and dropped.
-  long long headerBytes = 0;
+  // For every run of rows given to the output and not yet known taken: its
+  // first byte in the output, its input and where each of its rows ends.
+  // Runs the output took whole are counted and dropped.
   struct Run {
     long long start = 0;
     std::size_t input = 0;
@@ -180,10 +178,15 @@ struct Progress {
   };
   std::deque<Run> runs;
   std::vector<Run> spare;
-  long long given = 0;              // bytes given to the output
+  long long given = 0;              // bytes given to the output, the header's included
   long long rows = 0;               // rows given to the output
   std::vector<long long> rowsTaken; // by input, of the runs dropped
-  const TextUnit* output = nullptr;
+
+  // The bytes the output took: all it was given once it is closed.
+  long long bytesTaken() const {
+    const TextUnit output = TextUnit::unit(outputUnit);
+    return output.isConnected() ? output.bytesWritten() : given;
+  }
 
   void add(std::size_t of, const std::vector<std::size_t>& ends, std::size_t first,
            std::size_t count) {
@@ -204,7 +207,7 @@ struct Progress {
   }
   // Drops the runs the output has taken whole.
   void settle() {
-    const long long taken = output != nullptr ? output->bytesWritten() : 0;
+    const long long taken = bytesTaken();
     while (!runs.empty() &&
            runs.front().start + static_cast<long long>(runs.front().rowEnds.back()) <= taken) {
       rowsTaken[runs.front().input] += static_cast<long long>(runs.front().rowEnds.size());
@@ -216,7 +219,7 @@ struct Progress {
   std::vector<long long> taken() {
     settle();
     std::vector<long long> rows = rowsTaken;
-    const long long bytes = output != nullptr ? output->bytesWritten() : 0;
+    const long long bytes = bytesTaken();
     if (!runs.empty() && bytes > runs.front().start) {
       const Run& run = runs.front();
       const auto within = static_cast<std::size_t>(bytes - run.start);
@@ -364,7 +367,6 @@ void run(const ProgramInfo& info, const Options& options) {
   const TextUnit output =
       toFile ? TextUnit::openOutput(outputUnit, *file, recordPlace(outputName, 1))
              : TextUnit::openStandardOutput(outputUnit, recordPlace(outputName, 1));
-  progress.output = &output;
   if (options.names || options.fileColumn) {
     std::string line = options.fileColumn ? fileCell(*options.fileColumn) : std::string();
     if (options.names) {
@@ -375,8 +377,7 @@ void run(const ProgramInfo& info, const Options& options) {
     }
     output.writeFormatted(wholeLine, {WriteItem::text(line)}, Advance::yes,
                           recordPlace(outputName, 1));
-    progress.headerBytes = static_cast<long long>(line.size() + 2); // and CR LF
-    progress.given = progress.headerBytes;
+    progress.given = static_cast<long long>(line.size() + 2); // and CR LF
   }
 
   const std::size_t recordLines = linesPerRecord(info, recordLayout, record);

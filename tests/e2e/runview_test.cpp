@@ -334,6 +334,9 @@ TEST_F(Runview, APageToADeviceOrAPipeIsWrittenThrough) {
 // a report on that table, never a crash.
 TEST_F(Runview, AHugeSparseTableIsAReportNotACrash) {
   if (e2e::runsUnderLauncher()) GTEST_SKIP() << "a memory cap of this system's shell only";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a memory cap: AddressSanitizer reserves more address space than any cap leaves";
+#endif
   std::filesystem::resize_file(dir_ / "temp.met", std::uintmax_t{8} << 30);
   const std::string command = "ulimit -v 1500000 && exec '" + program + "' -o page.html";
   RunResult r = e2e::runCommand({"/bin/sh", "-c", command}, dir_.path());

@@ -51,6 +51,14 @@ RunResult shell(const ScratchDir& dir, const std::string& command) {
                          dir.path());
 }
 
+// The programs are built as this test is: under AddressSanitizer, no cap
+// on the address space leaves them room to start.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
 bool contains(const std::string& s, const std::string& part) {
   return s.find(part) != std::string::npos;
 }
@@ -337,6 +345,10 @@ TEST(WholeFiles, MemoryIsBounded) {
   }
   if (e2e::runsUnderLauncher()) {
     skip("a memory cap of this system's shell only");
+    return;
+  }
+  if (underAddressSanitizer) {
+    skip("a memory cap: AddressSanitizer reserves more address space than any cap leaves");
     return;
   }
   dir.write("many.txt", numbers(8192));

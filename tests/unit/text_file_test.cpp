@@ -3,12 +3,19 @@
 // output, written as what stands at its name asks.
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "recio/text_file.h"
 #include "unit_fixture.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
 using namespace recio;
 using unittest::RunEnded;
@@ -107,8 +114,8 @@ TEST_F(TextFile, AnOutputNotCommittedIsRemovedOrKeptAsAsked) {
 #if !defined(_WIN32)
 // What stands at the name decides: a file's permission bits are kept, a
 // link's target is replaced and the link stays, a target whose name leaves
-// no room for the suffix gets a partial the system takes, a device is
-// written through.
+// no room for the suffix gets a partial the system takes, a device (one of
+// the test's own, never the system's) is written through.
 TEST_F(TextFile, TheTargetDecidesHowTheOutputIsWritten) {
   write("private.csv", "old");
   std::filesystem::permissions("private.csv", std::filesystem::perms::owner_read |
@@ -116,13 +123,18 @@ TEST_F(TextFile, TheTargetDecidesHowTheOutputIsWritten) {
   write("real.csv", "old");
   std::filesystem::create_symlink("real.csv", "link.csv");
   const std::string longName = std::string(250, 'n') + ".csv";
-  for (const std::string name : {"private.csv", "link.csv", longName.c_str(), "/dev/null"}) {
+  std::vector<std::string> targets = {"private.csv", "link.csv", longName};
+  if (geteuid() == 0 && mknod("devnull", S_IFCHR | 0666, makedev(1, 3)) == 0)
+    targets.push_back("devnull");
+  else
+    std::cout << "[ not run  ] a device of its own: mknod needs the superuser\n";
+  for (const std::string& name : targets) {
     OutputFile file(name, 20, OutputFile::Unfinished::removed);
     ASSERT_TRUE(file.isOpen()) << name << console_;
-    EXPECT_EQ(file.writesThrough(), name == "/dev/null") << name;
+    EXPECT_EQ(file.writesThrough(), name == "devnull") << name;
     file.write("new");
     file.commit();
-    if (name != "/dev/null") {
+    if (name != "devnull") {
       EXPECT_EQ(read(name), "new") << name;
     }
   }
@@ -130,8 +142,12 @@ TEST_F(TextFile, TheTargetDecidesHowTheOutputIsWritten) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_TRUE(std::filesystem::is_symlink("link.csv"));
   EXPECT_EQ(read("real.csv"), "new");
-  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
-  EXPECT_EQ(names(), (std::vector<std::string>{"link.csv", longName, "private.csv", "real.csv"}));
+  std::vector<std::string> expected = {"link.csv", longName, "private.csv", "real.csv"};
+  if (targets.size() == 4) {
+    EXPECT_TRUE(std::filesystem::is_character_file("devnull"));
+    expected.insert(expected.begin(), "devnull");
+  }
+  EXPECT_EQ(names(), expected);
   EXPECT_EQ(exitStatus(), 0) << console_;
 }
 #endif
