@@ -371,6 +371,10 @@ TEST(LayoutCsv, ManyInputsMakeOneTable) {
   RunResult out = layoutcsv(dir, {"--layout", "(2I3)", "a.txt", "b,c.txt"});
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.console, crlf({"1,2", "3,4", "5,6"}));
+  // The file column without --names: the whole header, a name for every value.
+  out = layoutcsv(dir, {"--layout", "(2I3)", "--file-column", "file", "a.txt"});
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.console, crlf({"file,value1,value2", "a.txt,1,2", "a.txt,3,4"}));
 }
 
 // Standard output is an output like a file: a refused write is error 91 and

@@ -287,12 +287,13 @@ TEST_F(Runview, AFailedRunLeavesNoPage) {
       << r.console;
   expectInputsKept({});
 
-  // A file of the temporary name is someone else's: left alone.
-  dir_.write(page + ".tmp", "kept");
+  // A partial file of an earlier run (killed) is left alone.
+  const std::string earlier = page + ".partial-0badf00d";
+  dir_.write(earlier, "kept");
   r = runview();
   EXPECT_EQ(r.status, 0) << r.console;
   expectInputsKept({page});
-  EXPECT_EQ(dir_.read(page + ".tmp"), "kept");
+  EXPECT_EQ(dir_.read(earlier), "kept");
 }
 
 // A page to a device or a named pipe is written through: the device stays a
