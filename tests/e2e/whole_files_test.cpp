@@ -307,11 +307,18 @@ TEST(WholeFiles, AnInputRemovedAfterTheStartKeepsTheRowsBefore) {
 // a full one takes no row, and the last line says so on any count of
 // threads.
 TEST(WholeFiles, StandardOutputClosedOrFullIsAFailedWrite) {
-  if (e2e::runsUnderLauncher()) GTEST_SKIP() << "the shell's redirections of this system only";
   ScratchDir dir("whole-stdout");
   dir.write("small.txt", numbers(3));
   dir.write("big.txt", numbers(99999));
-  RunResult r = shell(dir, "--layout '(I5)' small.txt >&-");
+  // Every stream closed (nothing to read the report on): the status says it.
+  RunResult r = e2e::runProgram(LAYOUTCSV_EXE, dir.path(), "", e2e::Stdin::noStreams,
+                                {"--layout", "(I5)", "small.txt"});
+  EXPECT_EQ(r.status, 12);
+  if (e2e::runsUnderLauncher()) {
+    skip("the shell's redirections of this system only");
+    return;
+  }
+  r = shell(dir, "--layout '(I5)' small.txt >&-");
   EXPECT_EQ(r.status, 12) << r.console;
   EXPECT_TRUE(contains(r.console, "zrk0091i-s Cannot write standard output: ")) << r.console;
   if (!std::filesystem::exists("/dev/full")) {
@@ -383,4 +390,37 @@ TEST(WholeFiles, ACompressedStandardInputIsRefused) {
   EXPECT_TRUE(contains(r.console, "cannot read standard input: it is compressed (gzip)"))
       << r.console;
   EXPECT_FALSE(dir.exists("out.csv"));
+}
+
+// A target another program holds open (a table open in a spreadsheet) cannot
+// be replaced: the refused rename is error 91, the target keeps its bytes
+// and the table is in the partial file named.
+TEST(WholeFiles, AHeldTargetIsReportedAndKept) {
+#if !defined(WINDOWS_HOLD_FILE)
+  GTEST_SKIP() << "a file held by another program: Windows' rule, tested with the Windows build";
+#else
+  if (!e2e::runsUnderLauncher())
+    GTEST_SKIP() << "a file held by another program: Windows' rule, the Windows programs only";
+  ScratchDir dir("whole-held");
+  dir.write("small.txt", numbers(3));
+  dir.write("held.csv", "old\r\n");
+  std::thread holder([&] {
+    e2e::runCommand({WINDOWS_LAUNCHER, WINDOWS_HOLD_FILE, "held.csv"}, dir.path());
+  });
+  for (int i = 0; i < 600 && !dir.exists("held.csv.held"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const bool held = dir.exists("held.csv.held");
+  RunResult r = layoutcsv(dir, {"--layout", "(I5)", "small.txt", "-o", "held.csv"});
+  dir.write("held.csv.release", "");
+  holder.join();
+  ASSERT_TRUE(held) << "the file was never held";
+  EXPECT_EQ(r.status, 12) << r.console;
+  EXPECT_TRUE(contains(r.console, "zrk0091i-s Cannot write held.csv: ")) << r.console;
+  EXPECT_EQ(dir.read("held.csv"), "old\r\n");
+  std::string partial;
+  for (const std::string& name : e2e::fileNames(dir.path()))
+    if (name.starts_with("held.csv.partial-")) partial = name;
+  ASSERT_FALSE(partial.empty()) << r.console;
+  EXPECT_EQ(dir.read(partial), table(3));
+#endif
 }
