@@ -86,8 +86,14 @@ int openWriteThrough(const char* name, int& error) {
   return fd;
 }
 
+// The data and what reading it needs (its size); times and the like may
+// follow later.
 int syncFile(int fd) {
+#if defined(__linux__)
+  return ::fdatasync(fd) == 0 ? 0 : errno;
+#else
   return ::fsync(fd) == 0 ? 0 : errno;
+#endif
 }
 
 } // namespace recio::platform
