@@ -6,6 +6,11 @@
 add_link_options(-static)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 
+# Each program carries a manifest that makes UTF-8 its code page, so that
+# the system's file calls take names outside the system's own code page.
+enable_language(RC)
+set(VESK_PROGRAM_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/utf8_code_page.rc)
+
 if(CMAKE_CROSSCOMPILING)
   # Header-only libraries of the host (fast_float) without the rest of the
   # host's headers, which belong to another C library.

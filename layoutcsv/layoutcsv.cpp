@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <random>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "recio/command_line.h"
 #include "recio/record_codec.h"
 #include "recio/record_format.h"
+#include "recio/text_file.h"
 #include "recio/text_unit.h"
 
 namespace layoutcsv {
@@ -31,7 +33,9 @@ constexpr int outputUnit = 20;
 // The most values a record may hold.
 constexpr std::size_t maxColumns = 100000;
 // What an input or output file name stands for when it is "-".
-constexpr std::string_view standardStream = "-";
+constexpr std::string_view standardStream = standardStreamName;
+// The most bytes of values and texts one record, or one row, may take.
+constexpr std::size_t maxRecordBytes = std::size_t{16} << 20;
 // What the reports name as the input when it is standard input.
 constexpr const char* standardInputName = "standard input";
 
@@ -63,9 +67,17 @@ std::vector<FieldSpec> recordFields(const ProgramInfo& info, const RecordFormat&
   if (fields.empty()) refuseArguments(info, name + " holds no data item");
   if (fields.size() > maxColumns)
     refuseArguments(info, name + " gives more than " + std::to_string(maxColumns) + " values");
-  for (const FieldSpec& f : fields)
+  std::size_t bytes = 0;
+  for (const FieldSpec& f : fields) {
     if (f.kind == ItemKind::text && f.width == 0)
       refuseArguments(info, name + " holds an A without width: give the columns to read (Aw)");
+    // A value's storage, its text's, and the most its plain cell takes.
+    bytes += 8 + (f.kind == ItemKind::text ? 2 * maxTextCell(f.width) : 32);
+  }
+  if (bytes > maxRecordBytes)
+    refuseArguments(info, name + " takes " + std::to_string(bytes >> 20) +
+                              " MiB a record for its values, texts and row; the most is " +
+                              std::to_string(maxRecordBytes >> 20) + " MiB");
   return fields;
 }
 
@@ -76,6 +88,12 @@ void checkRowLayout(const ProgramInfo& info, const RecordFormat& row,
   const std::string name = "--row-layout " + quoted(row.text());
   const std::vector<FieldSpec> items = row.fields(record.size());
   if (items.empty()) refuseArguments(info, name + " holds no data item");
+  std::size_t width = 0;
+  for (const FieldSpec& f : items)
+    width += f.width;
+  if (width > maxRecordBytes)
+    refuseArguments(info, name + " writes rows of " + std::to_string(width >> 20) +
+                              " MiB; the most is " + std::to_string(maxRecordBytes >> 20) + " MiB");
   for (std::size_t i = 0; i < std::min(items.size(), record.size()); ++i)
     if (items[i].kind != record[i].kind)
       refuseArguments(info, name + ": value " + std::to_string(i + 1) + " of a record is " +
@@ -94,8 +112,9 @@ std::string header(const ProgramInfo& info, std::string_view names, std::size_t 
 }
 
 // Every input is a file that exists (standard input named once at most);
-// the output is no directory and none of the inputs, by whatever name or
-// link reaches it: the files themselves are compared.
+// the output is no directory and none of the inputs, standard input
+// included, by whatever name or link reaches it: the files themselves are
+// compared.
 void checkFiles(const ProgramInfo& info, const Options& options) {
   const bool toFile = options.output != standardStream;
   if (toFile && pathKind(options.output) == PathKind::directory)
@@ -116,53 +135,119 @@ void checkFiles(const ProgramInfo& info, const Options& options) {
       refuseArguments(info, "cannot read " + quoted(input) +
                                 ": it is compressed (gzip); unpack it first, e.g. gunzip -k " +
                                 input);
-    if (toFile ? (input == options.output || sameFile(input, options.output))
-               : isStandardOutputFile(input))
-      refuseArguments(info,
-                      "the output " +
-                          (toFile ? quoted(options.output) : std::string("(standard output)")) +
-                          " is the input " + quoted(input));
+  }
+  // Standard input is looked at without reading it: its first line waits
+  // to be read as the first record.
+  if (standardInputs > 0 && TextUnit::console().peekLine().starts_with("\x1F\x8B"))
+    refuseArguments(info, "cannot read standard input: it is compressed (gzip); unpack it first, "
+                          "e.g. gunzip -c FILE.gz | layoutcsv ...");
+  int same = outputInputIndex(options.output, options.inputs);
+  if (same < 0 && toFile)
+    for (std::size_t i = 0; i < options.inputs.size() && same < 0; ++i)
+      if (options.inputs[i] == options.output) same = static_cast<int>(i);
+  if (same >= 0) {
+    const std::string& input = options.inputs[static_cast<std::size_t>(same)];
+    refuseArguments(
+        info, "the output " + (toFile ? quoted(options.output) : std::string("(standard output)")) +
+                  " is the input " +
+                  (input == standardStream ? std::string("(standard input)") : quoted(input)));
   }
 }
 
 // The place each report of a record names: the input and the record's first
 // line.
 SourcePlace recordPlace(const char* inputName, long long line) {
-  return {inputName, static_cast<unsigned>(std::min<long long>(line, UINT_MAX))};
+  return SourcePlace::inFile(inputName, static_cast<unsigned>(std::min<long long>(line, UINT_MAX)));
 }
 
 // What the copy has done so far, for the line that tells where an early end
-// left it.
+// left it: the rows the output took, by the input of their records.
 struct Progress {
-  std::string input = standardInputName;
-  long long records = 0; // of the current input
-  long long rows = 0;    // of the whole table
-  std::string partial;   // where the table is while it is written ("" on standard output)
-  std::string target;
+  std::vector<std::string> inputs; // as the note names them
+  std::size_t input = 0;           // the input being read (or failing to open)
+  std::string where;               // where the rows are until the copy ends ("" on standard output)
+  std::string target;              // the output as given
   bool done = false;
+  // For every run of rows given to the output and not yet known taken: its
+  // first byte in the output, its input and where each of its rows ends.
+  // Runs the output took whole are counted and dropped.
+  struct Run {
+    long long start = 0;
+    std::size_t input = 0;
+    std::vector<std::size_t> rowEnds;
+  };
+  std::deque<Run> runs;
+  std::vector<Run> spare;
+  long long given = 0;              // bytes given to the output, the header's included
+  long long rows = 0;               // rows given to the output
+  std::vector<long long> rowsTaken; // by input, of the runs dropped
+
+  // The bytes the output took: all it was given once it is closed.
+  long long bytesTaken() const {
+    const TextUnit output = TextUnit::unit(outputUnit);
+    return output.isConnected() ? output.bytesWritten() : given;
+  }
+
+  void add(std::size_t of, const std::vector<std::size_t>& ends, std::size_t first,
+           std::size_t count) {
+    if (count == 0) return;
+    Run run;
+    if (!spare.empty()) {
+      run = std::move(spare.back());
+      spare.pop_back();
+    }
+    const std::size_t base = first == 0 ? 0 : ends[first - 1];
+    run.start = given;
+    run.input = of;
+    run.rowEnds.clear();
+    for (std::size_t r = first; r < first + count; ++r)
+      run.rowEnds.push_back(ends[r] - base);
+    given += static_cast<long long>(run.rowEnds.back());
+    runs.push_back(std::move(run));
+  }
+  // Drops the runs the output has taken whole.
+  void settle() {
+    const long long taken = bytesTaken();
+    while (!runs.empty() &&
+           runs.front().start + static_cast<long long>(runs.front().rowEnds.back()) <= taken) {
+      rowsTaken[runs.front().input] += static_cast<long long>(runs.front().rowEnds.size());
+      spare.push_back(std::move(runs.front()));
+      runs.pop_front();
+    }
+  }
+  // The rows the output took, by input.
+  std::vector<long long> taken() {
+    settle();
+    std::vector<long long> rows = rowsTaken;
+    const long long bytes = bytesTaken();
+    if (!runs.empty() && bytes > runs.front().start) {
+      const Run& run = runs.front();
+      const auto within = static_cast<std::size_t>(bytes - run.start);
+      rows[run.input] +=
+          std::upper_bound(run.rowEnds.begin(), run.rowEnds.end(), within) - run.rowEnds.begin();
+    }
+    return rows;
+  }
 };
 Progress progress;
 
 std::string earlyEndNote(int status, int endedBy) {
   (void)status;
   if (progress.done) return "";
-  std::string note = "layoutcsv: stopped after " + std::to_string(progress.records) +
-                     " records of " + progress.input +
-                     (endedBy != 0 ? " by error " + std::to_string(endedBy) : std::string()) +
-                     "; the table's " + std::to_string(progress.rows) + " rows so far went ";
-  if (progress.partial.empty()) return note + "to standard output";
-  return note + "to " + quoted(progress.partial) + ", and " + quoted(progress.target) +
+  const std::vector<long long> rows = progress.taken();
+  std::string note = "layoutcsv: stopped after ";
+  long long all = 0;
+  for (std::size_t i = 0; i <= progress.input && i < rows.size(); ++i) {
+    if (i > 0) note += i == progress.input ? " and " : ", ";
+    note += std::to_string(rows[i]) + (i == 0 ? " records of " : " of ") + progress.inputs[i];
+    all += rows[i];
+  }
+  note += (endedBy != 0 ? " by error " + std::to_string(endedBy) : std::string()) +
+          "; the table's " + std::to_string(all) + " rows so far went ";
+  if (progress.where.empty()) return note + "to standard output";
+  if (progress.where == progress.target) return note + "to " + quoted(progress.where);
+  return note + "to " + quoted(progress.where) + ", and " + quoted(progress.target) +
          " was left as it was";
-}
-
-// A name beside `target` for the table while it is written.
-std::string partialName(const std::string& target) {
-  std::random_device random;
-  char suffix[16];
-  const unsigned value = random();
-  for (int i = 0; i < 8; ++i)
-    suffix[i] = "0123456789abcdef"[(value >> (4 * i)) & 15];
-  return target + ".partial-" + std::string(suffix, 8);
 }
 
 // A line of blanks only (or nothing).
@@ -170,17 +255,27 @@ bool isBlank(std::string_view line) {
   return line.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// What the first tab and the first CR without LF of a run are told as (a
-// chunk's copy finds them in its records' first lines): the values stay as
-// the reading rules read them.
+// What the first tab, the first CR without LF and the first blank line read
+// as a record of zeros of a run are told as (a chunk's copy finds the first
+// two in its records' first lines, the reader the third): the values stay
+// as the reading rules read them.
 struct InputTraps {
-  bool tabTold = false, crTold = false;
+  bool tabTold = false, crTold = false, blankTold = false;
+  static bool at(const Chunk& chunk, std::size_t r) {
+    return chunk.firstTab == r || chunk.firstCr == r || chunk.firstBlank == r;
+  }
   // The notes for record r of `chunk`, of the input shown as `input`.
   void tell(const ProgramInfo& info, const Chunk& chunk, std::size_t r, const std::string& input) {
     const bool tab = !tabTold && chunk.firstTab == r;
     const bool cr = !crTold && chunk.firstCr == r;
-    if (!tab && !cr) return;
+    const bool blank = !blankTold && chunk.firstBlank == r;
+    if (!tab && !cr && !blank) return;
     const std::string where = input + " line " + std::to_string(chunk.records[r].inputLine);
+    if (blank) {
+      blankTold = true;
+      printNote(info, where + " is blank, which is read as a record of zeros (--skip-blank-lines "
+                              "passes over blank lines, --blanks empty makes empty cells)");
+    }
     if (tab) {
       tabTold = true;
       printNote(info, where + " holds a tab, which is read as one column like any character "
@@ -215,9 +310,14 @@ std::size_t linesPerRecord(const ProgramInfo& info, const RecordFormat& layout,
   return used.lines;
 }
 
-// A chunk is handed to be copied once it holds this much.
+// A chunk is handed to be copied once it holds this much input, this many
+// records, or as many records as make about chunkRowBytes of rows (judged
+// by the rows of the chunks copied so far; a few records a chunk until the
+// first is back).
 constexpr std::size_t chunkBytes = 128 * 1024;
 constexpr std::size_t chunkRecords = 8192;
+constexpr std::size_t chunkRowBytes = 1 << 20;
+constexpr std::size_t firstChunkRecords = 64;
 
 // The copy's threads: as asked, or one a core up to eight. More copy no
 // faster (the input is read and the table written by one thread each) and
@@ -225,8 +325,7 @@ constexpr std::size_t chunkRecords = 8192;
 // copy through a row layout took 18 MiB, with eight 11 MiB, in the same time.
 int threadCount(const Options& options) {
   if (options.threads > 0) return options.threads;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(std::min(cores, 8u));
+  return std::min(usableProcessors(), 8);
 }
 
 } // namespace
@@ -245,22 +344,40 @@ void run(const ProgramInfo& info, const Options& options) {
       options.names ? header(info, *options.names, record.fields().size()) : std::string();
   checkFiles(info, options);
 
-  // The table goes to standard output, or to a file beside the target that
-  // takes the target's place once the copy has ended.
+  // The table goes to standard output, or by the library's discipline for
+  // a whole output: beside the target, taking its place once the copy has
+  // ended (a device or a named pipe written through).
   const bool toFile = options.output != standardStream;
   progress = Progress{};
+  for (const std::string& name : options.inputs)
+    progress.inputs.push_back(name != standardStream ? quoted(name) : standardInputName);
+  progress.rowsTaken.assign(options.inputs.size(), 0);
   progress.target = options.output;
-  progress.partial = toFile ? partialName(options.output) : std::string();
   setRunEndNote(earlyEndNote);
   // Reports on the output name it, never a place in this program.
   const char* const outputName = toFile ? options.output.c_str() : "standard output";
-  TextUnit output = toFile ? TextUnit::open(outputUnit, progress.partial, "new", {outputName, 1})
-                           : TextUnit::openStandardOutput(outputUnit, {outputName, 1});
+  std::optional<OutputFile> file;
+  if (toFile) {
+    progress.done = true; // an output that cannot be made has nothing to tell of
+    file.emplace(options.output, outputUnit, OutputFile::Unfinished::kept,
+                 recordPlace(outputName, 1));
+    progress.where = file->partialName();
+    progress.done = false;
+  }
+  const TextUnit output =
+      toFile ? TextUnit::openOutput(outputUnit, *file, recordPlace(outputName, 1))
+             : TextUnit::openStandardOutput(outputUnit, recordPlace(outputName, 1));
   if (options.names || options.fileColumn) {
     std::string line = options.fileColumn ? fileCell(*options.fileColumn) : std::string();
-    line += headerText;
-    if (!options.names) line.pop_back(); // the file column alone
-    output.writeFormatted(wholeLine, {WriteItem::text(line)}, Advance::yes, {outputName, 1});
+    if (options.names) {
+      line += headerText;
+    } else { // the file column's name, and a name for every value
+      for (std::size_t i = 1; i <= record.fields().size(); ++i)
+        line += "value" + std::to_string(i) + (i < record.fields().size() ? "," : "");
+    }
+    output.writeFormatted(wholeLine, {WriteItem::text(line)}, Advance::yes,
+                          recordPlace(outputName, 1));
+    progress.given = static_cast<long long>(line.size() + 2); // and CR LF
   }
 
   const std::size_t recordLines = linesPerRecord(info, recordLayout, record);
@@ -280,16 +397,16 @@ void run(const ProgramInfo& info, const Options& options) {
   // runs, always before a report: a report that ends the run finds every
   // row before its record written.
   InputTraps traps;
-  std::size_t emittedInput = options.inputs.size();
+  std::size_t recordsAChunk = firstChunkRecords;
   auto emit = [&](const Chunk& chunk) {
-    if (chunk.input != emittedInput) {
-      emittedInput = chunk.input;
-      const std::string& name = options.inputs[chunk.input];
-      progress.input = name != standardStream ? quoted(name) : standardInputName;
-      progress.records = 0;
-    }
+    progress.input = chunk.input;
+    progress.settle();
+    if (!chunk.records.empty())
+      recordsAChunk = std::clamp<std::size_t>(
+          chunkRowBytes / std::max<std::size_t>(1, chunk.rows.text().size() / chunk.records.size()),
+          1, chunkRecords);
     if (chunk.rowsOut) { // rows only, written by the thread that copied them
-      progress.records += static_cast<long long>(chunk.records.size());
+      progress.add(chunk.input, chunk.rowEnds, 0, chunk.records.size());
       progress.rows += static_cast<long long>(chunk.records.size());
       rowsWriter.raiseFailure(recordPlace(outputName, 1));
       return;
@@ -299,34 +416,36 @@ void run(const ProgramInfo& info, const Options& options) {
     const char* const inputName = fromFile ? name.c_str() : standardInputName;
     const TextUnit input = fromFile ? TextUnit::unit(inputUnit) : TextUnit::console();
     const std::string_view rows = chunk.rows.text();
-    std::size_t written = 0, diagnostic = 0;
-    auto writeRowsUpTo = [&](std::size_t end) {
-      if (end > written)
+    std::size_t written = 0, diagnostic = 0, rowsWritten = 0;
+    auto writeRowsUpTo = [&](std::size_t end, std::size_t row) {
+      if (end > written) {
+        progress.add(chunk.input, chunk.rowEnds, rowsWritten, row - rowsWritten);
         output.writeLines(rows.substr(written, end - written), recordPlace(outputName, 1));
+      }
       written = end;
+      rowsWritten = row;
     };
     for (std::size_t r = 0; r < chunk.records.size(); ++r) {
       const std::size_t rowStart = r == 0 ? 0 : chunk.rowEnds[r - 1];
-      if (chunk.firstTab == r || chunk.firstCr == r) {
-        writeRowsUpTo(rowStart);
-        traps.tell(info, chunk, r, progress.input);
+      if (InputTraps::at(chunk, r)) {
+        writeRowsUpTo(rowStart, r);
+        traps.tell(info, chunk, r, progress.inputs[chunk.input]);
       }
       if (chunk.readEnds[r] > diagnostic) {
-        writeRowsUpTo(rowStart);
+        writeRowsUpTo(rowStart, r);
         const SourcePlace place = recordPlace(inputName, chunk.records[r].inputLine);
         for (; diagnostic < chunk.readEnds[r]; ++diagnostic)
           input.report(chunk.diagnostics[diagnostic], place);
       }
       if (chunk.writeEnds[r] > diagnostic) {
-        writeRowsUpTo(chunk.rowEnds[r]);
+        writeRowsUpTo(chunk.rowEnds[r], r + 1);
         const SourcePlace place = recordPlace(outputName, progress.rows + 1);
         for (; diagnostic < chunk.writeEnds[r]; ++diagnostic)
           output.report(chunk.diagnostics[diagnostic], place);
       }
-      ++progress.records;
       ++progress.rows;
     }
-    writeRowsUpTo(rows.size());
+    writeRowsUpTo(rows.size(), chunk.records.size());
   };
 
   // The inputs read into chunks, in order; each chunk copied (on any
@@ -339,15 +458,40 @@ void run(const ProgramInfo& info, const Options& options) {
   auto emitOldest = [&] {
     if (const Chunk* done = pipeline.takeBack()) emit(*done);
   };
+  auto emitAll = [&] {
+    submit();
+    while (const Chunk* done = pipeline.takeBack())
+      emit(*done);
+  };
   const long long recordLimit = options.records.value_or(-1);
+  // A blank line read as a record of zeros is told once.
+  bool lookForBlank = !options.skipBlankLines && !options.blanksEmpty;
   long long recordsRead = 0;
   for (std::size_t inputIndex = 0; inputIndex < options.inputs.size(); ++inputIndex) {
     if (recordsRead == recordLimit) break;
     const std::string& name = options.inputs[inputIndex];
     const bool fromFile = name != standardStream;
     const char* const inputName = fromFile ? name.c_str() : standardInputName;
-    TextUnit input =
-        fromFile ? TextUnit::open(inputUnit, name, "old", {inputName, 1}) : TextUnit::console();
+    if (fromFile) {
+      // An input that cannot be opened ends the copy after every row of the
+      // inputs before it: those are written first, then it is reported.
+      const std::string refusal = readRefusal(name);
+      if (!refusal.empty()) {
+        emitAll();
+        progress.input = inputIndex;
+        Diagnostic cannotOpen;
+        cannotOpen.number = ErrorNumber::cannotOpen;
+        cannotOpen.text = name + ": " + refusal;
+        TextUnit::unit(inputUnit).report(cannotOpen, recordPlace(inputName, 1));
+      }
+    }
+    TextUnit input = fromFile ? TextUnit::open(inputUnit, name, "old", recordPlace(inputName, 1))
+                              : TextUnit::console();
+    if (!input.isConnected()) { // gone since it was looked at: reported, no default file
+      emitAll();
+      progress.input = inputIndex;
+      stopRun();
+    }
     const std::string cell = options.fileColumn ? fileCell(name) : std::string();
 
     // A UTF-8 byte-order mark is no part of the first line.
@@ -372,6 +516,10 @@ void run(const ProgramInfo& info, const Options& options) {
       if (!input.readLine(next, place)) break;
       line = first;
       if (options.skipBlankLines && isBlank(next)) continue;
+      if (lookForBlank && isBlank(next)) {
+        chunk->firstBlank = chunk->records.size();
+        lookForBlank = false;
+      }
       Chunk::Record record{static_cast<std::uint32_t>(chunk->lineCount()), 1, first};
       chunk->addLine(next);
       // The record's further lines; where the input ends first, the
@@ -383,24 +531,16 @@ void run(const ProgramInfo& info, const Options& options) {
       }
       chunk->records.push_back(record);
       ++recordsRead;
-      if (chunk->text.size() >= chunkBytes || chunk->records.size() >= chunkRecords) submit();
+      if (chunk->text.size() >= chunkBytes || chunk->records.size() >= recordsAChunk) submit();
     }
     submit();
     if (fromFile) TextUnit::close(inputUnit, recordPlace(inputName, input.linesRead()));
   }
-  while (const Chunk* done = pipeline.takeBack())
-    emit(*done);
+  emitAll();
 
   TextUnit::close(outputUnit, recordPlace(outputName, progress.rows));
+  if (file) file->commit(recordPlace(outputName, 1));
   progress.done = true;
-  if (toFile) {
-    const std::string failure = replaceFile(progress.partial, options.output);
-    if (!failure.empty())
-      endRunWith(info,
-                 "cannot put the table in place of " + quoted(options.output) + ": " + failure +
-                     "; it is in " + quoted(progress.partial),
-                 12);
-  }
   stopRun();
 }
 

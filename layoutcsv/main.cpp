@@ -14,7 +14,8 @@ Usage: layoutcsv --layout LAYOUT [options] [FILE...]
                      when none is given or for "-"
   -o, --output FILE  write the table to FILE (default: standard output); it
                      is written beside FILE and takes its place once the copy
-                     has ended, so FILE never holds part of a table
+                     has ended, so FILE never holds part of a table (a device
+                     or a named pipe is written through)
   --layout LAYOUT    the layout of one record (required)
   --row-layout LAYOUT
                      write each row through this layout (fixed widths,
@@ -22,7 +23,9 @@ Usage: layoutcsv --layout LAYOUT [options] [FILE...]
                      plain CSV
   --skip N           pass over N lines first in each input (a header)
   --names "a,b,c"    write a header line with these names, one per value
-  --file-column NAME a first column NAME with each row's input file
+  --file-column NAME a first column NAME with each row's input file; the
+                     header is NAME and the names of --names, or without
+                     --names NAME, value1, value2 ...
   --skip-blank-lines pass over blank lines (otherwise a record of zeros)
   --blanks zero|empty
                      an all-blank field is 0 (the reading rules, default)
@@ -34,8 +37,9 @@ Usage: layoutcsv --layout LAYOUT [options] [FILE...]
                      each written in the shortest text that reads back as
                      the same value
   --integers 32|64   read integers as 32-bit (default) or 64-bit
-  --threads N        copy on N threads (default: one a core, at most 8); the
-                     table and the reports are the same for any N
+  --threads N        copy on N threads (default: one a processor the program
+                     may run on, at most 8); the table and the reports are
+                     the same for any N
   --                 the arguments after it are file names
   --help, --version
 
@@ -59,11 +63,12 @@ Good to know: a blank field is 0 and a blank line is a record of zeros, as
 the reading rules say (--blanks empty, --null, --skip-blank-lines change
 that); a value out of range is an empty cell beside its report; reals are
 32-bit unless --reals 64, so "360.242940" reads as 360.24295 (with --reals
-64: 360.24294). An output that is one of the inputs (by any name or link) is
-refused before anything is written. A UTF-8 byte-order mark at the start of
-an input is passed over; the first tab and the first CR that ends no line
-are told on standard error (the values stay as the rules read them); a
-gzip-compressed input is refused.
+64: 360.24294). An output that is one of the inputs, standard input
+included (by any name or link), is refused before anything is written. A
+UTF-8 byte-order mark at the start of an input is passed over; the first
+tab, the first CR that ends no line and the first blank line read as a
+record of zeros are told on standard error (the values stay as the rules
+read them); a gzip-compressed input (standard input too) is refused.
 
 Examples:
   layoutcsv --layout "(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)" ecol97c.csv -o eco.csv
@@ -74,8 +79,8 @@ Examples:
 Reports (the library's numbered reports and error summary) go to standard
 error, each naming the input file and line of its record (or the output);
 the input is unit 10, the output unit 20. When an error ends the copy
-early, the last line says how many records of which file were copied and
-where the rows so far are.
+early, the last line says how many records of each file the output took
+and where those rows are.
 Exit status 0, 4, 8, 12 or 16 as for every program of the kit (12: an error
 ended the copy, for example a failed write); 2: the arguments were refused
 (an unknown option, a missing value, a malformed layout, a count of names

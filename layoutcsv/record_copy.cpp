@@ -12,7 +12,7 @@ void Chunk::clear() {
   text.clear();
   lineStarts.assign(1, 0);
   records.clear();
-  firstTab = firstCr = noRecord;
+  firstTab = firstCr = firstBlank = noRecord;
   rowsOut = false;
   rows.clear();
   rowEnds.clear();

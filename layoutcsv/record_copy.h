@@ -34,6 +34,9 @@ struct Chunk {
   // the first whose first line holds a CR (noRecord: none).
   static constexpr std::size_t noRecord = ~std::size_t{0};
   std::size_t firstTab = noRecord, firstCr = noRecord;
+  // From the reader: the first record whose first line is blank, read as a
+  // record of zeros (noRecord: none, or none looked for).
+  std::size_t firstBlank = noRecord;
   // Which input the records are of, and the file column's cell with its
   // comma ("" without the column).
   std::size_t input = 0;
@@ -54,7 +57,8 @@ struct Chunk {
   std::size_t lineCount() const { return lineStarts.size() - 1; }
   // Nothing to tell but its rows: no diagnostic and no note.
   bool rowsOnly() const {
-    return diagnostics.empty() && firstTab == noRecord && firstCr == noRecord;
+    return diagnostics.empty() && firstTab == noRecord && firstCr == noRecord &&
+           firstBlank == noRecord;
   }
   void addLine(std::string_view line) {
     text += line;

@@ -21,8 +21,9 @@ Writes:
                      and ecology for the reaches picked on the page (first, middle
                      and last at first), the largest CLAD, POT and MIL with where
                      and when, and each column of temp.met, all against time.
-The page is written under a temporary name and renamed when complete; no
-input is written over. A page holds at most 16 MB: when the tables at every
+The page is written beside its name and takes its place when complete (a
+device or a named pipe is written through); no input is written over, by
+any name or link. A page holds at most 16 MB: when the tables at every
 step do not fit, the reaches other than the first, middle and last of the
 largest tables are held as each day's lowest and highest value (the page says
 so). A table that is not what its name says (another header, a row that is

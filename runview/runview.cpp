@@ -43,12 +43,14 @@ std::string folderName(std::string_view name) {
   return lower;
 }
 
-// The page is written over no input of the run.
+// The page is written over no input of the run: by the file its name
+// reaches (any spelling, any link), and by name for an input not there yet.
 void checkPageName(const ProgramInfo& info, const std::string& page,
                    const std::vector<std::string>& inputs) {
-  for (const std::string& input : inputs)
-    if (folderName(page) == folderName(input))
-      refuseArguments(info, "the page " + quoted(page) + " would be written over " + input +
+  const int same = outputInputIndex(page, inputs);
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    if (static_cast<int>(i) == same || folderName(page) == folderName(inputs[i]))
+      refuseArguments(info, "the page " + quoted(page) + " would be written over " + inputs[i] +
                                 ", an input of the run");
 }
 
@@ -120,13 +122,13 @@ void run(const ProgramInfo& info, const Options& options) {
     console.writeFree({WriteItem::text(stateLine(t))});
     if (t.state == TableState::faulty)
       reportRefusal(t.file + ": " + t.fault,
-                    SourcePlace{t.file.c_str(), static_cast<unsigned>(t.faultLine)});
+                    SourcePlace::inFile(t.file.c_str(), static_cast<unsigned>(t.faultLine)));
     if (t.state == TableState::unreadable) reportRefusal(t.file + ": " + t.fault, SourcePlace{});
   }
 
   const PageText page = pageText(runInfo, tables);
   console.writeFree({WriteItem::text("Writing the page:")});
-  ReplacingFile file(runInfo.page, pageUnit);
+  OutputFile file(runInfo.page, pageUnit, OutputFile::Unfinished::removed);
   file.write(page.before);
   for (const JsonText& part : page.data)
     file.write(part);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "model/vesk_model.h"
 #include "recio/record_format.h"
@@ -142,8 +143,10 @@ void readRows(recio::LineFile& file, const TableSpec& spec, std::string_view run
   const std::size_t fields = shape.fields.size();
   const std::string runText = "  " + std::string(runCode);
   std::vector<std::int32_t> keys(fields);
-  // Room for every row the file held when opened (each takes its width and
-  // a line end), more if it grew; what is left over is given back at the end.
+  // Room for the rows the file's size promises (each takes its width and a
+  // line end), at most firstRoom to begin with, since a file may be far
+  // larger than its rows (a sparse one); more as they come; what is left
+  // over is given back at the end.
   const std::size_t width = t.valueCount(), firstValue = static_cast<std::size_t>(spec.firstValue);
   std::size_t rows = 0, room = 0;
   const auto makeRoom = [&](std::size_t most) {
@@ -152,7 +155,8 @@ void readRows(recio::LineFile& file, const TableSpec& spec, std::string_view run
     t.when.resize(room);
     t.values.resize(room * width);
   };
-  makeRoom(static_cast<std::size_t>(file.bytes()) / (shape.width + 1) + 1);
+  constexpr std::size_t firstRoom = std::size_t{1} << 20;
+  makeRoom(std::min(firstRoom, static_cast<std::size_t>(file.bytes()) / (shape.width + 1) + 1));
   std::string_view line;
   while (file.next(line)) {
     if (rows == room) makeRoom(2 * room);
@@ -263,6 +267,9 @@ void checkWhole(Table& t) {
   }
 }
 
+// The table read as readTable says, its storage's exhaustion aside.
+Table readWholeTable(const TableSpec& spec, std::string_view prefix, std::string_view runCode);
+
 } // namespace
 
 const std::vector<TableSpec>& tableSpecs() {
@@ -277,6 +284,23 @@ std::string tableFileName(const TableSpec& spec, std::string_view prefix,
 }
 
 Table readTable(const TableSpec& spec, std::string_view prefix, std::string_view runCode) {
+  try {
+    return readWholeTable(spec, prefix, runCode);
+  } catch (const std::bad_alloc&) {
+    // A table too large for the memory (or a line without end): told as a
+    // table that cannot be read, its storage given back.
+    Table t;
+    t.spec = &spec;
+    t.file = tableFileName(spec, prefix, runCode);
+    t.state = TableState::unreadable;
+    t.fault = "it is too large for the memory";
+    return t;
+  }
+}
+
+namespace {
+
+Table readWholeTable(const TableSpec& spec, std::string_view prefix, std::string_view runCode) {
   Table t;
   t.spec = &spec;
   t.file = tableFileName(spec, prefix, runCode);
@@ -320,6 +344,8 @@ Table readTable(const TableSpec& spec, std::string_view prefix, std::string_view
   if (t.state == TableState::read) checkWhole(t);
   return t;
 }
+
+} // namespace
 
 DayStep dayStep(std::int32_t thousandths) {
   // The step counted from day 0, step 12 of day d being d + 1 and 0 decimals.

@@ -66,10 +66,13 @@ for program in flowcsv qualcsv ecocsv met layoutcsv runview csvlayout; do
     fail "$program from $(basename "$deb") does not answer --version with $version"
 done
 # Where apt-get is, it finds what the package depends on (a simulation:
-# nothing is installed).
+# nothing is installed). Where this very version is installed already, the
+# simulation installs nothing and says so: that is no failure.
 if command -v apt-get >/dev/null 2>&1; then
-  apt-get install -s "$deb" 2>/dev/null | grep -q "^Inst vesk-post " ||
-    fail "apt-get install $deb would not install it: $(apt-get install -s "$deb" 2>&1 | tail -n 3)"
+  simulation=$(apt-get install -s "$deb" 2>&1)
+  printf '%s\n' "$simulation" |
+    grep -Eq "^Inst vesk-post |^vesk-post is already the newest version \\($version\\)" ||
+    fail "apt-get install $deb would not install it: $(printf '%s\n' "$simulation" | tail -n 3)"
 fi
 
 # A generated run in two copies, one for each package's programs.

@@ -148,8 +148,9 @@ std::string dots(int n) {
   return std::string(n, '.');
 }
 
-std::string report(const std::string& message, const std::string& call, bool continuing) {
-  return e2e::report("ecocsv", message, call, continuing);
+std::string report(const std::string& message, const std::string& call, bool continuing,
+                   const std::string& unitFile = "") {
+  return e2e::report("ecocsv", message, call, continuing, unitFile);
 }
 
 const std::string openCall = "TextUnit::open(ecologyUnit";
@@ -354,7 +355,7 @@ TEST(EcocsvRun, NoReachesWritesTheHeaderAndAllDays) {
       // Opened, so the missing file is reported; never read, so no default file.
       EXPECT_EQ(r.status, 8);
       EXPECT_EQ(r.console, crlf({" Opening INPUT files:"}) +
-                               report(statusMismatch(11), openCall, true) +
+                               report(statusMismatch(11), openCall, true, "ecol97c.csv") +
                                crlf({" ", " Opening OUTPUT files:", " " + csvName + "   "}) +
                                dots(seasonDays) + "\r\n" + summary({{"0105", "e", "1"}}, 1));
       EXPECT_FALSE(dir.exists("dflt.11"));
@@ -371,9 +372,9 @@ TEST(EcocsvFailure, MissingEcologyFileEndsOnTheDefaultFile) {
 
   EXPECT_EQ(r.status, 12);
   EXPECT_EQ(r.console, crlf({" Opening INPUT files:"}) +
-                           report(statusMismatch(11), openCall, true) +
+                           report(statusMismatch(11), openCall, true, "ecol97c.csv") +
                            crlf({" ", " Opening OUTPUT files:", " " + csvName + "   "}) + ".\r\n" +
-                           report(endOfFile(11), readCall, false) +
+                           report(endOfFile(11), readCall, false, "dflt.11") +
                            summary({{"0021", "s", "1"}, {"0105", "e", "1"}}, 2));
   EXPECT_EQ(dir.read(csvName), header + "\r\n");
   EXPECT_TRUE(dir.exists("dflt.11"));
@@ -391,7 +392,8 @@ TEST(EcocsvFailure, ShortEcologyFileKeepsTheRowsWritten) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 12);
-  EXPECT_EQ(r.console, consoleLines + "..\r\n" + report(endOfFile(11), readCall, false) +
+  EXPECT_EQ(r.console, consoleLines + "..\r\n" +
+                           report(endOfFile(11), readCall, false, "ecol97c.csv") +
                            summary({{"0021", "s", "1"}}, 1));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
 }
@@ -409,7 +411,7 @@ TEST(EcocsvFailure, BadCharacterInARecordIsReadAsZeroAndTheRunGoesOn) {
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.console, consoleLines + ".\r\n" +
                            report("zrk0173i-w Invalid decimal character x was detected (unit=11).",
-                                  readCall, true) +
+                                  readCall, true, "ecol97c.csv") +
                            dots(seasonDays - 1) + "\r\n" + summary({{"0173", "w", "1"}}, 1));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
 }
@@ -423,7 +425,7 @@ TEST(EcocsvRunInput, MissingRunInputFileIsReadFromStandardInput) {
   RunResult r = runEcocsv(dir, "typed title\n" + std::string(38, ' ') + "  1\nnot read\n");
 
   EXPECT_EQ(r.status, 8);
-  EXPECT_EQ(r.console, report(statusMismatch(5), runInputCall, true) + consoleLines +
+  EXPECT_EQ(r.console, report(statusMismatch(5), runInputCall, true, "run.inp") + consoleLines +
                            dots(seasonDays) + "\r\n" + summary({{"0105", "e", "1"}}, 1));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
   EXPECT_FALSE(dir.exists("run.inp"));
@@ -438,7 +440,7 @@ TEST(EcocsvRunInput, MissingRunInputFileAndNoConsoleInputEndsTheRun) {
   RunResult r = runEcocsv(dir, "");
 
   EXPECT_EQ(r.status, 12);
-  EXPECT_EQ(r.console, report(statusMismatch(5), runInputCall, true) +
+  EXPECT_EQ(r.console, report(statusMismatch(5), runInputCall, true, "run.inp") +
                            report(endOfFile(5), runInputCall, false) +
                            summary({{"0021", "s", "1"}, {"0105", "e", "1"}}, 2));
   EXPECT_FALSE(dir.exists(csvName));

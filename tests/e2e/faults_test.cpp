@@ -318,11 +318,11 @@ TEST(RunControlFile, MissingEndsEachExtractorBeforeAnyOutput) {
               e2e::report(program,
                           "zrk0105i-e The value of the STATUS specifier in an OPEN statement does "
                           "not match the file status (unit=10).",
-                          "readRunControl(", true) +
+                          "readRunControl(", true, "Filename.dat") +
                   e2e::report(program,
                               "zrk0021i-s An endfile record was detected in a READ statement "
                               "(unit=10).",
-                              "readRunControl(", false) +
+                              "readRunControl(", false, "dflt.10") +
                   e2e::errorSummary({"        0021            s            1",
                                      "        0105            e            1"},
                                     2));
@@ -366,7 +366,7 @@ TEST(RunControlFile, LettersBeforeTheRunInputNameWarnWhereTheColumnsAreRead) {
       EXPECT_EQ(r.console,
                 e2e::report(c.program,
                             "zrk0173i-w Invalid decimal character x was detected (unit=10).",
-                            "readRunControl(", true) +
+                            "readRunControl(", true, "Filename.dat") +
                     run + e2e::errorSummary({"        0173            w            1"}, 1));
     } else {
       EXPECT_EQ(r.status, 0);

@@ -42,8 +42,9 @@ template <class... Args> std::string format(const char* layout, Args... args) {
 
 // One report: the message, the place of the failing statement, and the
 // corrective-action line when the run goes on.
-std::string report(const std::string& message, const std::string& statement, bool continuing) {
-  return e2e::report("flowcsv", message, statement, continuing);
+std::string report(const std::string& message, const std::string& statement, bool continuing,
+                   const std::string& unitFile = "") {
+  return e2e::report("flowcsv", message, statement, continuing, unitFile);
 }
 
 std::string summary(std::initializer_list<std::string> rows, int total) {
@@ -311,11 +312,11 @@ TEST(FlowcsvFailure, MissingRunInputFileEndsTheRunBeforeAnyOutput) {
               report(format("zrk0105i-e The value of the STATUS specifier in an OPEN statement "
                             "does not match the file status (unit=%d).",
                             c.unit),
-                     c.statement, true) +
+                     c.statement, true, c.missing) +
                   report(format("zrk0021i-s An endfile record was detected in a READ "
                                 "statement (unit=%d).",
                                 c.unit),
-                         c.statement, false) +
+                         c.statement, false, format("dflt.%d", c.unit)) +
                   summary({"        0021            s            1",
                            "        0105            e            1"},
                           2));
@@ -360,7 +361,7 @@ TEST(FlowcsvFailure, ShortHydraulicFileKeepsTheRowsWritten) {
 
     EXPECT_EQ(result.status, 12);
     EXPECT_EQ(result.console, opening + std::string(c.dots, '.') + "\r\n" +
-                                  report(endOfHydraulicFile, c.statement, false) +
+                                  report(endOfHydraulicFile, c.statement, false, hydraulicName) +
                                   endOfFileSummary);
     EXPECT_EQ(dir.read(csvName), csvHeader + c.rows);
     EXPECT_EQ(dir.read(hydraulicName), joined(records, c.records));
@@ -383,7 +384,7 @@ TEST(FlowcsvFailure, BadCharacterInANumberIsReadAsZeroWithAWarning) {
   std::string console = opening;
   for (int n = 0; n < 5; ++n)
     console += ".\r\n" + report("zrk0173i-w Invalid decimal character a was detected (unit=16).",
-                                "readFormatted(reachLayout", true);
+                                "readFormatted(reachLayout", true, hydraulicName);
   console +=
       std::string(23, '.') + "\r\n" + summary({"        0173            w           28"}, 28);
   EXPECT_EQ(result.console, console);

@@ -371,6 +371,10 @@ TEST(LayoutCsv, ManyInputsMakeOneTable) {
   RunResult out = layoutcsv(dir, {"--layout", "(2I3)", "a.txt", "b,c.txt"});
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.console, crlf({"1,2", "3,4", "5,6"}));
+  // The file column without --names: the whole header, a name for every value.
+  out = layoutcsv(dir, {"--layout", "(2I3)", "--file-column", "file", "a.txt"});
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.console, crlf({"file,value1,value2", "a.txt,1,2", "a.txt,3,4"}));
 }
 
 // Standard output is an output like a file: a refused write is error 91 and
@@ -449,7 +453,19 @@ TEST(LayoutCsv, InputsFromElsewhere) {
     std::string console;
   } cases[] = {
       {"bom", "\xEF\xBB\xBF  1  2\n  3  4\n", {}, 0, crlf({"1,2", "3,4"}), ""},
-      {"blank lines", "  1  2\n\n     \n  3  4\n", {}, 0, crlf({"1,2", "0,0", "0,0", "3,4"}), ""},
+      {"blank lines",
+       "  1  2\n\n     \n  3  4\n",
+       {},
+       0,
+       crlf({"1,2", "0,0", "0,0", "3,4"}),
+       "layoutcsv: \"in.txt\" line 2 is blank, which is read as a record of zeros "
+       "(--skip-blank-lines passes over blank lines, --blanks empty makes empty cells)\r\n"},
+      {"blank lines as empty cells",
+       "  1  2\n\n  3  4\n",
+       {"--blanks", "empty"},
+       0,
+       crlf({"1,2", ",", "3,4"}),
+       ""},
       {"blank lines skipped",
        "  1  2\n\n     \n  3  4\n",
        {"--skip-blank-lines"},

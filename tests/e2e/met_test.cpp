@@ -50,6 +50,11 @@ const std::string atOtherFileRead = at("      TextUnit::unit(k + 1).readFormatte
 
 const std::string correctiveAction = "taken to (standard) corrective action, execution continuing.";
 
+// A place line with the file of the unit its report names.
+std::string withUnit(const std::string& place, int unit, const std::string& file) {
+  return place + " (unit " + std::to_string(unit) + " is " + file + ")";
+}
+
 // ---------------------------------------------------------------- fixtures
 
 // A .prn column file. `id` (1 to 5) marks every value of the file, so that a
@@ -292,16 +297,19 @@ TEST(MetFailure, MissingInputFileEndsTheRunAtItsHeader) {
     writePrn(dir, present);
     e2e::RunResult r = runProgram(metExe, dir.path(), "2\nmet1.prn\nmet2.prn\n");
     const std::string unit = "(unit=" + std::to_string(c.missing) + ").";
-    EXPECT_EQ(r.console,
-              dialogue(2) +
-                  crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does "
-                        "not match the file status " +
-                            unit,
-                        atInputOpen, correctiveAction,
-                        "zrk0021i-s An endfile record was detected in a READ statement " + unit,
-                        atHeaderRead, "error summary", "error number  error level  error count",
-                        "        0021            s            1",
-                        "        0105            e            1", "total error count = 2"}));
+    EXPECT_EQ(
+        r.console,
+        dialogue(2) +
+            crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does "
+                  "not match the file status " +
+                      unit,
+                  withUnit(atInputOpen, c.missing, "met" + std::to_string(c.missing) + ".prn"),
+                  correctiveAction,
+                  "zrk0021i-s An endfile record was detected in a READ statement " + unit,
+                  withUnit(atHeaderRead, c.missing, "dflt." + std::to_string(c.missing)),
+                  "error summary", "error number  error level  error count",
+                  "        0021            s            1",
+                  "        0105            e            1", "total error count = 2"}));
     EXPECT_EQ(r.status, 12);
     EXPECT_EQ(dir.read("temp.met"), c.written);
     const std::string defaultFile = "dflt." + std::to_string(c.missing);
@@ -334,7 +342,7 @@ TEST(MetFailure, ExistingTempMetIsKeptAndTheOutputGoesToDflt20) {
             dialogue(2) +
                 crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "
                       "match the file status (unit=20).",
-                      atOutputOpen, correctiveAction, "error summary",
+                      withUnit(atOutputOpen, 20, "temp.met"), correctiveAction, "error summary",
                       "error number  error level  error count",
                       "        0105            e            1", "total error count = 1"}) +
                 endPrompt);
@@ -354,7 +362,8 @@ TEST(MetFailure, ShortSecondFileEndsTheRunAfterItsLastLine) {
   EXPECT_EQ(r.console,
             dialogue(2) +
                 crlf({"zrk0021i-s An endfile record was detected in a READ statement (unit=2).",
-                      atOtherFileRead, "error summary", "error number  error level  error count",
+                      withUnit(atOtherFileRead, 2, "met2.prn"), "error summary",
+                      "error number  error level  error count",
                       "        0021            s            1", "total error count = 1"}));
   EXPECT_EQ(r.status, 12);
   EXPECT_EQ(dir.read("temp.met"), expectedMerge(files, 1000));

@@ -307,9 +307,15 @@ int sourceLine(const std::string& program, const std::string& statement) {
 }
 
 std::string report(const std::string& program, const std::string& message,
-                   const std::string& statement, bool continuing) {
-  std::string s = crlf({message, "error occurs at " + program + ".cpp line " +
-                                     std::to_string(sourceLine(program, statement))});
+                   const std::string& statement, bool continuing, const std::string& unitFile) {
+  std::string place =
+      "error occurs at " + program + ".cpp line " + std::to_string(sourceLine(program, statement));
+  if (!unitFile.empty()) {
+    const std::size_t at = message.rfind("(unit=");
+    place += " (unit " + message.substr(at + 6, message.find(')', at) - at - 6) + " is " +
+             unitFile + ")";
+  }
+  std::string s = crlf({message, place});
   if (continuing) s += crlf({"taken to (standard) corrective action, execution continuing."});
   return s;
 }

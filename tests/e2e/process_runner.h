@@ -80,10 +80,10 @@ std::string crlf(std::initializer_list<std::string> lines);
 int sourceLine(const std::string& program, const std::string& statement);
 
 // One report as a program prints it: the message, the place of `statement`
-// in <program>/<program>.cpp, and the corrective-action line when the run
-// goes on.
+// in <program>/<program>.cpp (with the file of the unit the message names,
+// when it has one), and the corrective-action line when the run goes on.
 std::string report(const std::string& program, const std::string& message,
-                   const std::string& statement, bool continuing);
+                   const std::string& statement, bool continuing, const std::string& unitFile = "");
 
 // The error summary that ends a run with errors: the rows as printed, then
 // the total.

@@ -186,15 +186,16 @@ std::string summary(std::initializer_list<std::string> rows, int total) {
 // One report: the message, the place of the failing statement, and the
 // corrective-action line when the run goes on.
 std::string report(const std::string& message, const std::string& statement,
-                   bool continuing = false) {
-  return e2e::report("qualcsv", message, statement, continuing);
+                   bool continuing = false, const std::string& unitFile = "") {
+  return e2e::report("qualcsv", message, statement, continuing, unitFile);
 }
 
-// The end of a file met by `statement`: the report and the summary.
+// The end of a file met by `statement`: the report and the summary. Unit 5
+// is the run input file, the others the model's files of run 07.
 std::string endOfFile(int unit, const std::string& statement) {
   return report("zrk0021i-s An endfile record was detected in a READ statement (unit=" +
                     std::to_string(unit) + ").",
-                statement) +
+                statement, false, unit == 5 ? "runinput.txt" : "RUN07." + std::to_string(unit)) +
          summary({"        0021            s            1"}, 1);
 }
 
@@ -509,7 +510,7 @@ TEST(QualcsvFields, BlankShortAndInvalidFieldsOfTheFirstStep) {
   EXPECT_EQ(run.console,
             openingLines + ".\r\n" +
                 report("zrk0173i-w Invalid decimal character a was detected (unit=50).",
-                       "readStepBlock(waterBlocks", true) +
+                       "readStepBlock(waterBlocks", true, "RUN07.50") +
                 dots(121) + " \r\n" + maximumLines("     404.0", "     454.0", "     504.0") +
                 summary({"        0173            w            1"}, 1));
   EXPECT_TRUE(sameText(dir.read("ABCD_07w.csv"),

@@ -20,9 +20,12 @@ e2e::RunResult drive(const ScratchDir& dir, std::vector<std::string> ops,
   return runProgram(RECIO_DRIVER, dir.path(), input, e2e::Stdin::text, ops);
 }
 
-// The place line names the driver's source line; tests compare the rest.
+// The place line names the driver's source line (and the unit's file);
+// tests compare the rest.
 std::string withoutPlaces(const std::string& console) {
-  return std::regex_replace(console, std::regex("error occurs at [^\r]* line [0-9]+\r\n"), "@\r\n");
+  return std::regex_replace(
+      console, std::regex("error occurs at [^\r]* line [0-9]+( \\(unit [0-9]+ is [^)\r]*\\))?\r\n"),
+      "@\r\n");
 }
 
 const std::string continuing = "taken to (standard) corrective action, execution continuing.";
@@ -37,6 +40,10 @@ TEST(RecioUnits, MissingOldFileThenReadLeavesEmptyDefaultFile) {
   ScratchDir dir("units-missing");
   auto r = drive(dir, {"open", "10", "Filename.dat", "old", "skip", "10"});
   EXPECT_EQ(r.status, 12);
+  // Each place line names the file of its unit: the one being opened, then
+  // the default file it fell back to.
+  EXPECT_NE(r.console.find(" (unit 10 is Filename.dat)\r\n"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find(" (unit 10 is dflt.10)\r\n"), std::string::npos) << r.console;
   EXPECT_EQ(
       withoutPlaces(r.console),
       crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "

@@ -3,13 +3,19 @@
 // made of it. The page's data, the console, the reports and the exit status
 // are checked; the inputs must come out unchanged, and a run that fails must
 // leave no page (and no half page under another name).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process_runner.h"
@@ -241,18 +247,27 @@ TEST_F(Runview, TheCommandLine) {
   // Refused before anything is read or written: an input named as the page,
   // a folder, anything but -o FILE.
   std::filesystem::create_directory(dir_ / "folder");
-  const std::vector<std::vector<std::string>> refused = {{"-o", "DEMO_01_hyd.csv"},
-                                                         {"-o", "./Filename.dat"},
-                                                         {"-o", "TEMP.MET"},
-                                                         {"-o", "folder"},
-                                                         {"-o"},
-                                                         {"-o", ""},
-                                                         {"--page"},
-                                                         {"extra"},
-                                                         {"-o", "a.html", "-o", "b.html"}};
+  std::filesystem::create_directory(dir_ / "d");
+  std::filesystem::create_symlink("DEMO_01w.csv", dir_ / "link.html");
+  std::vector<std::vector<std::string>> refused = {{"-o", "DEMO_01_hyd.csv"},
+                                                   {"-o", "./Filename.dat"},
+                                                   {"-o", ".//Filename.dat"},
+                                                   {"-o", (dir_ / "Filename.dat").string()},
+                                                   {"-o", "d/../temp.met"},
+                                                   {"-o", "link.html"},
+                                                   {"-o", "TEMP.MET"},
+                                                   {"-o", "folder"},
+                                                   {"-o"},
+                                                   {"-o", ""},
+                                                   {"--page"},
+                                                   {"extra"},
+                                                   {"-o", "a.html", "-o", "b.html"}};
+  // The names Windows gives the same file: trailing dots, another case.
+  if (e2e::runsUnderLauncher())
+    refused.insert(refused.end(), {{"-o", "Filename.dat."}, {"-o", "TEMP.MET."}});
   for (const auto& arguments : refused) {
     r = runview(arguments);
-    EXPECT_EQ(r.status, 2) << arguments.back() << "\n" << r.console;
+    EXPECT_EQ(r.status, 2) << (arguments.empty() ? "" : arguments.back()) << "\n" << r.console;
     EXPECT_NE(r.console.find("Try 'runview --help'."), std::string::npos) << r.console;
     expectInputsKept({});
   }
@@ -265,18 +280,68 @@ TEST_F(Runview, TheCommandLine) {
 }
 
 TEST_F(Runview, AFailedRunLeavesNoPage) {
-  // The page's folder does not exist: the temporary file cannot be made.
+  // The page's folder does not exist: the partial file cannot be made.
   RunResult r = runview({"-o", "no-such-folder/page.html"});
   EXPECT_EQ(r.status, 12) << r.console;
-  EXPECT_NE(r.console.find("zrk0090i-s Cannot open no-such-folder/page.html.tmp: "),
-            std::string::npos)
+  EXPECT_NE(r.console.find("zrk0090i-s Cannot open no-such-folder/page.html: "), std::string::npos)
       << r.console;
   expectInputsKept({});
 
-  // A file of the temporary name is someone else's: left alone.
-  dir_.write(page + ".tmp", "kept");
+  // A partial file of an earlier run (killed) is left alone.
+  const std::string earlier = page + ".partial-0badf00d";
+  dir_.write(earlier, "kept");
   r = runview();
   EXPECT_EQ(r.status, 0) << r.console;
   expectInputsKept({page});
-  EXPECT_EQ(dir_.read(page + ".tmp"), "kept");
+  EXPECT_EQ(dir_.read(earlier), "kept");
+}
+
+// A page to a device or a named pipe is written through: the device stays a
+// device, the pipe's reader gets the page.
+TEST_F(Runview, APageToADeviceOrAPipeIsWrittenThrough) {
+  if (e2e::runsUnderLauncher()) GTEST_SKIP() << "devices and named pipes of this system only";
+  const std::filesystem::path fifo = dir_ / "pipe.html";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    const int fd = open(fifo.c_str(), O_RDONLY);
+    char buffer[65536];
+    ssize_t n;
+    while (fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0)
+      received.append(buffer, static_cast<std::size_t>(n));
+    if (fd >= 0) close(fd);
+  });
+  RunResult r = runview({"-o", "pipe.html"});
+  const int unblock = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (unblock >= 0) close(unblock);
+  reader.join();
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_NE(received.find("\"page\":\"pipe.html\""), std::string::npos);
+  std::filesystem::remove(fifo);
+
+  if (geteuid() != 0) {
+    std::cout << "[ not run  ] a device of its own: mknod needs the superuser\n";
+    return;
+  }
+  ASSERT_EQ(mknod((dir_ / "devnull").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  r = runview({"-o", "devnull"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(std::filesystem::is_character_file(dir_ / "devnull"));
+}
+
+// A table far larger than its rows (a sparse file of gigabytes) is read
+// line by line into storage that grows as it goes: under a memory cap it is
+// a report on that table, never a crash.
+TEST_F(Runview, AHugeSparseTableIsAReportNotACrash) {
+  if (e2e::runsUnderLauncher()) GTEST_SKIP() << "a memory cap of this system's shell only";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a memory cap: AddressSanitizer reserves more address space than any cap leaves";
+#endif
+  std::filesystem::resize_file(dir_ / "temp.met", std::uintmax_t{8} << 30);
+  const std::string command = "ulimit -v 1500000 && exec '" + program + "' -o page.html";
+  RunResult r = e2e::runCommand({"/bin/sh", "-c", command}, dir_.path());
+  EXPECT_EQ(r.status, 8) << r.console;
+  EXPECT_NE(r.console.find("temp.met: could not be read"), std::string::npos) << r.console;
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "page.html"));
 }

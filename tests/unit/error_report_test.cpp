@@ -236,7 +236,7 @@ TEST_F(RunEnd, WarningsArePrintedFiveTimesThenSummedUp) {
   auto warning = [](char c) {
     return crlf(
         {std::string("zrk0173i-w Invalid decimal character ") + c + " was detected (unit=12).",
-         "error occurs at run_test.cpp line 20", continuing});
+         "error occurs at run_test.cpp line 20 (unit 12 is in.txt)", continuing});
   };
   EXPECT_EQ(console_,
             warning('a') + warning('b') + warning('c') + warning('a') + warning('b') +
@@ -254,9 +254,10 @@ TEST_F(RunEnd, TheTenthErrorOfANumberEndsTheRun) {
   }
   EXPECT_EQ(opened, 9); // the tenth open did not return
   EXPECT_EQ(errorCount(ErrorNumber::statusMismatch), 10);
-  const std::string report = crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN "
-                                   "statement does not match the file status (unit=10).",
-                                   "error occurs at run_test.cpp line 40", continuing});
+  const std::string report =
+      crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN "
+            "statement does not match the file status (unit=10).",
+            "error occurs at run_test.cpp line 40 (unit 10 is missing.dat)", continuing});
   EXPECT_EQ(console_,
             report + report + report + report + report +
                 crlf({"error summary", "error number  error level  error count",
@@ -276,7 +277,7 @@ TEST_F(RunEnd, ASeriousErrorEndsTheRunAtOnceAndWritesOutTheUnits) {
   EXPECT_EQ(read("dflt.16"), "");
   EXPECT_EQ(console_,
             crlf({"zrk0021i-s An endfile record was detected in a READ statement (unit=16).",
-                  "error occurs at run_test.cpp line 50", "error summary",
+                  "error occurs at run_test.cpp line 50 (unit 16 is dflt.16)", "error summary",
                   "error number  error level  error count",
                   "        0021            s            1", "total error count = 1"}));
 }

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <string>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "unit_fixture.h"
 #include "units/platform.h"
 
@@ -88,5 +92,37 @@ TEST_F(Platform, TheNullDeviceIsNoTerminal) {
   ASSERT_GE(fd, 0);
   EXPECT_FALSE(platform::isTerminal(fd));
   EXPECT_EQ(readAll(fd), "");
+  platform::closeFile(fd);
+}
+
+#if defined(__linux__)
+// The processors a program may use are those of its affinity, not the
+// machine's count.
+TEST_F(Platform, UsableProcessorsFollowTheAffinity) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(platform::usableProcessors(), CPU_COUNT(&all));
+  int first = 0;
+  while (!CPU_ISSET(first, &all))
+    ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int usable = platform::usableProcessors();
+  sched_setaffinity(0, sizeof all, &all);
+  EXPECT_EQ(usable, 1);
+}
+#endif
+
+// A write to a descriptor that takes no writes (a closed standard stream is
+// held so) fails, and says how much went.
+TEST_F(Platform, AWriteThatIsRefusedSaysHowMuchWent) {
+  write("in.txt", "x");
+  const int fd = platform::openForReading("in.txt");
+  ASSERT_GE(fd, 0);
+  std::size_t written = 99;
+  EXPECT_FALSE(platform::writeAll(fd, "abc", 3, &written));
+  EXPECT_EQ(written, 0u);
   platform::closeFile(fd);
 }

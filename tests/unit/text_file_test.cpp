@@ -1,14 +1,21 @@
 // Whole files beside the units: a file's lines as the units read them, told
-// missing, a folder or refused without a report; and a file that stands at
-// its name only once complete, its temporary file gone whatever happens.
+// missing, a folder or refused without a report; and a program's whole
+// output, written as what stands at its name asks.
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "recio/text_file.h"
 #include "unit_fixture.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
 using namespace recio;
 using unittest::RunEnded;
@@ -75,8 +82,9 @@ TEST_F(TextFile, WhatIsNoFileIsToldAndNothingIsCreated) {
 TEST_F(TextFile, ReplacesTheFileOnlyWhenComplete) {
   write("page.html", "old page");
   {
-    ReplacingFile file("page.html", 20);
-    EXPECT_EQ(file.temporaryName(), "page.html.tmp");
+    OutputFile file("page.html", 20, OutputFile::Unfinished::removed);
+    EXPECT_TRUE(file.partialName().starts_with("page.html.partial-")) << file.partialName();
+    EXPECT_FALSE(file.writesThrough());
     file.write("new ");
     file.write("page");
     EXPECT_EQ(read("page.html"), "old page"); // nothing of the new one yet
@@ -87,18 +95,62 @@ TEST_F(TextFile, ReplacesTheFileOnlyWhenComplete) {
   EXPECT_EQ(exitStatus(), 0);
 }
 
-TEST_F(TextFile, AFileNotCompletedLeavesNothing) {
+TEST_F(TextFile, AnOutputNotCommittedIsRemovedOrKeptAsAsked) {
   write("page.html", "old page");
-  write("page.html.tmp", "someone else's");
+  std::string kept;
   {
-    ReplacingFile file("page.html", 20);
-    EXPECT_EQ(file.temporaryName(), "page.html.tmp2"); // what stands there is left alone
-    file.write("half a page");
+    OutputFile removed("page.html", 20, OutputFile::Unfinished::removed);
+    OutputFile keep("page.html", 20, OutputFile::Unfinished::kept);
+    EXPECT_NE(removed.partialName(), keep.partialName());
+    removed.write("half a page");
+    keep.write("half a table");
+    kept = keep.partialName();
   }
   EXPECT_EQ(read("page.html"), "old page");
-  EXPECT_EQ(read("page.html.tmp"), "someone else's");
-  EXPECT_EQ(names(), (std::vector<std::string>{"page.html", "page.html.tmp"}));
+  EXPECT_EQ(read(kept), "half a table");
+  EXPECT_EQ(names(), (std::vector<std::string>{"page.html", kept}));
 }
+
+#if !defined(_WIN32)
+// What stands at the name decides: a file's permission bits are kept, a
+// link's target is replaced and the link stays, a target whose name leaves
+// no room for the suffix gets a partial the system takes, a device (one of
+// the test's own, never the system's) is written through.
+TEST_F(TextFile, TheTargetDecidesHowTheOutputIsWritten) {
+  write("private.csv", "old");
+  std::filesystem::permissions("private.csv", std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::owner_write);
+  write("real.csv", "old");
+  std::filesystem::create_symlink("real.csv", "link.csv");
+  const std::string longName = std::string(250, 'n') + ".csv";
+  std::vector<std::string> targets = {"private.csv", "link.csv", longName};
+  if (geteuid() == 0 && mknod("devnull", S_IFCHR | 0666, makedev(1, 3)) == 0)
+    targets.push_back("devnull");
+  else
+    std::cout << "[ not run  ] a device of its own: mknod needs the superuser\n";
+  for (const std::string& name : targets) {
+    OutputFile file(name, 20, OutputFile::Unfinished::removed);
+    ASSERT_TRUE(file.isOpen()) << name << console_;
+    EXPECT_EQ(file.writesThrough(), name == "devnull") << name;
+    file.write("new");
+    file.commit();
+    if (name != "devnull") {
+      EXPECT_EQ(read(name), "new") << name;
+    }
+  }
+  EXPECT_EQ(std::filesystem::status("private.csv").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.csv"));
+  EXPECT_EQ(read("real.csv"), "new");
+  std::vector<std::string> expected = {"link.csv", longName, "private.csv", "real.csv"};
+  if (targets.size() == 4) {
+    EXPECT_TRUE(std::filesystem::is_character_file("devnull"));
+    expected.insert(expected.begin(), "devnull");
+  }
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(exitStatus(), 0) << console_;
+}
+#endif
 
 TEST_F(TextFile, RefusalsAreTheLibrarysReportsAndLeaveNothing) {
   std::filesystem::create_directory("folder.html");
@@ -111,7 +163,7 @@ TEST_F(TextFile, RefusalsAreTheLibrarysReportsAndLeaveNothing) {
     recio::Run::current().reset();
     console_.clear();
     try {
-      ReplacingFile file(c.name, 20);
+      OutputFile file(c.name, 20, OutputFile::Unfinished::removed);
       file.write("page");
       file.commit();
       ADD_FAILURE() << c.name << ": the run went on";

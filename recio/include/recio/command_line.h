@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "recio/program_info.h"
 
@@ -17,16 +18,24 @@ enum class PathKind { missing, file, directory, other };
 // holds a NUL character names nothing.
 PathKind pathKind(std::string_view name);
 
-// Whether two names reach the same regular file (through links or other
-// spellings alike), and whether a name reaches the regular file standard
-// output writes to; false where a name reaches no regular file (a device
-// such as /dev/null, a pipe).
-bool sameFile(std::string_view a, std::string_view b);
-bool isStandardOutputFile(std::string_view name);
+// The name that stands for standard input among inputs, and for standard
+// output as an output.
+inline constexpr std::string_view standardStreamName = "-";
 
-// Puts the file `from` in place of `to` in one step (an existing `to` is
-// replaced): "" when done, else the system's reason.
-std::string replaceFile(std::string_view from, std::string_view to);
+// The place in `inputs` of the first input that the output `output` is: the
+// same regular file or named pipe, by the file each name reaches (links,
+// "./", "..", another case or trailing dots on Windows alike), standard
+// input and standard output ("-") by the files they are. -1 when the output
+// is none of them; a device (/dev/null) is never "the same".
+int outputInputIndex(std::string_view output, const std::vector<std::string>& inputs);
+
+// Why the input `name` cannot be opened for reading now, in the system's
+// words; "" when it can. A named pipe or a device is looked at, not opened.
+std::string readRefusal(std::string_view name);
+
+// The processors this program may run on (its affinity, not the machine's
+// count); at least 1.
+int usableProcessors();
 
 // A last line for standard error as the run ends (after the error summary),
 // asked for with the exit status and the number of the error that ended the

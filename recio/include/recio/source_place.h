@@ -8,10 +8,18 @@ namespace recio {
 struct SourcePlace {
   const char* file = "";
   unsigned line = 0;
+  // Whether `file` is a file the program reads or writes, named in full as
+  // it was given, rather than the program's own source, named by its last
+  // component.
+  bool isDataFile = false;
   // Evaluated at the caller's place when used as a default argument.
   static constexpr SourcePlace current(const char* file = __builtin_FILE(),
                                        unsigned line = __builtin_LINE()) {
     return {file, line};
+  }
+  // A line of a file the program reads or writes (`name` as given).
+  static constexpr SourcePlace inFile(const char* name, unsigned line) {
+    return {name, line, true};
   }
   const char* file_name() const { return file; }
 };

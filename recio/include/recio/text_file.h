@@ -1,8 +1,8 @@
 // Files a program reads or writes whole, beside its units: a text file read
 // line by line whose absence or refusal the program tells in its own words
-// and goes on without, and a file written under a temporary name beside its
-// own and put in its place only when complete, so that no reader ever meets
-// half of it and a run that fails leaves none.
+// and goes on without, and a program's whole output, written beside its
+// target and put in its place only when complete, so that no reader ever
+// meets half of it.
 #pragma once
 
 #include <memory>
@@ -59,38 +59,67 @@ private:
   std::unique_ptr<Input> input_;
 };
 
-// A file written under a temporary name in its own folder ("<name>.tmp", or
-// "<name>.tmpN" when that is taken) and renamed to `name` by commit(),
-// replacing what stood there. Until then nothing stands at `name` but what
-// stood there before. The temporary file is removed when the object goes
-// without a commit, and at the end of the process when it is still there.
-//
-// The system's refusals are the library's reports on `unit` (the number
-// the reports name): error 90 when the temporary file cannot be created,
-// error 91 when it cannot be written or renamed. Each removes the temporary
-// file first, and each ends the run (severity s).
-class ReplacingFile {
+// A program's whole output (a table, a page), written by one discipline
+// whatever stands at its name, decided before anything is written, by what
+// the name reaches after links and never by opening it for reading:
+// - nothing, or a regular file: the output is written to a partial file
+//   beside it ("<name>.partial-XXXXXXXX", the name cut short where the
+//   system's limit on a name would refuse the suffix), given the target's
+//   permission bits, and commit() puts it on the disk and renames it to the
+//   target in one step. Until then nothing stands at the name but what
+//   stood there before.
+// - a character device (/dev/null, NUL) or a named pipe: written through,
+//   as it is (no partial, no rename).
+// - a folder, anything else (a socket, a block device), or a name the system
+//   cannot look at: refused.
+// A partial that cannot be made, and every refusal above, is error 90 on
+// `unit` with the system's reason; a write, the flush to the disk or the
+// rename that the system refuses is error 91 (each ends the run, severity
+// s). An output that is one of the program's inputs is the program's to
+// refuse before it makes one (outputInputIndex, command_line.h).
+class OutputFile {
 public:
-  ReplacingFile(std::string_view name, int unit, SourcePlace where = SourcePlace::current());
-  ~ReplacingFile();
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  // What becomes of the partial file when the output is not committed (a
+  // run ended by an error, the object gone): removed, or kept for the user
+  // (the program names it).
+  enum class Unfinished { removed, kept };
 
-  // Appends `bytes` to the file.
+  OutputFile(std::string_view name, int unit, Unfinished unfinished,
+             SourcePlace where = SourcePlace::current());
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Appends `bytes` (a program that writes the output through a unit,
+  // TextUnit::openOutput, does not).
   void write(std::string_view bytes, SourcePlace where = SourcePlace::current());
-  // Closes the temporary file and renames it to the file's name.
+  // Puts the output in place: the partial flushed to the disk and renamed
+  // to the target; a device or a pipe closed.
   void commit(SourcePlace where = SourcePlace::current());
 
   const std::string& name() const { return name_; }
-  const std::string& temporaryName() const { return temporary_; }
+  // Where the bytes go until commit: the partial file, or the name itself
+  // when it is written through.
+  const std::string& partialName() const { return partial_; }
+  bool writesThrough() const { return through_; }
+  // Whether the output is ready to be written (false after a refusal that
+  // an in-process run end returned from).
+  bool isOpen() const { return fd_ >= 0; }
 
 private:
-  // Removes the temporary file and raises the report of `error`.
-  void fail(int error, bool opening, const SourcePlace& where);
+  friend class TextUnit;
+  // Closes the partial and removes it (unless kept), then raises error 90
+  // (stage 0: making the output) or 91 (writing it, putting it in place)
+  // with the system's reason `reason` on `shown`.
+  void fail(int stage, const std::string& shown, int reason, const SourcePlace& where);
+  void release(bool remove);
 
   std::string name_;
-  std::string temporary_;
+  std::string target_; // the file the name reaches
+  std::string partial_;
   int unit_;
+  Unfinished unfinished_;
+  bool through_ = false;
   int fd_ = -1;
 };
 

@@ -25,6 +25,7 @@ namespace recio {
 
 class UnitFile;
 class LineWriter;
+class OutputFile;
 
 // A unit as a program names it: a small value that stands for a unit
 // number (or for the console), copied freely. Each operation finds the unit's
@@ -47,6 +48,12 @@ public:
   // run, and a reader that has gone (a closed pipe) ends the run at once,
   // with no report and exit status 141, the other units written out.
   static TextUnit openStandardOutput(int number, SourcePlace where = SourcePlace::current());
+  // Connects `number` to a program's whole output (text_file.h) as to a
+  // file: written in large blocks, its refusals error 91 on the output's
+  // name; a named pipe's reader that has gone ends the run quietly, as on
+  // standard output. Close the unit, then commit the output.
+  static TextUnit openOutput(int number, OutputFile& output,
+                             SourcePlace where = SourcePlace::current());
   // Writes out pending output and disconnects; the file is kept and the
   // unit's place in the table is free again. Closing a unit that has no file
   // does nothing.
@@ -100,6 +107,9 @@ public:
   // would: a program that may write nothing still replaces the file.
   void emptyFile(SourcePlace where = SourcePlace::current()) const;
 
+  // The bytes of the unit's output that the system took so far (what a
+  // refused write left behind is not among them).
+  long long bytesWritten() const;
   // The unit's number (-1 for the console), whether it is connected now, and
   // the name of its file ("" when it has none).
   int number() const { return isConsole_ ? -1 : number_; }

@@ -81,9 +81,18 @@ void ErrorLog::printReport(const ErrorRule& rule, int unit, std::string_view val
     }
   }
   emit(std::move(line));
-  if (where.file != nullptr && where.file[0] != '\0')
-    emit("error occurs at " + fileBaseName(where.file_name()) + " line " +
-         std::to_string(where.line));
+  if (where.file != nullptr && where.file[0] != '\0') {
+    const std::string file = where.isDataFile ? std::string(where.file) : fileBaseName(where.file);
+    std::string place = "error occurs at " + file + " line " + std::to_string(where.line);
+    // The file of the unit the report names, where the place does not name
+    // it already.
+    if (rule.text.find("%n") != std::string_view::npos) {
+      const std::string unitFile = host_.unitFile(unit);
+      if (!unitFile.empty() && unitFile != file)
+        place += " (unit " + std::to_string(unit) + " is " + printable(unitFile) + ")";
+    }
+    emit(std::move(place));
+  }
   if (continuing && !rule.noCorrectiveAction)
     emit("taken to (standard) corrective action, execution continuing.");
   if (!holding_) host_.showLines();

@@ -31,6 +31,12 @@ public:
   // The run is about to end inside a statement: a record it was building is
   // ended first, so that no report lands inside it.
   virtual void finishRecords() {}
+  // The file unit `unit` is connected to (or being opened on), as its
+  // program named it; empty for none and for the console.
+  virtual std::string unitFile(int unit) {
+    (void)unit;
+    return {};
+  }
 
 protected:
   ~ReportHost() = default;

@@ -28,29 +28,50 @@ PathKind pathKind(std::string_view name) {
 
 namespace {
 
-// The file a name reaches; false for none (or a name holding a NUL).
-bool idOf(std::string_view name, platform::FileId& id) {
+// The file a name reaches ("-": the standard stream `fd`); false for none
+// (or a name holding a NUL).
+bool idOf(std::string_view name, int fd, platform::FileId& id) {
+  if (name == standardStreamName) return platform::descriptorFileId(fd, id);
   const std::string path(name);
   return path.find('\0') == std::string::npos && platform::fileId(path.c_str(), id);
 }
 
 } // namespace
 
-bool sameFile(std::string_view a, std::string_view b) {
-  platform::FileId first, second;
-  return idOf(a, first) && idOf(b, second) && first == second;
+int outputInputIndex(std::string_view output, const std::vector<std::string>& inputs) {
+  platform::FileId target, input;
+  if (!idOf(output, platform::standardOutput, target)) return -1;
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    if (idOf(inputs[i], platform::standardInput, input) && input == target)
+      return static_cast<int>(i);
+  return -1;
 }
 
-bool isStandardOutputFile(std::string_view name) {
-  platform::FileId file, output;
-  return idOf(name, file) && platform::descriptorFileId(platform::standardOutput, output) &&
-         file == output;
+std::string readRefusal(std::string_view name) {
+  const std::string path(name);
+  if (path.find('\0') != std::string::npos) return platform::errorText(platform::badNameError());
+  switch (platform::fileKind(path.c_str())) {
+  case platform::FileKind::directory:
+    return platform::errorText(platform::directoryError());
+  case platform::FileKind::other: {
+    // A pipe or a device is opened when it is read; a name the system
+    // cannot look at is refused as it says.
+    const platform::OutputTarget what = platform::outputTarget(path.c_str());
+    return what.kind == platform::OutputTarget::Kind::refused ? platform::errorText(what.error)
+                                                              : "";
+  }
+  case platform::FileKind::missing:
+  case platform::FileKind::regular:
+    break;
+  }
+  const int fd = platform::openForReading(path.c_str());
+  if (fd < 0) return platform::errorText(platform::lastError());
+  platform::closeFile(fd);
+  return "";
 }
 
-std::string replaceFile(std::string_view from, std::string_view to) {
-  const std::string source(from), target(to);
-  const int error = platform::replaceFile(source.c_str(), target.c_str());
-  return error == 0 ? "" : platform::errorText(error);
+int usableProcessors() {
+  return platform::usableProcessors();
 }
 
 void setRunEndNote(RunEndNote note) {

@@ -94,6 +94,10 @@ private:
   void showLines() override;
   void stopCountReached(const SourcePlace& where) override;
   void finishRecords() override { units_.finishRecordsInProgress(); }
+  std::string unitFile(int unit) override {
+    const UnitFile* file = units_.connected(unit);
+    return file != nullptr && !file->isConsole() ? file->reportName() : std::string();
+  }
   void outputClosed(const SourcePlace& where) override;
 
   [[noreturn]] void leave(int status);

@@ -3,6 +3,7 @@
 // run's error report and the caller's place.
 #include "recio/text_unit.h"
 
+#include "recio/text_file.h"
 #include "run/record_format_access.h"
 #include "run/run.h"
 #include "transfers/formatted_io.h"
@@ -47,6 +48,13 @@ TextUnit TextUnit::open(int number, std::string_view name, std::string_view stat
 TextUnit TextUnit::openStandardOutput(int number, SourcePlace where) {
   Run& run = Run::current();
   run.units().openStandardOutput(number, run.statement(where));
+  return TextUnit(number, false);
+}
+
+TextUnit TextUnit::openOutput(int number, OutputFile& output, SourcePlace where) {
+  Run& run = Run::current();
+  if (output.isOpen())
+    run.units().openDescriptor(number, output.fd_, output.name(), run.statement(where));
   return TextUnit(number, false);
 }
 
@@ -140,6 +148,12 @@ void TextUnit::emptyFile(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
   t.file.beginWrite(t.st);
   t.file.flush(t.st);
+}
+
+long long TextUnit::bytesWritten() const {
+  UnitTable& units = Run::current().units();
+  const UnitFile* file = isConsole_ ? &units.console() : units.connected(number_);
+  return file != nullptr ? file->bytesWritten() : 0;
 }
 
 bool TextUnit::isConnected() const {

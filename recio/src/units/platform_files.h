@@ -5,6 +5,9 @@
 // own error number (for errorText).
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace recio::platform {
 
 // The bytes of the file `name`, or -1 when the system cannot tell.
@@ -15,5 +18,37 @@ int replaceFile(const char* from, const char* to);
 
 // Removes the file `name`.
 int removeFile(const char* name);
+
+// What stands where a program's whole output goes, decided without opening
+// it for reading, after following links.
+struct OutputTarget {
+  enum class Kind {
+    missing,   // nothing: a new file
+    regular,   // a file, replaced
+    device,    // a character device (/dev/null, NUL): written through
+    pipe,      // a named pipe: written through
+    directory, // refused
+    other,     // anything else (a socket, a block device): refused
+    refused,   // the system would not say what stands there: `error` says why
+  };
+  Kind kind = Kind::missing;
+  std::string path;     // the file the name reaches (a link's target), or the name
+  unsigned mode = 0;    // a regular file's permission bits
+  int error = 0;        // for refused
+  bool hasMode = false; // whether `mode` is the file's (not on every system)
+};
+OutputTarget outputTarget(const char* name);
+
+// The longest name of one folder entry the system takes, in bytes.
+std::size_t longestEntryName();
+// A new file beside its target, created empty (fails if it exists), with
+// the target's permission bits when `mode` is given (else the usual ones).
+// A descriptor, or -1 with the system's error number in `error`.
+int createPartial(const char* name, const unsigned* mode, int& error);
+// A device or a named pipe opened for writing, as it is (nothing emptied,
+// nothing created); as createPartial.
+int openWriteThrough(const char* name, int& error);
+// Everything written to `fd` is on the disk when this returns 0.
+int syncFile(int fd);
 
 } // namespace recio::platform

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,13 +14,15 @@ namespace {
 
 // A program started with standard input, output or error closed would be
 // given that descriptor for the first file it opens, and console text would
-// land in that file. /dev/null takes the closed stream's place at start-up:
-// reading it meets the end of the input, as a closed stream should.
+// land in that file. /dev/null, opened for reading only, takes the closed
+// stream's place at start-up: reading it meets the end of the input, and a
+// write to it is refused (EBADF) as a write to the closed stream would be,
+// so that a program's output to it is a failure, not a success.
 struct StandardStreams {
   StandardStreams() {
     for (int fd = 0; fd <= 2; ++fd) {
       if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-      int n = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      int n = ::open("/dev/null", O_RDONLY);
       if (n >= 0 && n != fd) {
         ::dup2(n, fd);
         ::close(n);
@@ -39,18 +42,11 @@ FileKind fileKind(const char* name) {
   return FileKind::other;
 }
 
-// Opened without waiting: a named pipe with no writer would hold a blocking
-// open for ever (a unit opens an existing output for reading first). The
-// reads that follow wait as usual.
 int openForReading(const char* name) {
   int fd;
   do
-    fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = ::open(name, O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  if (fd >= 0) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  }
   return fd;
 }
 
@@ -77,16 +73,20 @@ long readSome(int fd, char* buffer, std::size_t size) {
   }
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
+bool writeAll(int fd, const char* data, std::size_t size, std::size_t* written) {
+  std::size_t done = 0;
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (written != nullptr) *written = done;
       return false;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
+    done += static_cast<std::size_t>(n);
   }
+  if (written != nullptr) *written = done;
   return true;
 }
 
@@ -94,18 +94,26 @@ void closeFile(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
-bool fileId(const char* name, FileId& id) {
-  struct stat st;
-  if (::stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+namespace {
+
+// A regular file or a named pipe has an identity a user can name twice; a
+// device read and written at once (/dev/null) is no conflict.
+bool idOfStat(const struct stat& st, FileId& id) {
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return false;
   id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
   return true;
 }
 
+} // namespace
+
+bool fileId(const char* name, FileId& id) {
+  struct stat st;
+  return ::stat(name, &st) == 0 && idOfStat(st, id);
+}
+
 bool descriptorFileId(int fd, FileId& id) {
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-  return true;
+  return ::fstat(fd, &st) == 0 && idOfStat(st, id);
 }
 
 bool isClosedPipe(int error) {
@@ -114,6 +122,18 @@ bool isClosedPipe(int error) {
 
 void keepRunningOnClosedPipe() {
   ::signal(SIGPIPE, SIG_IGN);
+}
+
+int usableProcessors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+#endif
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
 }
 
 bool isTerminal(int fd) {

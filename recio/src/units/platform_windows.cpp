@@ -35,8 +35,8 @@ int failed() {
 }
 
 // The standard handles as the process found them; a missing one stays
-// null: reading it meets the end of the input at once, and what is written
-// to it goes nowhere.
+// null: reading it meets the end of the input at once, and a write to it is
+// refused (as to a closed handle).
 struct StandardStreams {
   HANDLE input = nullptr;
   HANDLE output = nullptr;
@@ -130,9 +130,13 @@ long readSome(int fd, char* buffer, std::size_t size) {
   return static_cast<long>(n);
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
+bool writeAll(int fd, const char* data, std::size_t size, std::size_t* written) {
+  if (written != nullptr) *written = 0;
   HANDLE h = handleFor(fd);
-  if (h == nullptr) return true;
+  if (h == nullptr) {
+    savedError = ERROR_INVALID_HANDLE;
+    return size == 0;
+  }
   DWORD chunk = isStandard(fd) ? consoleChunk : fileChunk;
   while (size > 0) {
     DWORD n = 0;
@@ -142,6 +146,7 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     }
     data += n;
     size -= n;
+    if (written != nullptr) *written += n;
   }
   return true;
 }
@@ -152,6 +157,8 @@ void closeFile(int fd) {
 
 namespace {
 
+// A file on a disk; a device (NUL, CON) or a pipe has no identity a user
+// names twice.
 bool handleFileId(HANDLE h, FileId& id) {
   BY_HANDLE_FILE_INFORMATION info;
   if (h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK ||
@@ -183,6 +190,15 @@ bool isClosedPipe(int error) {
 }
 
 void keepRunningOnClosedPipe() {}
+
+int usableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  int count = 0;
+  for (; process != 0; process &= process - 1)
+    ++count;
+  return count;
+}
 
 // The C runtime's _isatty also answers yes for the NUL device; only a
 // console window answers the console API.

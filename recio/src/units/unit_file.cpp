@@ -7,6 +7,7 @@
 #include <string>
 
 #include "units/platform.h"
+#include "units/platform_files.h"
 
 namespace recio {
 namespace {
@@ -38,6 +39,11 @@ UnitFile::~UnitFile() {
 // --------------------------------------------------------- open, close ----
 
 void UnitFile::open(std::string fileName, std::string_view status, const Statement& st) {
+  // Reports raised while it is opened name the file.
+  struct Opening {
+    std::string& name;
+    ~Opening() { name.clear(); }
+  } opening{opening_ = fileName};
   Status wanted = parseStatus(status);
   if (wanted == Status::invalid) {
     st.raise(ErrorNumber::badStatus, number_, status);
@@ -60,7 +66,14 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
     return;
   }
   if (connected_) disconnect(st);
-  if (exists) {
+  using Standing = platform::OutputTarget::Kind;
+  const Standing standing = kind == platform::FileKind::other
+                                ? platform::outputTarget(fileName.c_str()).kind
+                                : Standing::regular;
+  if (standing == Standing::pipe || standing == Standing::device) {
+    connect(-1, -1, std::move(fileName), true);
+    openOnFirstRead_ = true;
+  } else if (exists) {
     int fd = platform::openForReading(fileName.c_str());
     if (fd < 0) {
       st.raise(ErrorNumber::cannotOpen, number_,
@@ -86,8 +99,25 @@ void UnitFile::connectStandardOutput(const Statement& st) {
   borrowed_ = true;
 }
 
+void UnitFile::connectDescriptor(int fd, std::string name, const Statement& st) {
+  if (connected_) disconnect(st);
+  connect(-1, fd, std::move(name), false);
+  borrowed_ = true;
+}
+
+bool UnitFile::openForFirstRead(const Statement& st) {
+  openOnFirstRead_ = false;
+  fd_ = platform::openForReading(name_.c_str());
+  if (fd_ >= 0) return true;
+  st.raise(ErrorNumber::cannotOpen, number_,
+           name_ + ": " + platform::errorText(platform::lastError()));
+  return false;
+}
+
 void UnitFile::connect(int readFd, int writeFd, std::string name, bool truncateOnWrite) {
   connected_ = true;
+  openOnFirstRead_ = false;
+  written_ = 0;
   fd_ = readFd;
   writeFd_ = writeFd;
   name_ = std::move(name);
@@ -156,6 +186,7 @@ void UnitFile::reportReadFailure(int error, const Statement& st) const {
 
 LineReader::Outcome UnitFile::readLine(bool consume, std::string_view& line, const Statement& st) {
   if (isConsole_) writeOut(); // a question is on the screen before the answer is awaited
+  if (openOnFirstRead_ && !openForFirstRead(st)) return LineReader::Outcome::end;
   int error = 0;
   auto read = [&] {
     return consume ? reader_.next(fd_, line, error) : reader_.peek(fd_, line, error);
@@ -199,6 +230,7 @@ void UnitFile::skipByteOrderMark(const Statement& st) {
 
 bool UnitFile::atEndOfInput(const Statement& st) {
   if (isConsole_) writeOut(); // as before a line is awaited
+  if (openOnFirstRead_ && !openForFirstRead(st)) return true;
   bool atEnd = true;
   int error = 0;
   if (reader_.checkEnd(fd_, atEnd, error) == LineReader::Outcome::failed) {
@@ -225,6 +257,7 @@ void UnitFile::prepareWrite(const Statement& st) {
     // A named pipe or a device is written only: a reading end of our own
     // would take the place of the real reader, and what was written would
     // be lost with it.
+    openOnFirstRead_ = false;
     if (platform::fileKind(name_.c_str()) == platform::FileKind::other && fd_ >= 0) {
       platform::closeFile(fd_);
       fd_ = -1;
@@ -295,7 +328,10 @@ bool UnitFile::writeBytes(std::string_view bytes) {
     captured_->append(bytes);
     return true;
   }
-  if (!platform::writeAll(writeFd_, bytes.data(), bytes.size())) {
+  std::size_t taken = 0;
+  const bool done = platform::writeAll(writeFd_, bytes.data(), bytes.size(), &taken);
+  written_ += static_cast<long long>(taken);
+  if (!done) {
     broken_ = true;
     return isConsole_; // nowhere left to tell it
   }

@@ -29,6 +29,9 @@ public:
   bool isConnected() const { return connected_; }
   bool isConsole() const { return isConsole_; }
   const std::string& fileName() const { return name_; }
+  // The file a report on the unit names: the one being opened while an
+  // open is carried out, else the one connected.
+  const std::string& reportName() const { return opening_.empty() ? name_ : opening_; }
   int reportNumber() const { return isConsole_ ? 5 : number_; }
 
   // Connects the unit to the file `name` (trailing blanks already removed)
@@ -39,6 +42,11 @@ public:
   // output": written in large blocks, a refused write is error 91, and a
   // reader that has gone (a closed pipe) ends the run quietly. Never read.
   void connectStandardOutput(const Statement& st);
+  // Connects the unit to the descriptor `fd`, open for writing, under the
+  // name its reports give: written as a file of its own, never closed here
+  // (its owner closes it after the unit). A closed pipe ends the run
+  // quietly, as on standard output.
+  void connectDescriptor(int fd, std::string name, const Statement& st);
   // A unit used without a file connects itself, silently, to "dflt.n".
   void connectToDefaultFile(const Statement& st);
   // Writes out pending output and disconnects; the file is kept.
@@ -64,6 +72,8 @@ public:
   bool atEndOfInput(const Statement& st);
   // Lines handed out by nextLine since the unit was connected.
   long long linesRead() const { return reader_.linesRead(); }
+  // Bytes the system took of the unit's output since it was connected.
+  long long bytesWritten() const { return written_; }
 
   // Output, in the order of RecordWriter (record_writer.h): beginWrite
   // before a statement's first record, then its records in the unit's
@@ -134,7 +144,15 @@ private:
   int fd_ = -1;      // reading
   int writeFd_ = -1; // writing, opened at the first write
   std::string name_;
+  std::string opening_; // during open: the file being opened
   bool truncateOnWrite_ = false;
+  // A named pipe or a device is opened for reading at its first read, not
+  // when the unit is connected: a pipe's open waits for its writer, and one
+  // that is written to must never see a reader of our own.
+  bool openOnFirstRead_ = false;
+  // Opens it so; false (error 90 raised) when the system refused.
+  bool openForFirstRead(const Statement& st);
+  long long written_ = 0;
   // Writes `bytes` to the file; false when the system refused them (the
   // unit is broken then), and the failure's report.
   bool writeBytes(std::string_view bytes);

@@ -77,6 +77,12 @@ void UnitTable::openStandardOutput(int number, const Statement& st) {
   unit->connectStandardOutput(st);
 }
 
+void UnitTable::openDescriptor(int number, int fd, std::string_view name, const Statement& st) {
+  UnitFile* unit = connected(number);
+  if (unit == nullptr && (unit = add(number, st)) == nullptr) return;
+  unit->connectDescriptor(fd, std::string(name), st);
+}
+
 void UnitTable::close(int number, const Statement& st) {
   UnitFile* unit = connected(number);
   if (unit == nullptr) return;

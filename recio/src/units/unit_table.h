@@ -47,6 +47,8 @@ public:
   void open(int number, std::string_view name, std::string_view status, const Statement& st);
   // Connects `number` to standard output as to a file (see UnitFile).
   void openStandardOutput(int number, const Statement& st);
+  // Connects `number` to a descriptor that stays its owner's (see UnitFile).
+  void openDescriptor(int number, int fd, std::string_view name, const Statement& st);
   // Writes out pending output and disconnects; closing a unit that has no
   // file does nothing.
   void close(int number, const Statement& st);
