@@ -70,12 +70,19 @@ void checkFiles(const recio::ProgramInfo& info, const Options& options) {
                                        ": it is compressed (gzip); unpack it first, e.g. gunzip "
                                        "-k " +
                                        input);
-    if (toFile ? (input == options.output || recio::sameFile(input, options.output))
-               : recio::isStandardOutputFile(input))
-      recio::refuseArguments(
-          info, "the output " +
-                    (toFile ? quoted(options.output) : std::string("(standard output)")) +
-                    " is the input " + quoted(input));
+  }
+  // The output is none of the inputs (standard input included), by
+  // whatever name, link or spelling reaches it.
+  int same = recio::outputInputIndex(options.output, options.inputs);
+  if (same < 0 && toFile)
+    for (std::size_t i = 0; i < options.inputs.size() && same < 0; ++i)
+      if (options.inputs[i] == options.output) same = static_cast<int>(i);
+  if (same >= 0) {
+    const std::string& input = options.inputs[static_cast<std::size_t>(same)];
+    recio::refuseArguments(
+        info, "the output " + (toFile ? quoted(options.output) : std::string("(standard output)")) +
+                  " is the input " +
+                  (input == standardStream ? std::string("(standard input)") : quoted(input)));
   }
 }
 
@@ -208,10 +215,11 @@ void run(const recio::ProgramInfo& info, const Options& options) {
   const char* const outputName = toFile ? options.output.c_str() : "standard output";
   // The records go to standard output, or to a file that takes the target's
   // place once they are all written.
-  std::optional<recio::ReplacingFile> file;
+  std::optional<recio::OutputFile> file;
   std::optional<TextUnit> output;
   if (toFile)
-    file.emplace(options.output, outputUnit, SourcePlace{outputName, 1});
+    file.emplace(options.output, outputUnit, recio::OutputFile::Unfinished::removed,
+                 SourcePlace{outputName, 1});
   else
     output = TextUnit::openStandardOutput(outputUnit, {outputName, 1});
   auto out = [&](std::string_view text) {
