@@ -260,7 +260,7 @@ void run(const ProgramInfo& info, const Options& options) {
     std::string line = options.fileColumn ? fileCell(*options.fileColumn) : std::string();
     line += headerText;
     if (!options.names) line.pop_back(); // the file column alone
-    output.writeFormatted(wholeLine, {WriteItem::text(line)}, Advance::yes, {outputName, 1});
+    output.writeFormatted({wholeLine, {outputName, 1}}, WriteItem::text(line));
   }
 
   const std::size_t recordLines = linesPerRecord(info, recordLayout, record);

@@ -77,7 +77,7 @@ std::vector<EcologyRecord> readEcology(const std::filesystem::path& file, std::s
   recio::TextUnit in = recio::TextUnit::open(unit, file.string(), "old");
   std::vector<EcologyRecord> records(count);
   for (EcologyRecord& r : records)
-    in.readFormatted(layout, {r.reach, r.day, r.time, std::span<float>(r.values)});
+    in.readFormatted(layout, r.reach, r.day, r.time, std::span<float>(r.values));
   recio::TextUnit::close(unit);
   return records;
 }

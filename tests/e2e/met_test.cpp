@@ -40,11 +40,11 @@ const std::string metExe = MET_EXE;
 std::string at(const std::string& statement) {
   return "error occurs at met.cpp line " + std::to_string(e2e::sourceLine("met", statement));
 }
-const std::string atCountRead = at("TextUnit::console().readFree({m.fileCount});");
+const std::string atCountRead = at("TextUnit::console().readFree(m.fileCount);");
 const std::string atRefusal = at("recio::reportRefusal(");
 const std::string atInputOpen = at("TextUnit::open(k + 1, m.names[k].view(), \"old\");");
 const std::string atOutputOpen = at("TextUnit output = TextUnit::open(outputUnit,");
-const std::string atNameRead = at("TextUnit::console().readFree({m.names[k]});");
+const std::string atNameRead = at("TextUnit::console().readFree(m.names[k]);");
 const std::string atHeaderRead = at("TextUnit::unit(k + 1).readFormatted(headerText,");
 const std::string atOtherFileRead = at("      TextUnit::unit(k + 1).readFormatted(");
 

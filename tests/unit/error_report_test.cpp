@@ -228,7 +228,7 @@ TEST_F(RunEnd, WarningsArePrintedFiveTimesThenSummedUp) {
   RecordFormat layout("(I7)");
   std::int32_t v = 0;
   for (int i = 0; i < 2; ++i) {
-    TextUnit::open(12, "in.txt", "old").readFormatted(layout, {v}, SourcePlace{"run_test.cpp", 20});
+    TextUnit::open(12, "in.txt", "old").readFormatted({layout, SourcePlace{"run_test.cpp", 20}}, v);
     TextUnit::close(12);
   }
   EXPECT_EQ(v, 102030);
@@ -265,7 +265,7 @@ TEST_F(RunEnd, TheTenthErrorOfANumberEndsTheRun) {
 
 TEST_F(RunEnd, ASeriousErrorEndsTheRunAtOnceAndWritesOutTheUnits) {
   TextUnit out = TextUnit::open(36, "out.csv", "unknown");
-  out.writeFormatted(RecordFormat("('kept')"), {});
+  out.writeFormatted(RecordFormat("('kept')"));
   try {
     TextUnit::unit(16).skipLine(SourcePlace{"run_test.cpp", 50});
     FAIL() << "the run went on";

@@ -55,16 +55,15 @@ void TextUnit::close(int number, SourcePlace where) {
   run.units().close(number, run.statement(where));
 }
 
-void TextUnit::readFormatted(const RecordFormat& format, ReadList&& items,
-                             SourcePlace where) const {
-  const Target t = targetOf(number_, isConsole_, where);
-  recio::readFormatted(t.file, programOf(format), items, t.st);
+void TextUnit::readFormatted(const FormatAt& format, std::span<const ReadItem> items) const {
+  const Target t = targetOf(number_, isConsole_, format.where);
+  recio::readFormatted(t.file, programOf(format.format), items, t.st);
 }
 
-void TextUnit::writeFormatted(const RecordFormat& format, WriteList&& items, Advance advance,
-                              SourcePlace where) const {
-  const Target t = targetOf(number_, isConsole_, where);
-  recio::writeFormatted(t.file, programOf(format), items, advance == Advance::yes, t.st);
+void TextUnit::writeFormatted(const FormatAt& format, std::span<const WriteItem> items) const {
+  const Target t = targetOf(number_, isConsole_, format.where);
+  recio::writeFormatted(t.file, programOf(format.format), items, format.advance == Advance::yes,
+                        t.st);
 }
 
 void TextUnit::writeLines(std::string_view lines, SourcePlace where) const {
@@ -110,12 +109,12 @@ void TextUnit::skipByteOrderMark(SourcePlace where) const {
   t.file.skipByteOrderMark(t.st);
 }
 
-void TextUnit::readFree(ReadList&& items, SourcePlace where) const {
+void TextUnit::readFreeItems(std::span<const ReadItem> items, const SourcePlace& where) const {
   const Target t = targetOf(number_, isConsole_, where);
   recio::readFree(t.file, items, t.st);
 }
 
-void TextUnit::writeFree(WriteList&& items, SourcePlace where) const {
+void TextUnit::writeFreeItems(std::span<const WriteItem> items, const SourcePlace& where) const {
   const Target t = targetOf(number_, isConsole_, where);
   recio::writeFree(t.file, items, t.st);
 }
