@@ -218,7 +218,7 @@ TEST(EcocsvRun, CopiesEverySeasonRecordInFileOrder) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, consoleLines + dots(seasonDays));
+  EXPECT_EQ(r.output, consoleLines + dots(seasonDays));
   std::string csv = dir.read(csvName);
   EXPECT_TRUE(sameBytes(csv, eco.csv));
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 4392);
@@ -243,7 +243,7 @@ TEST(EcocsvRun, CopiesRecordsOutOfOrderAsTheyStand) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, consoleLines + dots(seasonDays));
+  EXPECT_EQ(r.output, consoleLines + dots(seasonDays));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
   // The first row as the file holds it, not as the fixture builds it.
   const std::string csv = dir.read(csvName);
@@ -319,7 +319,7 @@ TEST(EcocsvRun, ReadsAndWritesEachFieldByItsLayout) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, consoleLines + dots(seasonDays));
+  EXPECT_EQ(r.output, consoleLines + dots(seasonDays));
   std::string csv = dir.read(csvName);
   EXPECT_TRUE(sameBytes(csv, eco.csv));
   // The short record's row keeps its 388 columns.
@@ -349,14 +349,14 @@ TEST(EcocsvRun, NoReachesWritesTheHeaderAndAllDays) {
     EXPECT_EQ(dir.read(csvName), header + "\r\n");
     if (c.ecologyFileExists) {
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.console, consoleLines + dots(seasonDays));
+      EXPECT_EQ(r.output, consoleLines + dots(seasonDays));
     } else {
       // Opened, so the missing file is reported; never read, so no default file.
       EXPECT_EQ(r.status, 8);
-      EXPECT_EQ(r.console, crlf({" Opening INPUT files:"}) +
-                               report(statusMismatch(11), openCall, true) +
-                               crlf({" ", " Opening OUTPUT files:", " " + csvName + "   "}) +
-                               dots(seasonDays) + "\r\n" + summary({{"0105", "e", "1"}}, 1));
+      EXPECT_EQ(r.output, crlf({" Opening INPUT files:"}) +
+                              report(statusMismatch(11), openCall, true) +
+                              crlf({" ", " Opening OUTPUT files:", " " + csvName + "   "}) +
+                              dots(seasonDays) + "\r\n" + summary({{"0105", "e", "1"}}, 1));
       EXPECT_FALSE(dir.exists("dflt.11"));
     }
     EXPECT_EQ(dir.read("ecol97c.csv"), c.ecologyFileExists ? "not a record\r\n" : "");
@@ -370,11 +370,10 @@ TEST(EcocsvFailure, MissingEcologyFileEndsOnTheDefaultFile) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 12);
-  EXPECT_EQ(r.console, crlf({" Opening INPUT files:"}) +
-                           report(statusMismatch(11), openCall, true) +
-                           crlf({" ", " Opening OUTPUT files:", " " + csvName + "   "}) + ".\r\n" +
-                           report(endOfFile(11), readCall, false) +
-                           summary({{"0021", "s", "1"}, {"0105", "e", "1"}}, 2));
+  EXPECT_EQ(r.output, crlf({" Opening INPUT files:"}) + report(statusMismatch(11), openCall, true) +
+                          crlf({" ", " Opening OUTPUT files:", " " + csvName + "   "}) + ".\r\n" +
+                          report(endOfFile(11), readCall, false) +
+                          summary({{"0021", "s", "1"}, {"0105", "e", "1"}}, 2));
   EXPECT_EQ(dir.read(csvName), header + "\r\n");
   EXPECT_TRUE(dir.exists("dflt.11"));
   EXPECT_EQ(dir.read("dflt.11"), "");
@@ -391,8 +390,8 @@ TEST(EcocsvFailure, ShortEcologyFileKeepsTheRowsWritten) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 12);
-  EXPECT_EQ(r.console, consoleLines + "..\r\n" + report(endOfFile(11), readCall, false) +
-                           summary({{"0021", "s", "1"}}, 1));
+  EXPECT_EQ(r.output, consoleLines + "..\r\n" + report(endOfFile(11), readCall, false) +
+                          summary({{"0021", "s", "1"}}, 1));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
 }
 
@@ -407,10 +406,10 @@ TEST(EcocsvFailure, BadCharacterInARecordIsReadAsZeroAndTheRunGoesOn) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.console, consoleLines + ".\r\n" +
-                           report("zrk0173i-w Invalid decimal character x was detected (unit=11).",
-                                  readCall, true) +
-                           dots(seasonDays - 1) + "\r\n" + summary({{"0173", "w", "1"}}, 1));
+  EXPECT_EQ(r.output, consoleLines + ".\r\n" +
+                          report("zrk0173i-w Invalid decimal character x was detected (unit=11).",
+                                 readCall, true) +
+                          dots(seasonDays - 1) + "\r\n" + summary({{"0173", "w", "1"}}, 1));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
 }
 
@@ -423,8 +422,8 @@ TEST(EcocsvRunInput, MissingRunInputFileIsReadFromStandardInput) {
   RunResult r = runEcocsv(dir, "typed title\n" + std::string(38, ' ') + "  1\nnot read\n");
 
   EXPECT_EQ(r.status, 8);
-  EXPECT_EQ(r.console, report(statusMismatch(5), runInputCall, true) + consoleLines +
-                           dots(seasonDays) + "\r\n" + summary({{"0105", "e", "1"}}, 1));
+  EXPECT_EQ(r.output, report(statusMismatch(5), runInputCall, true) + consoleLines +
+                          dots(seasonDays) + "\r\n" + summary({{"0105", "e", "1"}}, 1));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
   EXPECT_FALSE(dir.exists("run.inp"));
   EXPECT_FALSE(dir.exists("dflt.5"));
@@ -438,9 +437,9 @@ TEST(EcocsvRunInput, MissingRunInputFileAndNoConsoleInputEndsTheRun) {
   RunResult r = runEcocsv(dir, "");
 
   EXPECT_EQ(r.status, 12);
-  EXPECT_EQ(r.console, report(statusMismatch(5), runInputCall, true) +
-                           report(endOfFile(5), runInputCall, false) +
-                           summary({{"0021", "s", "1"}, {"0105", "e", "1"}}, 2));
+  EXPECT_EQ(r.output, report(statusMismatch(5), runInputCall, true) +
+                          report(endOfFile(5), runInputCall, false) +
+                          summary({{"0021", "s", "1"}, {"0105", "e", "1"}}, 2));
   EXPECT_FALSE(dir.exists(csvName));
 }
 

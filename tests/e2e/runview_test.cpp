@@ -105,8 +105,9 @@ std::string Runview::failure_;
 
 TEST_F(Runview, WritesThePageOfAWholeRun) {
   const RunResult r = runview();
-  EXPECT_EQ(r.status, 0) << r.console;
-  const std::string console = r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
+  EXPECT_EQ(r.errors, "");
+  const std::string console = r.output;
   EXPECT_EQ(console.substr(0, console.find(" Writing")),
             e2e::crlf({" Reading the run's tables:", " DEMO_01_hyd.csv: 4392 rows",
                        " DEMO_01w.csv: 4392 rows", " DEMO_01b.csv: 4392 rows",
@@ -131,9 +132,9 @@ TEST_F(Runview, AMissingTableIsNamedNotAnError) {
   for (const char* name : {"DEMO_01w.csv", "DEMO_01e.csv", "temp.met"})
     std::filesystem::remove(dir_ / name);
   const RunResult r = runview();
-  EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_NE(r.console.find(" DEMO_01w.csv: not found\r\n"), std::string::npos) << r.console;
-  EXPECT_EQ(r.console.find("zrk"), std::string::npos) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
+  EXPECT_NE(r.output.find(" DEMO_01w.csv: not found\r\n"), std::string::npos) << r.shown();
+  EXPECT_EQ(r.errors, "") << r.shown();
   expectInputsKept({page});
   const std::string json = data();
   for (const char* name : {"DEMO_01w.csv", "DEMO_01e.csv", "temp.met"})
@@ -182,27 +183,27 @@ TEST_F(Runview, ATableThatIsNotWhatItsNameSaysIsShownUpToItsLine) {
       std::filesystem::copy(entry.path(), dir.path() / entry.path().filename());
     dir.write(c.file, c.damage(dir.read(c.file)));
     const RunResult r = e2e::runProgram(program, dir.path());
-    EXPECT_EQ(r.status, 8) << r.console;
+    EXPECT_EQ(r.status, 8) << r.shown();
     const std::string text = dir.read(page);
     const std::string mark = "\"file\":\"" + c.file + "\",\"state\":\"faulty\",\"fault\":\"";
     const std::size_t at = text.find(mark);
-    ASSERT_NE(at, std::string::npos) << r.console;
+    ASSERT_NE(at, std::string::npos) << r.shown();
     EXPECT_EQ(text.compare(at + mark.size(), c.fault.size(), c.fault), 0) << text.substr(at, 300);
     if (c.line > 0) {
       EXPECT_NE(text.find("\"line\":" + std::to_string(c.line), at), std::string::npos);
-      EXPECT_NE(r.console.find(" " + c.file + ": could not be read from line " +
-                               std::to_string(c.line) + "\r\n"),
+      EXPECT_NE(r.output.find(" " + c.file + ": could not be read from line " +
+                              std::to_string(c.line) + "\r\n"),
                 std::string::npos)
-          << r.console;
-      EXPECT_NE(r.console.find("\r\nerror occurs at " + c.file + " line " + std::to_string(c.line) +
-                               "\r\n"),
-                std::string::npos)
-          << r.console;
+          << r.shown();
+      EXPECT_NE(
+          r.errors.find("error occurs at " + c.file + " line " + std::to_string(c.line) + "\r\n"),
+          std::string::npos)
+          << r.shown();
     }
-    EXPECT_NE(r.console.find("zrk0200i-e " + c.file + ": "), std::string::npos) << r.console;
-    EXPECT_NE(r.console.find(e2e::errorSummary({"        0200            e            1"}, 1)),
+    EXPECT_NE(r.errors.find("zrk0200i-e " + c.file + ": "), std::string::npos) << r.shown();
+    EXPECT_NE(r.errors.find(e2e::errorSummary({"        0200            e            1"}, 1)),
               std::string::npos)
-        << r.console;
+        << r.shown();
     // The other tables are read all the same.
     EXPECT_NE(text.find("\"state\":\"read\""), std::string::npos);
   }
@@ -212,10 +213,10 @@ TEST_F(Runview, AFolderAtATablesNameCannotBeRead) {
   std::filesystem::remove(dir_ / "DEMO_01b.csv");
   std::filesystem::create_directory(dir_ / "DEMO_01b.csv");
   const RunResult r = runview();
-  EXPECT_EQ(r.status, 8) << r.console;
-  EXPECT_NE(r.console.find("zrk0200i-e DEMO_01b.csv: a folder stands at its name\r\n"),
+  EXPECT_EQ(r.status, 8) << r.shown();
+  EXPECT_NE(r.errors.find("zrk0200i-e DEMO_01b.csv: a folder stands at its name\r\n"),
             std::string::npos)
-      << r.console;
+      << r.shown();
   expectInputsKept({page});
   EXPECT_NE(data().find(state("DEMO_01b.csv", "unreadable", "a folder stands at its name")),
             std::string::npos);
@@ -224,16 +225,16 @@ TEST_F(Runview, AFolderAtATablesNameCannotBeRead) {
 TEST_F(Runview, WithoutFilenameDatThereIsNoPage) {
   std::filesystem::remove(dir_ / "Filename.dat");
   const RunResult r = runview();
-  EXPECT_EQ(r.status, 8) << r.console;
-  EXPECT_NE(r.console.find("zrk0200i-e There is no Filename.dat here"), std::string::npos)
-      << r.console;
+  EXPECT_EQ(r.status, 8) << r.shown();
+  EXPECT_NE(r.errors.find("zrk0200i-e There is no Filename.dat here"), std::string::npos)
+      << r.shown();
   expectInputsKept({});
 }
 
 TEST_F(Runview, TheCommandLine) {
   // The page elsewhere.
   RunResult r = runview({"-o", "elsewhere.html"});
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   expectInputsKept({"elsewhere.html"});
   EXPECT_NE(data("elsewhere.html").find("\"page\":\"elsewhere.html\""), std::string::npos);
   std::filesystem::remove(dir_ / "elsewhere.html");
@@ -252,14 +253,14 @@ TEST_F(Runview, TheCommandLine) {
                                                          {"-o", "a.html", "-o", "b.html"}};
   for (const auto& arguments : refused) {
     r = runview(arguments);
-    EXPECT_EQ(r.status, 2) << arguments.back() << "\n" << r.console;
-    EXPECT_NE(r.console.find("Try 'runview --help'."), std::string::npos) << r.console;
+    EXPECT_EQ(r.status, 2) << arguments.back() << "\n" << r.shown();
+    EXPECT_NE(r.errors.find("Try 'runview --help'."), std::string::npos) << r.shown();
     expectInputsKept({});
   }
   for (const char* info : {"--help", "--version"}) {
     r = runview({info});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.console.rfind("runview ", 0), 0u) << r.console;
+    EXPECT_EQ(r.output.rfind("runview ", 0), 0u) << r.shown();
     expectInputsKept({});
   }
 }
@@ -267,16 +268,16 @@ TEST_F(Runview, TheCommandLine) {
 TEST_F(Runview, AFailedRunLeavesNoPage) {
   // The page's folder does not exist: the temporary file cannot be made.
   RunResult r = runview({"-o", "no-such-folder/page.html"});
-  EXPECT_EQ(r.status, 12) << r.console;
-  EXPECT_NE(r.console.find("zrk0090i-s Cannot open no-such-folder/page.html.tmp: "),
+  EXPECT_EQ(r.status, 12) << r.shown();
+  EXPECT_NE(r.errors.find("zrk0090i-s Cannot open no-such-folder/page.html.tmp: "),
             std::string::npos)
-      << r.console;
+      << r.shown();
   expectInputsKept({});
 
   // A file of the temporary name is someone else's: left alone.
   dir_.write(page + ".tmp", "kept");
   r = runview();
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   expectInputsKept({page});
   EXPECT_EQ(dir_.read(page + ".tmp"), "kept");
 }

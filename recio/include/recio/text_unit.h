@@ -198,16 +198,19 @@ private:
 // in). It reaches the unit's file only, never the run, the reports or the
 // table of units, so it may write while the run's thread is inside no call
 // of this library, and only then: the caller makes the two take turns. A
-// refused write raises nothing there; it is kept, and the run's thread
-// raises it with raiseFailure, as writeLines would have (error 91, or the
-// quiet end of a closed pipe on standard output).
+// refused write raises nothing there; the unit keeps it, and the unit's
+// next statement, its close or the end of the run raises it on the run's
+// thread (error 91, or the quiet end of a closed pipe on standard output),
+// as writeLines would have, whether or not the program asks with
+// raiseFailure.
 class LineWriter {
 public:
   // What the unit holds, then the lines, written out; false when the system
   // refused them (and for every write after that).
   bool write(std::string_view lines);
   bool failed() const { return failed_; }
-  // On the run's thread: the refused write's report.
+  // On the run's thread: the refused write's report now, at `where`, if no
+  // statement has raised it yet.
   void raiseFailure(SourcePlace where = SourcePlace::current()) const;
 
 private:
@@ -216,7 +219,6 @@ private:
 
   UnitFile* file_;
   bool failed_ = false;
-  int error_ = 0;
 };
 
 } // namespace recio

@@ -14,7 +14,8 @@ namespace recio {
 namespace {
 
 // The connection that a statement on `unit` goes to (connected on first use
-// where the unit has no file), and the statement.
+// where the unit has no file), and the statement. A write a LineWriter had
+// refused is reported first.
 struct Target {
   Statement st;
   UnitFile& file;
@@ -24,7 +25,10 @@ Target targetOf(int number, bool isConsole, const SourcePlace& where) {
   Run& run = Run::current();
   const Statement st = run.statement(where);
   UnitTable& units = run.units();
-  return {st, isConsole ? units.console() : units.target(number, st)};
+  UnitFile& file = isConsole ? units.console() : units.target(number, st);
+  if (file.hasKeptFailure()) [[unlikely]]
+    file.raiseKeptFailure(st);
+  return {st, file};
 }
 
 } // namespace
@@ -78,20 +82,22 @@ LineWriter TextUnit::lineWriter(SourcePlace where) const {
 }
 
 bool LineWriter::write(std::string_view lines) {
-  if (!failed_) failed_ = !file_->writeLinesUnreported(lines, error_);
+  if (!failed_) failed_ = !file_->writeLinesUnreported(lines);
   return !failed_;
 }
 
 void LineWriter::raiseFailure(SourcePlace where) const {
-  if (failed_) file_->reportWriteFailure(Run::current().statement(where), error_);
+  if (file_->hasKeptFailure()) file_->raiseKeptFailure(Run::current().statement(where));
 }
 
 void TextUnit::report(const Diagnostic& diagnostic, SourcePlace where) const {
   Run& run = Run::current();
   UnitTable& units = run.units();
-  const UnitFile* file = isConsole_ ? &units.console() : units.existing(number_);
-  run.statement(where).raise(diagnostic.number, file != nullptr ? file->reportNumber() : number_,
-                             diagnostic.text, diagnostic.occurrences);
+  UnitFile* file = isConsole_ ? &units.console() : units.existing(number_);
+  const Statement st = run.statement(where);
+  if (file != nullptr && file->hasKeptFailure()) file->raiseKeptFailure(st);
+  st.raise(diagnostic.number, file != nullptr ? file->reportNumber() : number_, diagnostic.text,
+           diagnostic.occurrences);
 }
 
 void TextUnit::skipLine(SourcePlace where) const {

@@ -93,6 +93,7 @@ void UnitFile::connect(int readFd, int writeFd, std::string name, bool truncateO
   name_ = std::move(name);
   truncateOnWrite_ = truncateOnWrite;
   broken_ = false;
+  keptFailure_ = false;
   borrowed_ = false;
   reader_.reset();
   writer_.clear();
@@ -112,6 +113,7 @@ void UnitFile::forget() {
   writer_.clear();
   reader_.reset();
   broken_ = false;
+  keptFailure_ = false;
 }
 
 void UnitFile::release() {
@@ -122,6 +124,7 @@ void UnitFile::release() {
     platform::closeFile(fd_);
   }
   borrowed_ = false;
+  keptFailure_ = false;
   writeThrough_ = false;
   inProgressEnd_ = noRecord;
   fd_ = writeFd_ = -1;
@@ -260,16 +263,19 @@ void UnitFile::writeLines(std::string_view lines, const Statement& st) {
   }
 }
 
-bool UnitFile::writeLinesUnreported(std::string_view lines, int& error) {
+bool UnitFile::writeLinesUnreported(std::string_view lines) {
+  if (keptFailure_) return false;
   if (writeOut()) {
     writer_.closeLine();
     if (writeBytes(lines)) return true;
   }
-  error = platform::lastError();
+  keptFailure_ = true;
+  keptError_ = platform::lastError();
   return false;
 }
 
 void UnitFile::flush(const Statement& st) {
+  raiseKeptFailure(st);
   if (!writeOut()) reportWriteFailure(st);
 }
 

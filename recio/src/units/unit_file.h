@@ -100,11 +100,18 @@ public:
   void writeLines(std::string_view lines, const Statement& st);
   // Whole lines from another thread while the unit's own thread is outside
   // the library: what is pending, then the lines, written out, with no
-  // report; false when the system refused them, the reason in `error`.
-  bool writeLinesUnreported(std::string_view lines, int& error);
-  // Error 91 for a write the system refused with `error` (a closed pipe
-  // on standard output ends the run quietly instead).
-  void reportWriteFailure(const Statement& st, int error);
+  // report; false when the system refused them. The refusal is kept in the
+  // unit: its next statement, its close or the end of the run reports it
+  // (raiseKeptFailure), whether the writer asks for it or not.
+  bool writeLinesUnreported(std::string_view lines);
+  bool hasKeptFailure() const { return keptFailure_; }
+  // Error 91 for the kept refusal (a closed pipe on standard output ends the
+  // run quietly instead); nothing when none is kept.
+  void raiseKeptFailure(const Statement& st) {
+    if (!keptFailure_) return;
+    keptFailure_ = false;
+    reportWriteFailure(st, keptError_);
+  }
   bool lineOpen() const { return writer_.lineOpen(); }
   void lineEndIfOpen() { writer_.lineEndIfOpen(); }
   void endLine() { writer_.endLine(); }
@@ -139,11 +146,16 @@ private:
   // unit is broken then), and the failure's report.
   bool writeBytes(std::string_view bytes);
   void reportWriteFailure(const Statement& st);
+  // Error 91 for a write the system refused with `error` (a closed pipe
+  // on standard output ends the run quietly instead).
+  void reportWriteFailure(const Statement& st, int error);
 
   static constexpr std::size_t noRecord = ~std::size_t{0};
   std::size_t inProgressEnd_ = noRecord;
   bool writeThrough_ = false;
   bool broken_ = false;
+  bool keptFailure_ = false; // a LineWriter's refused write, not reported yet
+  int keptError_ = 0;
   bool borrowed_ = false; // standard output: never closed here
   std::string* captured_ = nullptr;
 
