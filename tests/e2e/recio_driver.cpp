@@ -17,6 +17,9 @@
 //   global U TEXT            (a global object whose destructor writes TEXT to U)
 //   threadline U TEXT        (the line TEXT written to U by another thread through
 //                            the unit's LineWriter; a refused write then raised)
+//   threadwrite U TEXT       (the same, a refused write left to the library)
+//   note TEXT                (TEXT, the status and the error that ended the run as
+//                            the run's end note)
 //   cycle FIRST COUNT NAME   (units FIRST.. opened on NAME and closed, one at a time)
 //   hold FIRST COUNT         (units FIRST.. opened on files uFIRST.. and left open)
 //   syswords FAILURE         (the system's words for a failure, on the console:
@@ -35,6 +38,7 @@
 #include <windows.h>
 #endif
 
+#include "recio/command_line.h"
 #include "recio/error_report.h"
 #include "recio/record_format.h"
 #include "recio/text_unit.h"
@@ -52,6 +56,11 @@ int unitOf(const char* s) {
 void writeLine(int unit, const std::string& text) {
   TextUnit::unit(unit).writeFormatted(RecordFormat("(A)"), WriteItem::text(text));
 }
+std::string endNote;
+std::string noteWithStatus(int status, int endedBy) {
+  return endNote + " " + std::to_string(status) + " " + std::to_string(endedBy);
+}
+
 int atExitUnit = 0;
 std::string atExitText;
 void writeAtExit() {
@@ -107,6 +116,15 @@ int main(int argc, char** argv) {
       std::thread([&] { writer.write(line); }).join();
       writer.raiseFailure();
       i += 2;
+    } else if (op == "threadwrite") {
+      LineWriter writer = TextUnit::unit(unitOf(arg(1))).lineWriter();
+      const std::string line = std::string(arg(2)) + "\r\n";
+      std::thread([&] { writer.write(line); }).join();
+      i += 2;
+    } else if (op == "note") {
+      endNote = arg(1);
+      setRunEndNote(noteWithStatus);
+      i += 1;
     } else if (op == "open") {
       TextUnit::open(unitOf(arg(1)), arg(2), arg(3));
       i += 3;

@@ -330,6 +330,64 @@ TEST(RecioUnits, LinesFromAnotherThread) {
   EXPECT_EQ(r.output.find("after"), std::string::npos) << r.shown();
 }
 
+// A refused line from another thread that the program never asks about is
+// reported all the same: by the unit's next statement, its close or the end
+// of the run, however the run ends.
+TEST(RecioUnits, ARefusedLineFromAnotherThreadIsNeverLost) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  const std::vector<std::vector<std::string>> followUps = {{"writetext", "31", "(A4)"},
+                                                           {"close", "31"},
+                                                           {"say", "after", "return"},
+                                                           {"say", "after", "exit"},
+                                                           {"say", "after", "stop"}};
+  for (const std::vector<std::string>& then : followUps) {
+    SCOPED_TRACE(then[0] + " " + then.back());
+    ScratchDir dir("units-thread-kept");
+    std::filesystem::create_symlink("/dev/full", dir / "full.txt");
+    std::vector<std::string> ops = {"open",        "31", "full.txt", "unknown",
+                                    "threadwrite", "31", "one"};
+    ops.insert(ops.end(), then.begin(), then.end());
+    auto r = drive(dir, ops);
+    EXPECT_EQ(r.status, 12);
+    EXPECT_EQ(r.errors, "");
+    const std::string said = then[0] == "say" ? " after\r\n" : "";
+    // At exit no statement of the program's is under way: no place to name.
+    const bool atExit = then.back() == "return" || then.back() == "exit";
+    EXPECT_EQ(withoutPlaces(r.output),
+              said + "zrk0091i-s Cannot write full.txt: " + e2e::systemWords("disk-full") +
+                  " (unit=31).\r\n" + (atExit ? "" : "@\r\n") +
+                  summary({"        0091            s            1"}, 1));
+  }
+}
+
+// However a run ends, its end note is its last line, asked with the status
+// it ends with and the error that ended it: at the end at exit too.
+TEST(RecioUnits, TheEndNoteIsTheLastLineOfEveryEnd) {
+  struct Case {
+    std::vector<std::string> ops;
+    int status;
+    std::string note;
+  } cases[] = {
+      {{"say", "x", "stop"}, 0, "the end 0 0"},
+      {{"say", "x", "return"}, 0, "the end 0 0"},
+      {{"say", "x", "exit"}, 0, "the end 0 0"},
+      {{"say", "x", "refuse", "no", "return"}, 8, "the end 8 0"},
+      {{"say", "x", "skip", "3"}, 12, "the end 12 21"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ops.back());
+    ScratchDir dir("units-end-note");
+    std::vector<std::string> ops = {"note", "the end"};
+    ops.insert(ops.end(), c.ops.begin(), c.ops.end());
+    auto r = drive(dir, ops);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.output.starts_with(" x\r\n")) << r.shown();
+    EXPECT_TRUE(
+        r.output.ends_with((c.status != 0 ? "total error count = 1\r\n" : "") + c.note + "\r\n"))
+        << r.shown();
+  }
+}
+
 TEST(RecioUnits, ClosedUnitsGiveTheirPlaceBack) {
   ScratchDir dir("units-places");
   // Hundreds of numbers, one connected at a time.
