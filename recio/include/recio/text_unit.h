@@ -91,7 +91,9 @@ class TextUnit {
 public:
   // The console "*": standard input and standard output.
   static TextUnit console();
-  // The unit `number`, connected or not.
+  // The unit `number`, connected or not. Units are numbered from 0: a
+  // negative number is error 95 here, at the caller's place (and wherever
+  // else a unit is named: open, close).
   static TextUnit unit(int number, SourcePlace where = SourcePlace::current());
 
   // Connects `number` to the file `name` (trailing blanks removed; an

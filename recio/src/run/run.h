@@ -97,7 +97,7 @@ private:
     int status = 0; // at least this exit status; exactly this one when quiet
     EndPrompt prompt = EndPrompt::none;
     std::string_view line = {}; // the program's own last line, before the end note
-    bool quiet = false;    // no summary, no line, no note, no prompt
+    bool quiet = false;         // no summary, no line, no note, no prompt
   };
   // The one end of a run, whatever ends it (stopRun, a stop count, a failed
   // write, a closed pipe, a refused command line, the end at exit), in one

@@ -9,6 +9,7 @@
 
 #include "run/run.h"
 #include "units/line_reader.h"
+#include "units/longest_record.h"
 #include "units/platform.h"
 #include "units/platform_files.h"
 
@@ -64,6 +65,9 @@ bool LineFile::next(std::string_view& line) {
     return false;
   case LineReader::Outcome::failed:
     failure_ = platform::errorText(error);
+    return false;
+  case LineReader::Outcome::tooLong:
+    failure_ = lineTooLong;
     return false;
   }
   return false;

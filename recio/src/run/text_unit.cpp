@@ -37,7 +37,9 @@ TextUnit TextUnit::console() {
   return TextUnit(0, true);
 }
 
-TextUnit TextUnit::unit(int number, SourcePlace) {
+TextUnit TextUnit::unit(int number, SourcePlace where) {
+  if (!UnitTable::takes(number)) [[unlikely]]
+    UnitTable::refuse(number, Run::current().statement(where));
   return TextUnit(number, false);
 }
 

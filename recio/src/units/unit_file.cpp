@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "units/longest_record.h"
 #include "units/platform.h"
 
 namespace recio {
@@ -151,10 +152,12 @@ void UnitFile::connectToDefaultFile(const Statement& st) {
 
 // -------------------------------------------------------------- reading ----
 
-void UnitFile::reportReadFailure(int error, const Statement& st) const {
+void UnitFile::reportReadFailure(LineReader::Outcome outcome, int error,
+                                 const Statement& st) const {
   st.raise(ErrorNumber::cannotRead, reportNumber(),
            (isConsole_ ? std::string("standard input") : name_) + ": " +
-               platform::errorText(error));
+               (outcome == LineReader::Outcome::tooLong ? std::string(lineTooLong)
+                                                        : platform::errorText(error)));
 }
 
 LineReader::Outcome UnitFile::readLine(bool consume, std::string_view& line, const Statement& st) {
@@ -164,8 +167,8 @@ LineReader::Outcome UnitFile::readLine(bool consume, std::string_view& line, con
     return consume ? reader_.next(fd_, line, error) : reader_.peek(fd_, line, error);
   };
   LineReader::Outcome outcome = read();
-  if (outcome == LineReader::Outcome::failed) {
-    reportReadFailure(error, st); // serious: the run ends
+  if (outcome == LineReader::Outcome::failed || outcome == LineReader::Outcome::tooLong) {
+    reportReadFailure(outcome, error, st); // serious: the run ends
     outcome = read();
   }
   return outcome;
@@ -204,8 +207,9 @@ bool UnitFile::atEndOfInput(const Statement& st) {
   if (isConsole_) writeOut(); // as before a line is awaited
   bool atEnd = true;
   int error = 0;
-  if (reader_.checkEnd(fd_, atEnd, error) == LineReader::Outcome::failed) {
-    reportReadFailure(error, st);
+  if (const LineReader::Outcome outcome = reader_.checkEnd(fd_, atEnd, error);
+      outcome != LineReader::Outcome::line) {
+    reportReadFailure(outcome, error, st);
     reader_.checkEnd(fd_, atEnd, error);
   }
   return atEnd;
@@ -242,6 +246,22 @@ void UnitFile::prepareWrite(const Statement& st) {
     writeFd_ = fd;
   }
   if (writer_.pending() > writer_.capacity() / 2) flush(st);
+}
+
+char* UnitFile::outputBeyond(std::size_t offset, std::size_t bytes, const Statement& st) {
+  // Room a writer asks for past the record's columns (a field's scratch,
+  // the line end, the headroom of a record's walk): the record itself is
+  // held to the longest exactly as it ends (endRecord).
+  constexpr std::size_t slack = 8192;
+  if (offset + bytes - writer_.pending() > longestRecord + slack) refuseLongRecord(st);
+  // Serious: the run has ended. Only a run already ending (a late writer)
+  // or an in-process end comes back here, and gets its room.
+  return writer_.outputAt(offset, bytes);
+}
+
+void UnitFile::refuseLongRecord(const Statement& st) {
+  st.raise(ErrorNumber::cannotWrite, reportNumber(),
+           (isConsole_ ? std::string("standard output") : name_) + ": " + std::string(lineTooLong));
 }
 
 void UnitFile::writeLines(std::string_view lines, const Statement& st) {
