@@ -14,6 +14,17 @@ namespace {
 
 enum class Status { old, fresh, unknown, invalid };
 
+// "name: why", what a report of a refused file says (out of line: each
+// report's text is made in one place).
+[[gnu::noinline]] std::string nameAndWhy(std::string_view name, std::string_view why) {
+  std::string text;
+  text.reserve(name.size() + 2 + why.size());
+  text += name;
+  text += ": ";
+  text += why;
+  return text;
+}
+
 Status parseStatus(std::string_view s) {
   while (!s.empty() && s.back() == ' ')
     s.remove_suffix(1);
@@ -46,7 +57,7 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
   }
   if (fileName.find('\0') != std::string::npos) {
     st.raise(ErrorNumber::cannotOpen, number_,
-             fileName + ": " + platform::errorText(platform::badNameError()));
+             nameAndWhy(fileName, platform::errorText(platform::badNameError())));
     return;
   }
   platform::FileKind kind = platform::fileKind(fileName.c_str());
@@ -57,7 +68,7 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
   }
   if (kind == platform::FileKind::directory) {
     st.raise(ErrorNumber::cannotOpen, number_,
-             fileName + ": " + platform::errorText(platform::directoryError()));
+             nameAndWhy(fileName, platform::errorText(platform::directoryError())));
     return;
   }
   if (connected_) disconnect(st);
@@ -65,7 +76,7 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
     int fd = platform::openForReading(fileName.c_str());
     if (fd < 0) {
       st.raise(ErrorNumber::cannotOpen, number_,
-               fileName + ": " + platform::errorText(platform::lastError()));
+               nameAndWhy(fileName, platform::errorText(platform::lastError())));
       return;
     }
     connect(fd, -1, std::move(fileName), true);
@@ -73,7 +84,7 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
     int fd = platform::createExclusive(fileName.c_str());
     if (fd < 0) {
       st.raise(ErrorNumber::cannotOpen, number_,
-               fileName + ": " + platform::errorText(platform::lastError()));
+               nameAndWhy(fileName, platform::errorText(platform::lastError())));
       return;
     }
     connect(fd, fd, std::move(fileName), false);
@@ -142,7 +153,7 @@ void UnitFile::connectToDefaultFile(const Statement& st) {
   if (fd < 0) {
     int error =
         kind == platform::FileKind::directory ? platform::directoryError() : platform::lastError();
-    st.raise(ErrorNumber::cannotOpen, number_, name + ": " + platform::errorText(error));
+    st.raise(ErrorNumber::cannotOpen, number_, nameAndWhy(name, platform::errorText(error)));
     // Serious: the run has ended. Only an in-process run end returns here.
     return;
   }
@@ -154,10 +165,11 @@ void UnitFile::connectToDefaultFile(const Statement& st) {
 
 void UnitFile::reportReadFailure(LineReader::Outcome outcome, int error,
                                  const Statement& st) const {
-  st.raise(ErrorNumber::cannotRead, reportNumber(),
-           (isConsole_ ? std::string("standard input") : name_) + ": " +
-               (outcome == LineReader::Outcome::tooLong ? std::string(lineTooLong)
-                                                        : platform::errorText(error)));
+  const std::string_view name = isConsole_ ? std::string_view("standard input") : name_;
+  if (outcome == LineReader::Outcome::tooLong)
+    st.raise(ErrorNumber::cannotRead, reportNumber(), nameAndWhy(name, lineTooLong));
+  else
+    st.raise(ErrorNumber::cannotRead, reportNumber(), nameAndWhy(name, platform::errorText(error)));
 }
 
 LineReader::Outcome UnitFile::readLine(bool consume, std::string_view& line, const Statement& st) {
@@ -240,7 +252,7 @@ void UnitFile::prepareWrite(const Statement& st) {
     if (fd < 0) {
       broken_ = true;
       st.raise(ErrorNumber::cannotWrite, number_,
-               name_ + ": " + platform::errorText(platform::lastError()));
+               nameAndWhy(name_, platform::errorText(platform::lastError())));
       return;
     }
     writeFd_ = fd;
@@ -261,7 +273,7 @@ char* UnitFile::outputBeyond(std::size_t offset, std::size_t bytes, const Statem
 
 void UnitFile::refuseLongRecord(const Statement& st) {
   st.raise(ErrorNumber::cannotWrite, reportNumber(),
-           (isConsole_ ? std::string("standard output") : name_) + ": " + std::string(lineTooLong));
+           nameAndWhy(isConsole_ ? std::string_view("standard output") : name_, lineTooLong));
 }
 
 void UnitFile::writeLines(std::string_view lines, const Statement& st) {
@@ -308,7 +320,7 @@ void UnitFile::reportWriteFailure(const Statement& st, int error) {
     st.errors.outputClosed(st.place);
     return; // only after an in-process run end
   }
-  st.raise(ErrorNumber::cannotWrite, number_, name_ + ": " + platform::errorText(error));
+  st.raise(ErrorNumber::cannotWrite, number_, nameAndWhy(name_, platform::errorText(error)));
 }
 
 bool UnitFile::writeOut() {
