@@ -18,17 +18,19 @@ namespace {
 // refused is reported first.
 struct Target {
   Statement st;
-  UnitFile& file;
+  UnitFile* file;
 };
 
+// The statement is made in place: a copy of it would be read back whole just
+// after it was written, a stall measured on every statement.
 Target targetOf(int number, bool isConsole, const SourcePlace& where) {
   Run& run = Run::current();
-  const Statement st = run.statement(where);
+  Target t{run.statement(where), nullptr};
   UnitTable& units = run.units();
-  UnitFile& file = isConsole ? units.console() : units.target(number, st);
-  if (file.hasKeptFailure()) [[unlikely]]
-    file.raiseKeptFailure(st);
-  return {st, file};
+  t.file = isConsole ? &units.console() : &units.target(number, t.st);
+  if (t.file->hasKeptFailure()) [[unlikely]]
+    t.file->raiseKeptFailure(t.st);
+  return t;
 }
 
 } // namespace
@@ -63,24 +65,24 @@ void TextUnit::close(int number, SourcePlace where) {
 
 void TextUnit::readFormatted(const FormatAt& format, std::span<const ReadItem> items) const {
   const Target t = targetOf(number_, isConsole_, format.where);
-  recio::readFormatted(t.file, programOf(format.format), items, t.st);
+  recio::readFormatted(*t.file, programOf(format.format), items, t.st);
 }
 
 void TextUnit::writeFormatted(const FormatAt& format, std::span<const WriteItem> items) const {
   const Target t = targetOf(number_, isConsole_, format.where);
-  recio::writeFormatted(t.file, programOf(format.format), items, format.advance == Advance::yes,
+  recio::writeFormatted(*t.file, programOf(format.format), items, format.advance == Advance::yes,
                         t.st);
 }
 
 void TextUnit::writeLines(std::string_view lines, SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  t.file.writeLines(lines, t.st);
+  t.file->writeLines(lines, t.st);
 }
 
 LineWriter TextUnit::lineWriter(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  t.file.beginWrite(t.st);
-  return LineWriter(t.file);
+  t.file->beginWrite(t.st);
+  return LineWriter(*t.file);
 }
 
 bool LineWriter::write(std::string_view lines) {
@@ -104,37 +106,37 @@ void TextUnit::report(const Diagnostic& diagnostic, SourcePlace where) const {
 
 void TextUnit::skipLine(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  t.file.nextLine(t.st);
+  t.file->nextLine(t.st);
 }
 
 std::string_view TextUnit::peekLine(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  return t.file.peekLine(t.st);
+  return t.file->peekLine(t.st);
 }
 
 void TextUnit::skipByteOrderMark(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  t.file.skipByteOrderMark(t.st);
+  t.file->skipByteOrderMark(t.st);
 }
 
 void TextUnit::readFreeItems(std::span<const ReadItem> items, const SourcePlace& where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  recio::readFree(t.file, items, t.st);
+  recio::readFree(*t.file, items, t.st);
 }
 
 void TextUnit::writeFreeItems(std::span<const WriteItem> items, const SourcePlace& where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  recio::writeFree(t.file, items, t.st);
+  recio::writeFree(*t.file, items, t.st);
 }
 
 bool TextUnit::readLine(std::string_view& line, SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  return t.file.nextLineIfAny(line, t.st);
+  return t.file->nextLineIfAny(line, t.st);
 }
 
 bool TextUnit::atEnd(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  return t.file.atEndOfInput(t.st);
+  return t.file->atEndOfInput(t.st);
 }
 
 long long TextUnit::linesRead() const {
@@ -145,8 +147,8 @@ long long TextUnit::linesRead() const {
 
 void TextUnit::emptyFile(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  t.file.beginWrite(t.st);
-  t.file.flush(t.st);
+  t.file->beginWrite(t.st);
+  t.file->flush(t.st);
 }
 
 bool TextUnit::isConnected() const {
