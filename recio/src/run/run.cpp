@@ -95,6 +95,7 @@ void Run::closeAtExit() {
 void Run::reset() {
   units_.forget();
   errors_.clear();
+  endNote_ = nullptr;
   phase_ = Phase::running;
   outputClosed_ = false;
   reportsOnError_ = false;

@@ -56,8 +56,8 @@ public:
   using EndHandler = void (*)(int status);
   void setEndHandler(EndHandler handler) { endHandler_ = handler; }
 
-  // Forgets every unit (without writing) and every error count: a fresh run
-  // in the same process.
+  // Forgets every unit (without writing), every error count and the end
+  // note: a fresh run in the same process.
   void reset();
 
   // The console writes into `into` instead of standard output (null: back
