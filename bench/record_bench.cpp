@@ -22,7 +22,7 @@ void writeRow(benchmark::State& state) {
   for (auto _ : state) {
     step = (step + 1) % 12;
     velocity += 0.001f;
-    out.writeFormatted(row, {day, step, date, reach, flow, depth, velocity});
+    out.writeFormatted(row, day, step, date, reach, flow, depth, velocity);
   }
   TextUnit::close(50);
   state.SetItemsProcessed(state.iterations());
@@ -53,8 +53,8 @@ void readReachRecord(benchmark::State& state) {
       left = lines;
       state.ResumeTiming();
     }
-    TextUnit::unit(51).readFormatted(reachRecord,
-                                     {id, flow, depth, unused, std::span<float>(velocity)});
+    TextUnit::unit(51).readFormatted(reachRecord, id, flow, depth, unused,
+                                     std::span<float>(velocity));
     --left;
   }
   TextUnit::close(51);

@@ -69,26 +69,26 @@ void run() {
                 {&RunControl::reachCount});
 
   TextUnit console = TextUnit::console();
-  console.writeFree({WriteItem::text(vesk::console_text::openingInput)});
+  console.writeFree(WriteItem::text(vesk::console_text::openingInput));
   TextUnit ecology = TextUnit::open(ecologyUnit, ecologyFileName, "old");
 
   const Text<15> csvName = csvFileName(runControl.prefix, runControl.runCode, csvSuffix);
-  console.writeFree({});
-  console.writeFree({WriteItem::text(vesk::console_text::openingOutput)});
-  console.writeFree({csvName});
+  console.writeFree();
+  console.writeFree(WriteItem::text(vesk::console_text::openingOutput));
+  console.writeFree(csvName);
   TextUnit csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
-  csv.writeFormatted(headerLayout, {header});
+  csv.writeFormatted(headerLayout, header);
 
   EcologyRecord record;
   const std::span<float> values(record.values);
   for (int day = firstDay; day <= lastDay; ++day) {
-    console.writeFormatted(dotLayout, {});
+    console.writeFormatted(dotLayout);
     for (int step = 1; step <= stepsPerDay; ++step) {
       for (int reach = 1; reach <= runControl.reachCount; ++reach) {
-        ecology.readFormatted(recordLayout, {record.reach, record.day, record.time, values});
+        ecology.readFormatted(recordLayout, record.reach, record.day, record.time, values);
         const float date = vesk::stepDate(record.day, record.time);
-        csv.writeFormatted(
-            rowLayout, {runControl.runCode, record.day, record.time, date, record.reach, values});
+        csv.writeFormatted(rowLayout, runControl.runCode, record.day, record.time, date,
+                           record.reach, values);
       }
     }
   }

@@ -100,17 +100,17 @@ void run() {
   const std::int32_t dayCount = dayCountOf(run);
 
   TextUnit console = TextUnit::console();
-  console.writeFree({WriteItem::text(vesk::console_text::openingInput)});
+  console.writeFree(WriteItem::text(vesk::console_text::openingInput));
   const ModelFile hydraulics = modelFileName(run.runCode, hydraulicUnitDigits);
   TextUnit hydraulicFile = TextUnit::open(hydraulics.unit, hydraulics.name.view(), "unknown");
-  console.writeFree({hydraulics.name});
+  console.writeFree(hydraulics.name);
 
-  console.writeFree({});
-  console.writeFree({WriteItem::text(vesk::console_text::openingOutput)});
+  console.writeFree();
+  console.writeFree(WriteItem::text(vesk::console_text::openingOutput));
   const Text<15> csvName = csvFileName(run.prefix, run.runCode, csvSuffix);
-  console.writeFree({csvName});
+  console.writeFree(csvName);
   TextUnit csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
-  csv.writeFormatted(headerLayout, {csvHeader});
+  csv.writeFormatted(headerLayout, csvHeader);
 
   // One reach record: identifier (not used), flow, depth, a value not used,
   // and the velocity of each time step.
@@ -120,12 +120,12 @@ void run() {
 
   for (std::int32_t dayIndex = 0; dayIndex < dayCount; ++dayIndex) {
     const std::int32_t day = run.firstDay + dayIndex;
-    console.writeFormatted(dotLayout, {});
-    hydraulicFile.readFormatted(dayHeaderLayout, {headerUnused, modelDay});
+    console.writeFormatted(dotLayout);
+    hydraulicFile.readFormatted(dayHeaderLayout, headerUnused, modelDay);
 
     for (std::int32_t reach = 1; reach <= run.reachCount; ++reach) {
-      hydraulicFile.readFormatted(reachLayout,
-                                  {reachIdentifier, flow, depth, reachUnused, velocities});
+      hydraulicFile.readFormatted(reachLayout, reachIdentifier, flow, depth, reachUnused,
+                                  velocities);
       hydraulicFile.skipLine(); // the record after the reach record
 
       flow = storeReal(wide(metresPerFoot) * metresPerFoot * metresPerFoot * flow);
@@ -134,7 +134,7 @@ void run() {
         float& stepVelocity = velocity[step - 1];
         stepVelocity = storeReal(wide(stepVelocity) * metresPerFoot);
         const float date = vesk::stepDate(day, step);
-        csv.writeFormatted(rowLayout, {modelDay, step, date, reach, flow, depth, stepVelocity});
+        csv.writeFormatted(rowLayout, modelDay, step, date, reach, flow, depth, stepVelocity);
       }
     }
     hydraulicFile.skipLine(); // the last record of the day block

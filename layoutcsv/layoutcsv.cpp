@@ -375,8 +375,7 @@ void run(const ProgramInfo& info, const Options& options) {
       for (std::size_t i = 1; i <= record.fields().size(); ++i)
         line += "value" + std::to_string(i) + (i < record.fields().size() ? "," : "");
     }
-    output.writeFormatted(wholeLine, {WriteItem::text(line)}, Advance::yes,
-                          recordPlace(outputName, 1));
+    output.writeFormatted({wholeLine, recordPlace(outputName, 1)}, WriteItem::text(line));
     progress.given = static_cast<long long>(line.size() + 2); // and CR LF
   }
 

@@ -28,8 +28,9 @@ public:
   RecordValues(const RecordValues&) = delete;
   RecordValues& operator=(const RecordValues&) = delete;
 
-  recio::ReadList readList() const { return std::span<const recio::ReadItem>(reads_); }
-  recio::WriteList writeList() const { return std::span<const recio::WriteItem>(writes_); }
+  // The record's values as read and write lists, alive as long as this.
+  std::span<const recio::ReadItem> readList() const { return reads_; }
+  std::span<const recio::WriteItem> writeList() const { return writes_; }
 
   const std::vector<recio::FieldSpec>& fields() const { return fields_; }
   const NumberWidths& widths() const { return widths_; }

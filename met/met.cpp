@@ -69,11 +69,11 @@ struct MetRun {
 };
 
 void say(std::string_view line) {
-  TextUnit::console().writeFree({WriteItem::text(line)});
+  TextUnit::console().writeFree(WriteItem::text(line));
 }
 
 void blankLine() {
-  TextUnit::console().writeFree({});
+  TextUnit::console().writeFree();
 }
 
 std::span<std::int32_t> leadingIntegers(MetRow& row) {
@@ -94,7 +94,7 @@ void run() {
   say(reachNote);
   blankLine();
   say(countQuestion);
-  TextUnit::console().readFree({m.fileCount});
+  TextUnit::console().readFree(m.fileCount);
   if (m.fileCount < 1 || m.fileCount > maxFiles) {
     recio::reportRefusal("The number of .prn files (" + std::to_string(m.fileCount) +
                          ") is not in the range 1 to " + std::to_string(maxFiles) + ".");
@@ -104,7 +104,7 @@ void run() {
 
   for (int k = 0; k < m.fileCount; ++k) {
     say(nameQuestion);
-    TextUnit::console().readFree({m.names[k]});
+    TextUnit::console().readFree(m.names[k]);
   }
 
   for (int k = 0; k < m.fileCount; ++k)
@@ -113,24 +113,24 @@ void run() {
 
   // The merged header: each file's first line in 240 columns, one open line.
   for (int k = 0; k < m.fileCount; ++k) {
-    TextUnit::unit(k + 1).readFormatted(headerText, {m.headers[k]});
-    output.writeFormatted(headerText, {m.headers[k]}, recio::Advance::no);
+    TextUnit::unit(k + 1).readFormatted(headerText, m.headers[k]);
+    output.writeFormatted({headerText, recio::Advance::no}, m.headers[k]);
   }
-  output.writeFree({});
+  output.writeFree();
 
   // A fixed count of merged lines; file k (from the second on) fills the 24
   // values after those of the files before it, as far as the row reaches.
   for (int line = 0; line < mergedLineCount; ++line) {
-    TextUnit::unit(1).readFormatted(firstFileLine,
-                                    {leadingIntegers(m.row), rowValues(m.row, 0, firstFileValues)});
+    TextUnit::unit(1).readFormatted(firstFileLine, leadingIntegers(m.row),
+                                    rowValues(m.row, 0, firstFileValues));
     for (int k = 1; k < m.fileCount; ++k) {
       std::size_t first = firstFileValues + (k - 1) * otherFileValues;
       std::size_t inRow = std::min(otherFileValues, rowSize - first);
       TextUnit::unit(k + 1).readFormatted(
-          otherFileLine, {rowValues(m.row, first, inRow),
-                          std::span<float>(m.beyondRow).first(otherFileValues - inRow)});
+          otherFileLine, rowValues(m.row, first, inRow),
+          std::span<float>(m.beyondRow).first(otherFileValues - inRow));
     }
-    output.writeFormatted(mergedLine, {leadingIntegers(m.row), rowValues(m.row, 0, rowSize)});
+    output.writeFormatted(mergedLine, leadingIntegers(m.row), rowValues(m.row, 0, rowSize));
   }
 
   for (int k = 0; k < m.fileCount; ++k)

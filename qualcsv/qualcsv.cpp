@@ -89,9 +89,9 @@ struct BlockHeader {
 void readStepBlock(int unit, BlockHeader& header, std::initializer_list<float*> variables,
                    std::size_t reaches, SourcePlace where = SourcePlace::current()) {
   TextUnit file = TextUnit::unit(unit);
-  file.readFormatted(blockHeaderLayout, {header.unused, header.modelDay, header.modelTime}, where);
+  file.readFormatted({blockHeaderLayout, where}, header.unused, header.modelDay, header.modelTime);
   for (float* values : variables)
-    file.readFormatted(variableLayout, {std::span<float>(values, reaches)}, where);
+    file.readFormatted({variableLayout, where}, std::span<float>(values, reaches));
   file.skipLine(where);
 }
 
@@ -105,24 +105,24 @@ void run() {
   closeRunControl();
 
   // The model block files, opened whether they exist or not.
-  console.writeFree({message(vesk::console_text::openingInput)});
+  console.writeFree(message(vesk::console_text::openingInput));
   for (std::string_view digits : blockFileDigits) {
     ModelFile file = modelFileName(runControl.runCode, digits);
     TextUnit::open(file.unit, file.name.view(), "unknown");
     const Text<15> shownName(file.name.view());
-    console.writeFree({shownName});
+    console.writeFree(shownName);
   }
 
   // The two CSV tables with their header lines.
   const Text<15> qualityName = csvFileName(runControl.prefix, runControl.runCode, "w.csv");
   const Text<15> biologyName = csvFileName(runControl.prefix, runControl.runCode, "b.csv");
-  console.writeFree({});
-  console.writeFree({message(vesk::console_text::openingOutput)});
-  console.writeFree({qualityName, biologyName});
+  console.writeFree();
+  console.writeFree(message(vesk::console_text::openingOutput));
+  console.writeFree(qualityName, biologyName);
   TextUnit qualityCsv = TextUnit::open(qualityUnit, qualityName.view(), "unknown");
   TextUnit biologyCsv = TextUnit::open(biologyUnit, biologyName.view(), "unknown");
-  qualityCsv.writeFormatted(csvHeaderLayout, {qualityHeader});
-  biologyCsv.writeFormatted(csvHeaderLayout, {biologyHeader});
+  qualityCsv.writeFormatted(csvHeaderLayout, qualityHeader);
+  biologyCsv.writeFormatted(csvHeaderLayout, biologyHeader);
 
   // Only now the reach count from the run input file.
   readRunCounts(runControl, runInputUnit, RunInputOpen::whetherItExists, reachCountLayout,
@@ -149,7 +149,7 @@ void run() {
   float maxEpi = 0.0f;
 
   for (std::int32_t day = firstDay; day <= lastDay; ++day) {
-    console.writeFormatted(dayDotLayout, {});
+    console.writeFormatted(dayDotLayout);
     for (std::int32_t step = 1; step <= stepsPerDay; ++step) {
       readStepBlock(oxygenBlocks, header, {dissolvedOxygen, temperature}, reaches);
       readStepBlock(waterBlocks, header, {bod, nod, nit, ss, tp, uia}, reaches);
@@ -163,22 +163,22 @@ void run() {
         if (clad[r] > maxClad) maxClad = clad[r];
         if (pot[r] > maxPot) maxPot = pot[r];
         if (mil[r] > maxEpi) maxEpi = mil[r];
-        qualityCsv.writeFormatted(qualityRowLayout,
-                                  {runControl.runCode, header.modelDay, header.modelTime, stepDate,
-                                   reach, bod[r], nod[r], nit[r], ss[r], tp[r], uia[r],
-                                   dissolvedOxygen[r], temperature[r]});
-        biologyCsv.writeFormatted(biologyRowLayout,
-                                  {runControl.runCode, header.modelDay, header.modelTime, stepDate,
-                                   reach, clad[r], pot[r], mil[r], pinp[r], do2up[r], do2p[r],
-                                   o2up[r], o2p[r], tres[r], tprod[r]});
+        qualityCsv.writeFormatted(qualityRowLayout, runControl.runCode, header.modelDay,
+                                  header.modelTime, stepDate, reach, bod[r], nod[r], nit[r], ss[r],
+                                  tp[r], uia[r], dissolvedOxygen[r], temperature[r]);
+        biologyCsv.writeFormatted(biologyRowLayout, runControl.runCode, header.modelDay,
+                                  header.modelTime, stepDate, reach, clad[r], pot[r], mil[r],
+                                  pinp[r], do2up[r], do2p[r], o2up[r], o2p[r], tres[r], tprod[r]);
       }
     }
   }
 
-  console.writeFree({});
-  console.writeFormatted(maxCladLayout, {maxClad});
-  console.writeFormatted(maxPotLayout, {maxPot});
-  console.writeFormatted(maxEpiLayout, {maxEpi});
+  // The largest CLAD, POT and MIL of the whole run on the console, each on a
+  // line of its own after a blank one.
+  console.writeFree();
+  console.writeFormatted(maxCladLayout, maxClad);
+  console.writeFormatted(maxPotLayout, maxPot);
+  console.writeFormatted(maxEpiLayout, maxEpi);
 
   TextUnit::close(oxygenBlocks);
   TextUnit::close(waterBlocks);

@@ -114,12 +114,12 @@ void run(const ProgramInfo& info, const Options& options) {
     refuseArguments(info, "the page " + quoted(runInfo.page) + " would be written over a folder");
 
   TextUnit console = TextUnit::console();
-  console.writeFree({WriteItem::text("Reading the run's tables:")});
+  console.writeFree(WriteItem::text("Reading the run's tables:"));
   std::vector<Table> tables;
   for (const TableSpec& spec : tableSpecs()) {
     tables.push_back(readTable(spec, runInfo.prefix, runInfo.runCode));
     const Table& t = tables.back();
-    console.writeFree({WriteItem::text(stateLine(t))});
+    console.writeFree(WriteItem::text(stateLine(t)));
     if (t.state == TableState::faulty)
       reportRefusal(t.file + ": " + t.fault,
                     SourcePlace::inFile(t.file.c_str(), static_cast<unsigned>(t.faultLine)));
@@ -127,15 +127,15 @@ void run(const ProgramInfo& info, const Options& options) {
   }
 
   const PageText page = pageText(runInfo, tables);
-  console.writeFree({WriteItem::text("Writing the page:")});
+  console.writeFree(WriteItem::text("Writing the page:"));
   OutputFile file(runInfo.page, pageUnit, OutputFile::Unfinished::removed);
   file.write(page.before);
   for (const JsonText& part : page.data)
     file.write(part);
   file.write(page.after);
   file.commit();
-  console.writeFree(
-      {WriteItem::text(runInfo.page + " (" + std::to_string(page.size()) + " bytes)")});
+  const std::string written = runInfo.page + " (" + std::to_string(page.size()) + " bytes)";
+  console.writeFree(WriteItem::text(written));
   stopRun();
 }
 

@@ -209,7 +209,7 @@ void readRows(recio::LineFile& file, const TableSpec& spec, std::string_view run
   if (!file.failure().empty()) {
     t.state = TableState::faulty;
     t.faultLine = file.lineNumber() + 1;
-    t.fault = "the system refused to read on: " + file.failure();
+    t.fault = "reading stopped: " + file.failure();
   }
 }
 

@@ -45,13 +45,13 @@ int main(int argc, char** argv) {
   TextUnit reaches = TextUnit::open(reachFile.unit, reachFile.name.view(), "old");
   Text<15> csvName = csvFileName(run.prefix, run.runCode, "_rch.csv");
   TextUnit csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
-  csv.writeFormatted(headerLayout, {});
+  csv.writeFormatted(headerLayout);
 
   std::int32_t reach = 0;
   float length = 0, slope = 0, roughness = 0;
   for (std::int32_t r = 1; r <= run.reachCount; ++r) {
-    reaches.readFormatted(reachLayout, {reach, length, slope, roughness});
-    csv.writeFormatted(rowLayout, {reach, length, slope, roughness});
+    reaches.readFormatted(reachLayout, reach, length, slope, roughness);
+    csv.writeFormatted(rowLayout, reach, length, slope, roughness);
   }
 
   TextUnit::close(reachFile.unit);

@@ -60,7 +60,7 @@ std::string windowsWords(const std::string& failure) {
   ScratchDir dir("crosscheck-words");
   RunResult r =
       runWindows(WINDOWS_RECIO_DRIVER, dir.path(), "", Stdin::text, {"syswords", failure});
-  return r.console.size() > 3 ? r.console.substr(1, r.console.size() - 3) : "";
+  return r.output.size() > 3 ? r.output.substr(1, r.output.size() - 3) : "";
 }
 
 // One folder run by both builds: `prepare` fills it, then every program runs
@@ -79,12 +79,12 @@ void compareRuns(const std::string& name, const std::function<void(const Scratch
   for (const Program& p : programs) {
     RunResult onLinux = runProgram(p.linux, linuxDir.path(), input, mode);
     RunResult onWindows = runWindows(p.windows, windowsDir.path(), input, mode);
-    replaceAll(onWindows.console, winWords, linuxWords);
+    replaceAll(onWindows.output, winWords, linuxWords);
     if (clean) {
-      EXPECT_EQ(onLinux.status, 0) << p.name << "\n" << onLinux.console;
+      EXPECT_EQ(onLinux.status, 0) << p.name << "\n" << onLinux.shown();
     }
     EXPECT_EQ(onWindows.status, onLinux.status) << p.name;
-    EXPECT_EQ(onWindows.console, onLinux.console) << p.name;
+    EXPECT_EQ(onWindows.output, onLinux.output) << p.name;
   }
   auto linuxFiles = files(linuxDir.path()), windowsFiles = files(windowsDir.path());
   EXPECT_EQ(windowsFiles.size(), linuxFiles.size());
@@ -112,7 +112,7 @@ void generate(const ScratchDir& dir, const std::string& options) {
   std::vector<std::string> arguments = words(options);
   arguments.insert(arguments.end(), {"--dir", "."});
   RunResult r = runProgram(RUNGEN_EXE, dir.path(), "", Stdin::text, arguments);
-  ASSERT_EQ(r.status, 0) << options << "\n" << r.console;
+  ASSERT_EQ(r.status, 0) << options << "\n" << r.shown();
   std::filesystem::remove(dir / "met_answers.txt");
 }
 

@@ -34,13 +34,14 @@ TEST(Csvlayout, WritesBackTheModelFileLayoutcsvRead) {
       0);
   const RunResult back = csvlayout(dir, {"--layout", layout, "met1.csv", "-o", "back.prn"});
   EXPECT_EQ(back.status, 0);
-  EXPECT_EQ(back.console, "");
+  EXPECT_EQ(back.output + back.errors, "");
   const std::string prn = dir.read("met1.prn");
   EXPECT_EQ(dir.read("back.prn"), prn.substr(prn.find("\r\n") + 2));
   // And through standard input and output.
   const RunResult piped = csvlayout(dir, {"--layout", layout}, dir.read("met1.csv"));
   EXPECT_EQ(piped.status, 0);
-  EXPECT_EQ(piped.console, dir.read("back.prn"));
+  EXPECT_EQ(piped.output, dir.read("back.prn"));
+  EXPECT_EQ(piped.errors, "");
 }
 
 TEST(Csvlayout, RefusesBeforeWritingAnything) {
@@ -66,7 +67,8 @@ TEST(Csvlayout, RefusesBeforeWritingAnything) {
   for (const auto& c : cases) {
     const RunResult result = csvlayout(dir, c.arguments);
     EXPECT_EQ(result.status, 2) << c.message;
-    EXPECT_EQ(result.console, e2e::crlf({"csvlayout: " + c.message, "Try 'csvlayout --help'."}));
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, e2e::crlf({"csvlayout: " + c.message, "Try 'csvlayout --help'."}));
     EXPECT_EQ(dir.read("out.txt"), "before\n");
     EXPECT_EQ(e2e::fileNames(dir.path()), (std::vector<std::string>{"in.csv", "out.txt"}));
   }
@@ -80,14 +82,14 @@ TEST(Csvlayout, TakesQuotedCellsAndReportsCellsAndRowsItCannotWrite) {
   EXPECT_EQ(result.status, 8);
   EXPECT_EQ(dir.read("out.txt"),
             e2e::crlf({"  1  2.50a,\"b ", "              ", "  7      t    "}));
-  EXPECT_NE(result.console.find("cell 2 \"x\" is not a real (its field is left blank)\r\n"
-                                "error occurs at in.csv line 3"),
+  EXPECT_NE(result.errors.find("cell 2 \"x\" is not a real (its field is left blank)\r\n"
+                               "error occurs at in.csv line 3"),
             std::string::npos)
-      << result.console;
-  EXPECT_NE(result.console.find("the row has 2 cells, but a record has 3 values; the row is not "
-                                "written\r\nerror occurs at in.csv line 4"),
+      << result.shown();
+  EXPECT_NE(result.errors.find("the row has 2 cells, but a record has 3 values; the row is not "
+                               "written\r\nerror occurs at in.csv line 4"),
             std::string::npos)
-      << result.console;
+      << result.shown();
   EXPECT_EQ(e2e::fileNames(dir.path()), (std::vector<std::string>{"in.csv", "out.txt"}));
 }
 

@@ -219,7 +219,7 @@ TEST(EcocsvRun, CopiesEverySeasonRecordInFileOrder) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, consoleLines + dots(seasonDays));
+  EXPECT_EQ(r.output, consoleLines + dots(seasonDays));
   std::string csv = dir.read(csvName);
   EXPECT_TRUE(sameBytes(csv, eco.csv));
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 4392);
@@ -244,7 +244,7 @@ TEST(EcocsvRun, CopiesRecordsOutOfOrderAsTheyStand) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, consoleLines + dots(seasonDays));
+  EXPECT_EQ(r.output, consoleLines + dots(seasonDays));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
   // The first row as the file holds it, not as the fixture builds it.
   const std::string csv = dir.read(csvName);
@@ -320,7 +320,7 @@ TEST(EcocsvRun, ReadsAndWritesEachFieldByItsLayout) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, consoleLines + dots(seasonDays));
+  EXPECT_EQ(r.output, consoleLines + dots(seasonDays));
   std::string csv = dir.read(csvName);
   EXPECT_TRUE(sameBytes(csv, eco.csv));
   // The short record's row keeps its 388 columns.
@@ -350,11 +350,11 @@ TEST(EcocsvRun, NoReachesWritesTheHeaderAndAllDays) {
     EXPECT_EQ(dir.read(csvName), header + "\r\n");
     if (c.ecologyFileExists) {
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.console, consoleLines + dots(seasonDays));
+      EXPECT_EQ(r.output, consoleLines + dots(seasonDays));
     } else {
       // Opened, so the missing file is reported; never read, so no default file.
       EXPECT_EQ(r.status, 8);
-      EXPECT_EQ(r.console, crlf({" Opening INPUT files:"}) +
+      EXPECT_EQ(r.output, crlf({" Opening INPUT files:"}) +
                                report(statusMismatch(11), openCall, true, "ecol97c.csv") +
                                crlf({" ", " Opening OUTPUT files:", " " + csvName + "   "}) +
                                dots(seasonDays) + "\r\n" + summary({{"0105", "e", "1"}}, 1));
@@ -371,7 +371,7 @@ TEST(EcocsvFailure, MissingEcologyFileEndsOnTheDefaultFile) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 12);
-  EXPECT_EQ(r.console, crlf({" Opening INPUT files:"}) +
+  EXPECT_EQ(r.output, crlf({" Opening INPUT files:"}) +
                            report(statusMismatch(11), openCall, true, "ecol97c.csv") +
                            crlf({" ", " Opening OUTPUT files:", " " + csvName + "   "}) + ".\r\n" +
                            report(endOfFile(11), readCall, false, "dflt.11") +
@@ -392,7 +392,7 @@ TEST(EcocsvFailure, ShortEcologyFileKeepsTheRowsWritten) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 12);
-  EXPECT_EQ(r.console, consoleLines + "..\r\n" +
+  EXPECT_EQ(r.output, consoleLines + "..\r\n" +
                            report(endOfFile(11), readCall, false, "ecol97c.csv") +
                            summary({{"0021", "s", "1"}}, 1));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
@@ -409,7 +409,7 @@ TEST(EcocsvFailure, BadCharacterInARecordIsReadAsZeroAndTheRunGoesOn) {
   RunResult r = runEcocsv(dir);
 
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.console, consoleLines + ".\r\n" +
+  EXPECT_EQ(r.output, consoleLines + ".\r\n" +
                            report("zrk0173i-w Invalid decimal character x was detected (unit=11).",
                                   readCall, true, "ecol97c.csv") +
                            dots(seasonDays - 1) + "\r\n" + summary({{"0173", "w", "1"}}, 1));
@@ -425,7 +425,7 @@ TEST(EcocsvRunInput, MissingRunInputFileIsReadFromStandardInput) {
   RunResult r = runEcocsv(dir, "typed title\n" + std::string(38, ' ') + "  1\nnot read\n");
 
   EXPECT_EQ(r.status, 8);
-  EXPECT_EQ(r.console, report(statusMismatch(5), runInputCall, true, "run.inp") + consoleLines +
+  EXPECT_EQ(r.output, report(statusMismatch(5), runInputCall, true, "run.inp") + consoleLines +
                            dots(seasonDays) + "\r\n" + summary({{"0105", "e", "1"}}, 1));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
   EXPECT_FALSE(dir.exists("run.inp"));
@@ -440,7 +440,7 @@ TEST(EcocsvRunInput, MissingRunInputFileAndNoConsoleInputEndsTheRun) {
   RunResult r = runEcocsv(dir, "");
 
   EXPECT_EQ(r.status, 12);
-  EXPECT_EQ(r.console, report(statusMismatch(5), runInputCall, true, "run.inp") +
+  EXPECT_EQ(r.output, report(statusMismatch(5), runInputCall, true, "run.inp") +
                            report(endOfFile(5), runInputCall, false) +
                            summary({{"0021", "s", "1"}, {"0105", "e", "1"}}, 2));
   EXPECT_FALSE(dir.exists(csvName));

@@ -51,7 +51,7 @@ std::string normalFlowCsv() {
   ScratchDir dir("faults-normal");
   writeFlowRun(dir);
   auto r = runProgram(flowcsv, dir.path());
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   return dir.read("ABCD_07_hyd.csv");
 }
 
@@ -68,18 +68,18 @@ TEST(Faults, OutputThatCannotBeCreated) {
     std::filesystem::create_directory(dir / "ABCD_07_hyd.csv");
     auto r = runProgram(flowcsv, dir.path());
     EXPECT_EQ(r.status, 12);
-    EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open ABCD_07_hyd.csv: " +
-                                        systemWords("is-directory") + " (unit=36)."))
-        << r.console;
+    EXPECT_TRUE(contains(r.output, "zrk0090i-s Cannot open ABCD_07_hyd.csv: " +
+                                       systemWords("is-directory") + " (unit=36)."))
+        << r.shown();
   }
   {
     ScratchDir dir("faults-missing-dir");
     writeFlowRun(dir, "\r\n", "", "   100.000", "AB/D 07");
     auto r = runProgram(flowcsv, dir.path());
     EXPECT_EQ(r.status, 12);
-    EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open AB/D_07_hyd.csv: " +
-                                        systemWords("path-not-found") + " (unit=36)."))
-        << r.console;
+    EXPECT_TRUE(contains(r.output, "zrk0090i-s Cannot open AB/D_07_hyd.csv: " +
+                                       systemWords("path-not-found") + " (unit=36)."))
+        << r.shown();
   }
   if (geteuid() != 0) { // permissions do not bind the superuser
     ScratchDir dir("faults-read-only");
@@ -88,9 +88,9 @@ TEST(Faults, OutputThatCannotBeCreated) {
     auto r = runProgram(flowcsv, dir.path());
     chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(r.status, 12);
-    EXPECT_TRUE(contains(r.console, "Cannot open ABCD_07_hyd.csv: " + systemWords("access-denied") +
-                                        " (unit=36)."))
-        << r.console;
+    EXPECT_TRUE(contains(r.output, "Cannot open ABCD_07_hyd.csv: " + systemWords("access-denied") +
+                                       " (unit=36)."))
+        << r.shown();
   }
 }
 
@@ -101,10 +101,11 @@ TEST(Faults, DiskFullWhileWriting) {
   std::filesystem::create_symlink("/dev/full", dir / "ABCD_07_hyd.csv");
   auto r = runProgram(flowcsv, dir.path());
   EXPECT_EQ(r.status, 12);
-  EXPECT_TRUE(contains(r.console, "zrk0091i-s Cannot write ABCD_07_hyd.csv: " +
-                                      systemWords("disk-full") + " (unit=36)."))
-      << r.console;
-  EXPECT_TRUE(contains(r.console, "total error count = 1")) << r.console;
+  EXPECT_TRUE(contains(r.output, "zrk0091i-s Cannot write ABCD_07_hyd.csv: " +
+                                     systemWords("disk-full") + " (unit=36)."))
+      << r.shown();
+  EXPECT_TRUE(contains(r.output, "total error count = 1")) << r.shown();
+  EXPECT_EQ(r.errors, ""); // a model program's reports are on its console
 }
 
 TEST(Faults, StandardInputClosedOrAtItsEnd) {
@@ -112,9 +113,9 @@ TEST(Faults, StandardInputClosedOrAtItsEnd) {
   for (Stdin mode : {Stdin::closed, Stdin::text}) {
     auto r = runProgram(MET_EXE, dir.path(), "", mode);
     EXPECT_EQ(r.status, 12);
-    EXPECT_TRUE(contains(r.console, "zrk0021i-s An endfile record was detected in a READ "
-                                    "statement (unit=5)."))
-        << r.console;
+    EXPECT_TRUE(contains(r.output, "zrk0021i-s An endfile record was detected in a READ "
+                                   "statement (unit=5)."))
+        << r.shown();
     EXPECT_FALSE(dir.exists("temp.met"));
     EXPECT_FALSE(dir.exists("dflt.1"));
   }
@@ -135,7 +136,7 @@ TEST(Faults, OddLinesGiveTheSameRows) {
     ScratchDir dir(std::string("faults-") + c.name);
     writeFlowRun(dir, c.lineEnd, c.reachTail);
     auto r = runProgram(flowcsv, dir.path());
-    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.console;
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.shown();
     EXPECT_EQ(dir.read("ABCD_07_hyd.csv"), expected) << c.name;
   }
 }
@@ -171,7 +172,7 @@ TEST(Faults, CrCrLfLinesGiveTheRowsOfTheirCrLfTwin) {
     twice += c == '\n' ? std::string("\r\n") : std::string(1, c);
   dir.write("RUN07.16", twice);
   auto r = runProgram(flowcsv, dir.path());
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   EXPECT_EQ(dir.read("ABCD_07_hyd.csv"), expected);
 }
 
@@ -182,9 +183,9 @@ TEST(Faults, LinesEndedByCrAloneAreOneLine) {
   writeFlowRun(dir, "\r");
   auto r = runProgram(flowcsv, dir.path());
   EXPECT_EQ(r.status, 12);
-  EXPECT_TRUE(contains(r.console, "zrk0021i-s An endfile record was detected in a READ "
-                                  "statement (unit=10)."))
-      << r.console;
+  EXPECT_TRUE(contains(r.output, "zrk0021i-s An endfile record was detected in a READ "
+                                 "statement (unit=10)."))
+      << r.shown();
   EXPECT_FALSE(dir.exists("ABCD_07_hyd.csv"));
 }
 
@@ -202,10 +203,10 @@ TEST(Faults, StrayBytesInNumericFieldsAreWarnings) {
     writeFlowRun(dir, "\r\n", "", c.field);
     auto r = runProgram(flowcsv, dir.path());
     EXPECT_EQ(r.status, 4) << c.shown;
-    EXPECT_TRUE(contains(r.console, std::string("zrk0173i-w Invalid decimal character ") + c.shown +
-                                        " was detected (unit=16)."))
-        << r.console;
-    EXPECT_TRUE(contains(r.console, "        0173            w           28")) << r.console;
+    EXPECT_TRUE(contains(r.output, std::string("zrk0173i-w Invalid decimal character ") + c.shown +
+                                       " was detected (unit=16)."))
+        << r.shown();
+    EXPECT_TRUE(contains(r.output, "        0173            w           28")) << r.shown();
   }
 }
 
@@ -215,16 +216,16 @@ TEST(Faults, HighBytesInNamesAreKept) {
                              "CD";
   writeFlowRun(dir, "\r\n", "", "   100.000", prefix + " 07");
   auto r = runProgram(flowcsv, dir.path());
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   const std::string csv = prefix + "_07_hyd.csv";
-  EXPECT_TRUE(contains(r.console, " " + csv + "\r\n"));
+  EXPECT_TRUE(contains(r.output, " " + csv + "\r\n"));
   // The system names the file from these bytes (Windows through its code
   // page), and the same bytes, typed for a blank name, open it again.
   auto again = runProgram(
       RECIO_DRIVER, dir.path(), csv + "\n", Stdin::text,
       {"open", "1", " ", "old", "readtext", "1", "(A11)", "1", "11", "writetext", "6", "(A11)"});
-  EXPECT_EQ(again.status, 0) << again.console;
-  EXPECT_TRUE(again.console.ends_with(" UNIT 1:\r\nDay,Time,Da\r\n")) << again.console;
+  EXPECT_EQ(again.status, 0) << again.shown();
+  EXPECT_TRUE(again.output.ends_with(" UNIT 1:\r\nDay,Time,Da\r\n")) << again.shown();
 }
 
 TEST(Faults, DirectoryWhereAnInputFileShouldBe) {
@@ -233,9 +234,9 @@ TEST(Faults, DirectoryWhereAnInputFileShouldBe) {
     std::filesystem::create_directory(dir / "Filename.dat");
     auto r = runProgram(flowcsv, dir.path());
     EXPECT_EQ(r.status, 12);
-    EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open Filename.dat: " +
-                                        systemWords("is-directory") + " (unit=10)."))
-        << r.console;
+    EXPECT_TRUE(contains(r.output, "zrk0090i-s Cannot open Filename.dat: " +
+                                       systemWords("is-directory") + " (unit=10)."))
+        << r.shown();
   }
   {
     ScratchDir dir("faults-dir-model");
@@ -245,8 +246,8 @@ TEST(Faults, DirectoryWhereAnInputFileShouldBe) {
     auto r = runProgram(flowcsv, dir.path());
     EXPECT_EQ(r.status, 12);
     EXPECT_TRUE(
-        contains(r.console, "Cannot open RUN07.16: " + systemWords("is-directory") + " (unit=16)."))
-        << r.console;
+        contains(r.output, "Cannot open RUN07.16: " + systemWords("is-directory") + " (unit=16)."))
+        << r.shown();
     EXPECT_FALSE(dir.exists("ABCD_07_hyd.csv"));
   }
 }
@@ -265,9 +266,9 @@ TEST(Faults, AFullDiskLosesNothingOfTheOtherFiles) {
                   "36",   "kept.csv", "unknown",   "writetext", "36",       "(A5)",    "writetext",
                   "37",   "(A5)",     "writetext", "36",        "(A5)",     "stop"});
   EXPECT_EQ(r.status, 12);
-  EXPECT_TRUE(contains(r.console, "zrk0091i-s Cannot write full.csv: " + systemWords("disk-full") +
-                                      " (unit=37)."))
-      << r.console;
+  EXPECT_TRUE(contains(r.output, "zrk0091i-s Cannot write full.csv: " + systemWords("disk-full") +
+                                     " (unit=37)."))
+      << r.shown();
   EXPECT_EQ(dir.read("kept.csv"), "hello\r\nhello\r\n");
 }
 
@@ -294,7 +295,7 @@ TEST(Faults, AnOutputThatIsANamedPipeIsWrittenThrough) {
   const int unblock = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
   if (unblock >= 0) close(unblock);
   reader.join();
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   EXPECT_EQ(received, normalFlowCsv());
 }
 
@@ -314,7 +315,7 @@ TEST(RunControlFile, MissingEndsEachExtractorBeforeAnyOutput) {
     ScratchDir dir(std::string("run-control-missing-") + program);
     auto r = runProgram(path, dir.path());
     EXPECT_EQ(r.status, 12);
-    EXPECT_EQ(r.console,
+    EXPECT_EQ(r.output,
               e2e::report(program,
                           "zrk0105i-e The value of the STATUS specifier in an OPEN statement does "
                           "not match the file status (unit=10).",
@@ -357,20 +358,20 @@ TEST(RunControlFile, LettersBeforeTheRunInputNameWarnWhereTheColumnsAreRead) {
 
     auto expected = runProgram(c.path, plain.path());
     auto r = runProgram(c.path, dir.path());
-    ASSERT_EQ(expected.status, 0) << expected.console;
+    ASSERT_EQ(expected.status, 0) << expected.shown();
     if (c.warns) {
       // The same run after the warning; the summary starts a line of its own.
-      std::string run = expected.console;
+      std::string run = expected.output;
       if (!run.ends_with("\n")) run += "\r\n";
       EXPECT_EQ(r.status, 4);
-      EXPECT_EQ(r.console,
+      EXPECT_EQ(r.output,
                 e2e::report(c.program,
                             "zrk0173i-w Invalid decimal character x was detected (unit=10).",
                             "readRunControl(", true, "Filename.dat") +
                     run + e2e::errorSummary({"        0173            w            1"}, 1));
     } else {
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.console, expected.console);
+      EXPECT_EQ(r.output, expected.output);
     }
     EXPECT_EQ(dir.read(c.table), plain.read(c.table));
   }

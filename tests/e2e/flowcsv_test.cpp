@@ -193,7 +193,7 @@ TEST(FlowcsvRun, ConvertsEveryReachAndStepOfEachDay) {
   RunResult result = e2e::runProgram(program, dir.path());
 
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.console, opening + std::string(30, '.'));
+  EXPECT_EQ(result.output, opening + std::string(30, '.'));
   const std::string csv = dir.read(csvName);
   EXPECT_EQ(csv.substr(0, csvHeader.size() + 2 * 53),
             csvHeader + crlf({" 152,   1, 152.083,   1,   2.832,   3.048,   1.524,",
@@ -217,7 +217,7 @@ TEST(FlowcsvRun, ReplacesALongerOldCsv) {
   RunResult result = e2e::runProgram(program, dir.path());
 
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.console, opening + std::string(28, '.'));
+  EXPECT_EQ(result.output, opening + std::string(28, '.'));
   EXPECT_EQ(dir.read(csvName), csvHeader + allRows(32, 28, one));
 }
 
@@ -252,7 +252,7 @@ TEST(FlowcsvCalendar, DaysOfTheRunFollowTheMonths) {
     RunResult result = e2e::runProgram(program, dir.path());
 
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.console, opening + std::string(c.days, '.'));
+    EXPECT_EQ(result.output, opening + std::string(c.days, '.'));
     EXPECT_EQ(dir.read(csvName), csvHeader);
     // With no days the hydraulic file is opened, so created, but not read.
     EXPECT_TRUE(dir.exists(hydraulicName));
@@ -281,8 +281,8 @@ TEST(FlowcsvCalendar, RefusesMonthsPastDecemberBeforeAnyOutput) {
     RunResult result = e2e::runProgram(program, dir.path());
 
     EXPECT_EQ(result.status, 8);
-    EXPECT_EQ(result.console, report(c.message, "reportRefusal(", false) +
-                                  summary({"        0200            e            1"}, 1));
+    EXPECT_EQ(result.output, report(c.message, "reportRefusal(", false) +
+                                 summary({"        0200            e            1"}, 1));
     EXPECT_FALSE(dir.exists(hydraulicName));
     EXPECT_FALSE(dir.exists(csvName));
   }
@@ -308,7 +308,7 @@ TEST(FlowcsvFailure, MissingRunInputFileEndsTheRunBeforeAnyOutput) {
     RunResult result = e2e::runProgram(program, dir.path());
 
     EXPECT_EQ(result.status, 12);
-    EXPECT_EQ(result.console,
+    EXPECT_EQ(result.output,
               report(format("zrk0105i-e The value of the STATUS specifier in an OPEN statement "
                             "does not match the file status (unit=%d).",
                             c.unit),
@@ -360,7 +360,7 @@ TEST(FlowcsvFailure, ShortHydraulicFileKeepsTheRowsWritten) {
     RunResult result = e2e::runProgram(program, dir.path());
 
     EXPECT_EQ(result.status, 12);
-    EXPECT_EQ(result.console, opening + std::string(c.dots, '.') + "\r\n" +
+    EXPECT_EQ(result.output, opening + std::string(c.dots, '.') + "\r\n" +
                                   report(endOfHydraulicFile, c.statement, false, hydraulicName) +
                                   endOfFileSummary);
     EXPECT_EQ(dir.read(csvName), csvHeader + c.rows);
@@ -387,7 +387,7 @@ TEST(FlowcsvFailure, BadCharacterInANumberIsReadAsZeroWithAWarning) {
                                 "readFormatted(reachLayout", true, hydraulicName);
   console +=
       std::string(23, '.') + "\r\n" + summary({"        0173            w           28"}, 28);
-  EXPECT_EQ(result.console, console);
+  EXPECT_EQ(result.output, console);
   EXPECT_EQ(dir.read(csvName), csvHeader + allRows(32, 28, expected));
 }
 

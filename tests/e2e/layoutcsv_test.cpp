@@ -77,7 +77,7 @@ std::vector<EcologyRecord> readEcology(const std::filesystem::path& file, std::s
   recio::TextUnit in = recio::TextUnit::open(unit, file.string(), "old");
   std::vector<EcologyRecord> records(count);
   for (EcologyRecord& r : records)
-    in.readFormatted(layout, {r.reach, r.day, r.time, std::span<float>(r.values)});
+    in.readFormatted(layout, r.reach, r.day, r.time, std::span<float>(r.values));
   recio::TextUnit::close(unit);
   return records;
 }
@@ -99,8 +99,8 @@ TEST_P(EcologyFile, EveryValueIsTheLibrarysAndEcocsvsReading) {
 
   // Plain CSV: each cell reads back as exactly the value the library reads.
   RunResult plain = layoutcsv(dir, {"--layout", ecologyLayout, "ecol97c.csv", "-o", "plain.csv"});
-  ASSERT_EQ(plain.status, 0) << plain.console;
-  EXPECT_EQ(plain.console, "");
+  ASSERT_EQ(plain.status, 0) << plain.shown();
+  EXPECT_EQ(plain.output + plain.errors, "");
   const std::vector<EcologyRecord> expected = readEcology(dir / "ecol97c.csv", records);
   const std::vector<std::string> rows = lines(dir.read("plain.csv"));
   ASSERT_EQ(rows.size(), records);
@@ -118,9 +118,9 @@ TEST_P(EcologyFile, EveryValueIsTheLibrarysAndEcocsvsReading) {
   // Through a row layout: the same text as ecocsv writes for each value.
   RunResult row = layoutcsv(dir, {"--layout", ecologyLayout, "--row-layout", ecocsvValues,
                                   "ecol97c.csv", "-o", "row.csv"});
-  ASSERT_EQ(row.status, 0) << row.console;
+  ASSERT_EQ(row.status, 0) << row.shown();
   RunResult eco = e2e::runProgram(ECOCSV_EXE, dir.path());
-  ASSERT_EQ(eco.status, 0) << eco.console;
+  ASSERT_EQ(eco.status, 0) << eco.shown();
   const std::vector<std::string> ours = lines(dir.read("row.csv"));
   const std::vector<std::string> theirs = lines(dir.read("DEMO_01e.csv"));
   ASSERT_EQ(ours.size(), records);
@@ -150,7 +150,7 @@ TEST(LayoutCsv, MultiLineRecordsAfterSkippedLinesFromStandardInput) {
       dir, {"--layout", "(A4, 3X, I4, /, F6.2)", "--skip", "2", "--names", "station, day ,temp"},
       input);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, crlf({"station,day,temp", "ST01,152,12.5", "ST02,153,-1.25", "ST03,154,0"}));
+  EXPECT_EQ(r.output, crlf({"station,day,temp", "ST01,152,12.5", "ST02,153,-1.25", "ST03,154,0"}));
 }
 
 // A record cut short by the end of the input: the rows before it are
@@ -168,7 +168,8 @@ TEST(LayoutCsv, RecordCutShortIsTheEndOfFileErrorAfterTheRowsBeforeIt) {
   const std::string partial = files[1];
   EXPECT_TRUE(partial.starts_with("out.csv.partial-")) << partial;
   EXPECT_EQ(dir.read(partial), crlf({"1,2"}));
-  EXPECT_EQ(r.console,
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors,
             crlf({"zrk0021i-s An endfile record was detected in a READ statement (unit=10).",
                   "error occurs at in.txt line 3"}) +
                 e2e::errorSummary({"        0021            s            1"}, 1) +
@@ -183,7 +184,7 @@ TEST(LayoutCsv, EmptyInputEmptiesTheOutputFile) {
   dir.write("in.txt", "only a header\r\n");
   dir.write("out.csv", "old contents\r\n");
   RunResult r = layoutcsv(dir, {"--layout", "(I4)", "--skip", "5", "in.txt", "-o", "out.csv"});
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   EXPECT_EQ(dir.read("out.csv"), "");
 }
 
@@ -198,10 +199,11 @@ TEST(LayoutCsv, BadCharacterReportNamesTheInputLineOfItsRecord) {
       layoutcsv(dir, {"--layout", "(I3, I3, /, F8.1)", "--skip", "1", "met.prn", "-o", "met.csv"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(dir.read("met.csv"), crlf({"152,0,1.5", "152,2,20.5", "152,4,3.5"}));
-  EXPECT_EQ(r.console, crlf({"zrk0173i-w Invalid decimal character x was detected (unit=10).",
-                             "error occurs at met.prn line 4",
-                             "taken to (standard) corrective action, execution continuing."}) +
-                           e2e::errorSummary({"        0173            w            1"}, 1));
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors, crlf({"zrk0173i-w Invalid decimal character x was detected (unit=10).",
+                            "error occurs at met.prn line 4",
+                            "taken to (standard) corrective action, execution continuing."}) +
+                          e2e::errorSummary({"        0173            w            1"}, 1));
 }
 
 // ------------------------------------------------------- plain CSV cells
@@ -233,7 +235,7 @@ TEST(LayoutCsv, TextsQuotedWhereTheyNeedIt) {
   dir.write("in.txt", input);
   RunResult r =
       layoutcsv(dir, {"--layout", "(A8, I3)", "--names", "name,q\"", "in.txt", "-o", "out.csv"});
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   EXPECT_EQ(dir.read("out.csv"), expected);
 }
 
@@ -274,7 +276,7 @@ TEST(LayoutCsv, RealsInTheirShortestText) {
   }
   dir.write("in.txt", input);
   RunResult r = layoutcsv(dir, {"--layout", "(F15.3)", "in.txt", "-o", "out.csv"});
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   EXPECT_EQ(dir.read("out.csv"), expected);
 }
 
@@ -344,7 +346,7 @@ TEST(LayoutCsv, RefusalsLeaveNoOutput) {
       if (existing) dir.write("out.csv", "old\r\n");
       RunResult r = layoutcsv(dir, c.arguments);
       EXPECT_EQ(r.status, 2) << c.message;
-      EXPECT_EQ(r.console, "layoutcsv: " + c.message + "\r\nTry 'layoutcsv --help'.\r\n");
+      EXPECT_EQ(r.errors, "layoutcsv: " + c.message + "\r\nTry 'layoutcsv --help'.\r\n");
       if (existing)
         EXPECT_EQ(dir.read("out.csv"), "old\r\n") << c.message;
       else
@@ -361,8 +363,8 @@ TEST(LayoutCsv, ManyInputsMakeOneTable) {
   dir.write("b,c.txt", "  5  6\n");
   RunResult r = layoutcsv(dir, {"--layout", "(2I3)", "--file-column", "file", "--names", "x,y",
                                 "a.txt", "b,c.txt", "-o", "out.csv"});
-  EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_EQ(r.console, "");
+  EXPECT_EQ(r.status, 0) << r.shown();
+  EXPECT_EQ(r.output + r.errors, "");
   EXPECT_EQ(dir.read("out.csv"), crlf({"file,x,y", "a.txt,1,2", "a.txt,3,4", "\"b,c.txt\",5,6"}));
   EXPECT_EQ(dir.read("a.txt"), "  1  2\r\n  3  4\r\n");
   EXPECT_EQ(dir.read("b,c.txt"), "  5  6\n");
@@ -370,11 +372,12 @@ TEST(LayoutCsv, ManyInputsMakeOneTable) {
   // Without -o the table is standard output; the reports go to standard error.
   RunResult out = layoutcsv(dir, {"--layout", "(2I3)", "a.txt", "b,c.txt"});
   EXPECT_EQ(out.status, 0);
-  EXPECT_EQ(out.console, crlf({"1,2", "3,4", "5,6"}));
+  EXPECT_EQ(out.output, crlf({"1,2", "3,4", "5,6"}));
+  EXPECT_EQ(out.errors, "");
   // The file column without --names: the whole header, a name for every value.
   out = layoutcsv(dir, {"--layout", "(2I3)", "--file-column", "file", "a.txt"});
   EXPECT_EQ(out.status, 0);
-  EXPECT_EQ(out.console, crlf({"file,value1,value2", "a.txt,1,2", "a.txt,3,4"}));
+  EXPECT_EQ(out.output, crlf({"file,value1,value2", "a.txt,1,2", "a.txt,3,4"}));
 }
 
 // Standard output is an output like a file: a refused write is error 91 and
@@ -394,11 +397,11 @@ TEST(LayoutCsv, StandardOutputFailuresEndTheRun) {
     full.insert(full.end(), program.begin(), program.end());
     if (std::filesystem::exists("/dev/full")) {
       RunResult r = e2e::runCommand(full, dir.path());
-      EXPECT_EQ(r.status, 12) << r.console;
-      EXPECT_NE(r.console.find("zrk0091i-s Cannot write standard output: "), std::string::npos)
-          << r.console;
-      EXPECT_NE(r.console.find("error occurs at standard output line "), std::string::npos)
-          << r.console;
+      EXPECT_EQ(r.status, 12) << r.shown();
+      EXPECT_NE(r.errors.find("zrk0091i-s Cannot write standard output: "), std::string::npos)
+          << r.shown();
+      EXPECT_NE(r.errors.find("error occurs at standard output line "), std::string::npos)
+          << r.shown();
     }
     std::vector<std::string> pipe = {
         "/bin/bash", "-c", "\"$@\" | head -c 10 > /dev/null; exit ${PIPESTATUS[0]}", "bash"};
@@ -407,8 +410,8 @@ TEST(LayoutCsv, StandardOutputFailuresEndTheRun) {
       std::vector<std::string> words = pipe;
       words[2] = disposition + words[2];
       RunResult r = e2e::runCommand(words, dir.path());
-      EXPECT_EQ(r.status, 141) << disposition << r.console;
-      EXPECT_EQ(r.console, "") << disposition;
+      EXPECT_EQ(r.status, 141) << disposition << r.shown();
+      EXPECT_EQ(r.errors, "") << disposition; // quiet: no report, no summary, no note
     }
   }
 }
@@ -425,15 +428,15 @@ TEST(LayoutCsv, AnEarlyEndSaysWhereTheCopyStopped) {
   dir.write("ids.txt", lines);
   dir.write("out.csv", "old\r\n");
   RunResult r = layoutcsv(dir, {"--layout", "(I12)", "ids.txt", "-o", "out.csv"});
-  EXPECT_EQ(r.status, 8) << r.console;
+  EXPECT_EQ(r.status, 8) << r.shown();
   std::string partial;
   for (const std::string& name : e2e::fileNames(dir.path()))
     if (name.starts_with("out.csv.partial-")) partial = name;
-  ASSERT_FALSE(partial.empty()) << r.console;
-  EXPECT_TRUE(r.console.ends_with("layoutcsv: stopped after 11 records of \"ids.txt\" by error "
-                                  "171; the table's 11 rows so far went to \"" +
-                                  partial + "\", and \"out.csv\" was left as it was\r\n"))
-      << r.console;
+  ASSERT_FALSE(partial.empty()) << r.shown();
+  EXPECT_TRUE(r.errors.ends_with("layoutcsv: stopped after 11 records of \"ids.txt\" by error "
+                                 "171; the table's 11 rows so far went to \"" +
+                                 partial + "\", and \"out.csv\" was left as it was\r\n"))
+      << r.shown();
   EXPECT_EQ(dir.read("out.csv"), "old\r\n");
   const std::string rows = dir.read(partial);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 11);
@@ -450,7 +453,7 @@ TEST(LayoutCsv, InputsFromElsewhere) {
     std::vector<std::string> options;
     int status;
     std::string table;
-    std::string console;
+    std::string errors; // where the notes and reports go
   } cases[] = {
       {"bom", "\xEF\xBB\xBF  1  2\n  3  4\n", {}, 0, crlf({"1,2", "3,4"}), ""},
       {"blank lines",
@@ -503,11 +506,12 @@ TEST(LayoutCsv, InputsFromElsewhere) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.insert(arguments.end(), {"in.txt", "-o", "out.csv"});
     RunResult r = layoutcsv(dir, arguments);
-    EXPECT_EQ(r.status, c.status) << r.console;
+    EXPECT_EQ(r.status, c.status) << r.shown();
+    EXPECT_EQ(r.output, "");
     if (c.status == 4) {
-      EXPECT_TRUE(r.console.starts_with(c.console)) << r.console;
+      EXPECT_TRUE(r.errors.starts_with(c.errors)) << r.shown();
     } else {
-      EXPECT_EQ(r.console, c.console);
+      EXPECT_EQ(r.errors, c.errors);
     }
     if (c.status != 2) {
       EXPECT_EQ(dir.read("out.csv"), c.table);
@@ -549,13 +553,13 @@ TEST(LayoutCsv, EmptyCellsForMissingValues) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.insert(arguments.end(), {"in.txt", "-o", "out.csv"});
     RunResult r = layoutcsv(dir, arguments);
-    EXPECT_EQ(r.status, c.status) << r.console;
-    EXPECT_EQ(dir.read("out.csv"), c.table) << r.console;
-    std::istringstream console(r.console);
+    EXPECT_EQ(r.status, c.status) << r.shown();
+    EXPECT_EQ(dir.read("out.csv"), c.table) << r.shown();
+    std::istringstream console(r.errors);
     int reports = 0;
     for (std::string line; std::getline(console, line);)
       if (line.starts_with("zrk")) ++reports;
-    EXPECT_EQ(reports, c.reports) << r.console;
+    EXPECT_EQ(reports, c.reports) << r.shown();
   }
 }
 
@@ -569,16 +573,16 @@ TEST(LayoutCsv, WideNumbers) {
                       "9999999999999999.9 99999999999999999999\n");
   RunResult wide = layoutcsv(dir, {"--layout", "(F18.6, I20)", "--reals", "64", "--integers", "64",
                                    "in.txt", "-o", "wide.csv"});
-  EXPECT_EQ(wide.status, 8) << wide.console;
+  EXPECT_EQ(wide.status, 8) << wide.shown();
   EXPECT_EQ(dir.read("wide.csv"), crlf({"360.24294,1234567890123456789",
                                         "1234567890.12345,-9223372036854775808", "1e+16,"}));
-  EXPECT_TRUE(wide.console.starts_with(
+  EXPECT_TRUE(wide.errors.starts_with(
       "zrk0171i-e Integer*1, integer*2 or integer*4 number (9999999999999999999)is out of "
       "range (unit=10).\r\nerror occurs at in.txt line 3\r\n"))
-      << wide.console;
+      << wide.shown();
   RunResult narrow =
       layoutcsv(dir, {"--layout", "(F18.6, I20)", "--records", "1", "in.txt", "-o", "narrow.csv"});
-  EXPECT_EQ(narrow.status, 8) << narrow.console;
+  EXPECT_EQ(narrow.status, 8) << narrow.shown();
   EXPECT_EQ(dir.read("narrow.csv"), crlf({"360.24295,"}));
 }
 
@@ -616,13 +620,13 @@ TEST(LayoutCsv, ThreadsWriteWhatOneThreadWrites) {
           std::filesystem::remove(dir.path() / name);
         }
       // The partial file's random name differs from run to run.
-      std::string console = r.console;
+      std::string console = r.errors;
       const std::size_t partial = console.find(".partial-");
       if (partial != std::string::npos) console.erase(partial, 17);
       const std::string outcome = std::to_string(r.status) + "\n" + console + "\n" + table;
       if (first.empty()) {
         first = outcome;
-        EXPECT_EQ(r.status, 8) << r.console;
+        EXPECT_EQ(r.status, 8) << r.shown();
         EXPECT_NE(console.find("\"in.txt\" line 17001 holds a tab"), std::string::npos);
         EXPECT_EQ(std::count(table.begin(), table.end(), '\n'),
                   outOfRange < 10 ? records : 9 * 3500 + 3);

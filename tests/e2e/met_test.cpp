@@ -40,11 +40,11 @@ const std::string metExe = MET_EXE;
 std::string at(const std::string& statement) {
   return "error occurs at met.cpp line " + std::to_string(e2e::sourceLine("met", statement));
 }
-const std::string atCountRead = at("TextUnit::console().readFree({m.fileCount});");
+const std::string atCountRead = at("TextUnit::console().readFree(m.fileCount);");
 const std::string atRefusal = at("recio::reportRefusal(");
 const std::string atInputOpen = at("TextUnit::open(k + 1, m.names[k].view(), \"old\");");
 const std::string atOutputOpen = at("TextUnit output = TextUnit::open(outputUnit,");
-const std::string atNameRead = at("TextUnit::console().readFree({m.names[k]});");
+const std::string atNameRead = at("TextUnit::console().readFree(m.names[k]);");
 const std::string atHeaderRead = at("TextUnit::unit(k + 1).readFormatted(headerText,");
 const std::string atOtherFileRead = at("      TextUnit::unit(k + 1).readFormatted(");
 
@@ -210,7 +210,7 @@ TEST(MetMerge, JoinsOneToFiveFilesSideBySide) {
       writePrn(dir, p);
     int count = static_cast<int>(c.files.size());
     e2e::RunResult r = runProgram(metExe, dir.path(), answers(count, c.files));
-    EXPECT_EQ(r.console, dialogue(count) + endPrompt);
+    EXPECT_EQ(r.output, dialogue(count) + endPrompt);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("temp.met"), expectedMerge(c.files));
     EXPECT_EQ(filesIn(dir), namesOf(c.files, {"temp.met"}));
@@ -237,7 +237,7 @@ TEST(MetMerge, AnswersAreTakenOneLineEach) {
     for (const Prn& p : present)
       writePrn(dir, p);
     e2e::RunResult r = runProgram(metExe, dir.path(), c.typed);
-    EXPECT_EQ(r.console, dialogue(2) + endPrompt);
+    EXPECT_EQ(r.output, dialogue(2) + endPrompt);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("temp.met"), expectedMerge(c.merged));
   }
@@ -273,9 +273,9 @@ TEST(MetFailure, CountOutsideOneToFiveIsRefusedBeforeAnythingIsOpened) {
     ScratchDir dir("met-count");
     writePrn(dir, prn(1));
     e2e::RunResult r = runProgram(metExe, dir.path(), c.typed + "\nmet1.prn\n");
-    EXPECT_EQ(r.console, countDialogue() + c.console +
-                             crlf({"error summary", "error number  error level  error count"}) +
-                             c.summary + endPrompt);
+    EXPECT_EQ(r.output, countDialogue() + c.console +
+                            crlf({"error summary", "error number  error level  error count"}) +
+                            c.summary + endPrompt);
     EXPECT_EQ(r.status, 8);
     // No name asked, nothing opened: neither "temp.met" nor "dflt.1".
     EXPECT_EQ(filesIn(dir), std::set<std::string>{"met1.prn"});
@@ -298,7 +298,7 @@ TEST(MetFailure, MissingInputFileEndsTheRunAtItsHeader) {
     e2e::RunResult r = runProgram(metExe, dir.path(), "2\nmet1.prn\nmet2.prn\n");
     const std::string unit = "(unit=" + std::to_string(c.missing) + ").";
     EXPECT_EQ(
-        r.console,
+        r.output,
         dialogue(2) +
             crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does "
                   "not match the file status " +
@@ -322,7 +322,7 @@ TEST(MetFailure, StandardInputEndingAfterTheCountEndsTheRunBeforeAnyFile) {
   ScratchDir dir("met-answers-end");
   writePrn(dir, prn(1));
   e2e::RunResult r = runProgram(metExe, dir.path(), "2\n");
-  EXPECT_EQ(r.console,
+  EXPECT_EQ(r.output,
             dialogue(1) +
                 crlf({"zrk0021i-s An endfile record was detected in a READ statement (unit=5).",
                       atNameRead, "error summary", "error number  error level  error count",
@@ -338,7 +338,7 @@ TEST(MetFailure, ExistingTempMetIsKeptAndTheOutputGoesToDflt20) {
     writePrn(dir, p);
   dir.write("temp.met", "an earlier merge\r\n");
   e2e::RunResult r = runProgram(metExe, dir.path(), answers(2, files));
-  EXPECT_EQ(r.console,
+  EXPECT_EQ(r.output,
             dialogue(2) +
                 crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "
                       "match the file status (unit=20).",
@@ -359,7 +359,7 @@ TEST(MetFailure, ShortSecondFileEndsTheRunAfterItsLastLine) {
   for (const Prn& p : files)
     writePrn(dir, p);
   e2e::RunResult r = runProgram(metExe, dir.path(), answers(2, files));
-  EXPECT_EQ(r.console,
+  EXPECT_EQ(r.output,
             dialogue(2) +
                 crlf({"zrk0021i-s An endfile record was detected in a READ statement (unit=2).",
                       withUnit(atOtherFileRead, 2, "met2.prn"), "error summary",

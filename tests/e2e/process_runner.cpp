@@ -80,36 +80,33 @@ RunResult runOnce(const std::vector<std::string>& commandWords, const std::files
   for (std::string& word : command)
     argv.push_back(word.data());
   argv.push_back(nullptr);
-  int inPipe[2], outPipe[2];
-  if (pipe(inPipe) != 0 || pipe(outPipe) != 0) throw std::runtime_error("pipe");
+  int inPipe[2], outPipe[2], errPipe[2];
+  if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0)
+    throw std::runtime_error("pipe");
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
     alarm(600); // a program that hangs is ended rather than the test suite
-    if (mode == Stdin::text) {
+    if (mode == Stdin::text)
       dup2(inPipe[0], 0);
-      dup2(outPipe[1], 1);
-      dup2(outPipe[1], 2);
-    } else {
+    else
       close(0);
-      if (mode == Stdin::noStreams) {
-        close(1);
-        close(2);
-      } else {
-        dup2(outPipe[1], 1);
-        dup2(outPipe[1], 2);
-      }
+    if (mode == Stdin::noStreams) {
+      close(1);
+      close(2);
+    } else {
+      dup2(outPipe[1], 1);
+      dup2(errPipe[1], 2);
     }
-    close(inPipe[0]);
-    close(inPipe[1]);
-    close(outPipe[0]);
-    close(outPipe[1]);
+    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+      close(fd);
     execv(argv[0], argv.data());
     _exit(127);
   }
   close(inPipe[0]);
   close(outPipe[1]);
+  close(errPipe[1]);
   std::thread feeder([fd = inPipe[1], &input, mode] {
     if (mode == Stdin::text) {
       std::size_t done = 0;
@@ -121,25 +118,32 @@ RunResult runOnce(const std::vector<std::string>& commandWords, const std::files
     }
     close(fd);
   });
-  // The console until the program has ended and its output is drained: not
-  // until the end of the pipe, which a process the program started (wine's
+  // Both streams until the program has ended and they are drained: not
+  // until the end of the pipes, which a process the program started (wine's
   // services) may hold open long after.
   RunResult result;
   char buf[65536];
   int status = 0;
   bool ended = false;
+  pollfd streams[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* into[2] = {&result.output, &result.errors};
   for (;;) {
-    pollfd ready{outPipe[0], POLLIN, 0};
-    if (poll(&ready, 1, ended ? 0 : 50) > 0) {
-      ssize_t n = read(outPipe[0], buf, sizeof buf);
-      if (n <= 0) break;
-      result.console.append(buf, static_cast<std::size_t>(n));
-      continue;
+    if (poll(streams, 2, ended ? 0 : 50) > 0) {
+      for (int k = 0; k < 2; ++k) {
+        if (streams[k].fd < 0 || streams[k].revents == 0) continue;
+        ssize_t n = read(streams[k].fd, buf, sizeof buf);
+        if (n <= 0)
+          streams[k].fd = -1; // that stream has ended: poll ignores it from now on
+        else
+          into[k]->append(buf, static_cast<std::size_t>(n));
+      }
+      if (streams[0].fd >= 0 || streams[1].fd >= 0) continue;
     }
-    if (ended) break; // nothing more is waiting
+    if (ended || (streams[0].fd < 0 && streams[1].fd < 0)) break; // nothing more is waiting
     ended = waitpid(pid, &status, WNOHANG) == pid;
   }
   close(outPipe[0]);
+  close(errPipe[0]);
   feeder.join();
   if (!ended) waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -151,12 +155,13 @@ RunResult runOnce(const std::vector<std::string>& commandWords, const std::files
 // status that none of the programs ever gives (1) with nothing written.
 // The programs end with 0, 2, 4, 8, 12 or 16.
 std::string wineFailure(const RunResult& r) {
-  if (r.status == 125 || r.console.find("wine-run: wine failed") != std::string::npos)
+  const std::string both = r.output + r.errors;
+  if (r.status == 125 || both.find("wine-run: wine failed") != std::string::npos)
     return "the launcher could not start the wine session";
-  if (r.console.find("wine client error") != std::string::npos ||
-      r.console.find("wine: ") != std::string::npos)
+  if (both.find("wine client error") != std::string::npos ||
+      both.find("wine: ") != std::string::npos)
     return "wine itself reported an error";
-  if (r.status == 1 && r.console.empty()) return "wine ended with status 1 and no output";
+  if (r.status == 1 && both.empty()) return "wine ended with status 1 and no output";
   return "";
 }
 
@@ -179,7 +184,7 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& di
   std::string failure = wineFailure(result);
   if (failure.empty()) return result;
   const std::string what = command[1] + " in " + dir.string() + ": " + failure + " (status " +
-                           std::to_string(result.status) + ", console: \"" + result.console + "\")";
+                           std::to_string(result.status) + ", " + result.shown() + ")";
   std::fprintf(stderr, "[wine] %s; retried once\n", what.c_str());
   {
     // One line a retry: make test counts the lines.
@@ -197,16 +202,16 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& di
   failure = wineFailure(result);
   if (!failure.empty())
     ADD_FAILURE() << "wine failed twice running " << command[1] << ": " << failure << " (status "
-                  << result.status << ", console: \"" << result.console << "\")";
+                  << result.status << ", " << result.shown() << ")";
   return result;
 }
 
 std::string systemWords(const std::string& failure) {
   ScratchDir dir("system-words");
   RunResult r = runProgram(RECIO_DRIVER, dir.path(), "", Stdin::text, {"syswords", failure});
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   // The driver writes them as a free-form line: a blank first, CR LF last.
-  std::string words = r.console;
+  std::string words = r.output;
   if (words.size() >= 3 && words.front() == ' ' && words.ends_with("\r\n"))
     words = words.substr(1, words.size() - 3);
   EXPECT_FALSE(words.empty()) << failure;

@@ -1,5 +1,6 @@
 // Runs a built program as a real process in a scratch directory, with given
-// standard input, and captures its console output and exit status.
+// standard input, and captures its standard output, its standard error and
+// its exit status, each apart.
 #pragma once
 
 #include <filesystem>
@@ -9,9 +10,15 @@
 namespace e2e {
 
 struct RunResult {
-  int status = -1;     // exit status, or -1 when the program did not exit normally (a
-                       // program still running after ten minutes is ended)
-  std::string console; // everything written to standard output and standard error
+  int status = -1;    // exit status, or -1 when the program did not exit normally (a
+                      // program still running after ten minutes is ended)
+  std::string output; // what the program wrote to standard output
+  std::string errors; // what it wrote to standard error
+  // Both, for the message of a failed expectation (never to compare: a test
+  // says on which stream a text stands).
+  std::string shown() const {
+    return "[standard output]\n" + output + "[standard error]\n" + errors;
+  }
 };
 
 // What the program's standard streams are: `input` on a pipe with output

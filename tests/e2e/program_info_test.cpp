@@ -25,11 +25,11 @@ TEST(ProgramInfo, HelpAndVersionTouchNoFile) {
     for (const char* arg : {"--help", "--version"}) {
       auto r = runProgram(p.path, dir.path(), "", e2e::Stdin::text, {arg});
       EXPECT_EQ(r.status, 0) << p.name << " " << arg;
-      EXPECT_EQ(r.console.rfind(std::string(p.name) + " ", 0), 0u) << r.console;
+      EXPECT_EQ(r.output.rfind(std::string(p.name) + " ", 0), 0u) << r.shown();
       if (std::string(arg) == "--help")
-        EXPECT_NE(r.console.find(p.mentions), std::string::npos) << r.console;
+        EXPECT_NE(r.output.find(p.mentions), std::string::npos) << r.shown();
       else
-        EXPECT_EQ(r.console.find('\n'), r.console.size() - 1) << r.console;
+        EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << r.shown();
       int files = 0;
       for (auto& e : std::filesystem::directory_iterator(dir.path()))
         files += e.exists();
@@ -60,9 +60,9 @@ TEST(ProgramInfo, AnyOtherArgumentIsIgnored) {
     const std::string answers = plain.read("met_answers.txt");
     auto expected = runProgram(p.path, plain.path(), answers);
     auto r = runProgram(p.path, given.path(), answers, e2e::Stdin::text, {"--frobnicate"});
-    EXPECT_EQ(expected.status, 0) << p.name << "\n" << expected.console;
+    EXPECT_EQ(expected.status, 0) << p.name << "\n" << expected.shown();
     EXPECT_EQ(r.status, expected.status) << p.name;
-    EXPECT_EQ(r.console, expected.console) << p.name;
+    EXPECT_EQ(r.output, expected.output) << p.name;
     EXPECT_EQ(given.read(p.output), plain.read(p.output)) << p.name;
     EXPECT_FALSE(given.read(p.output).empty()) << p.name;
   }

@@ -242,8 +242,8 @@ TEST(QualcsvRun, CopiesEveryStepAndReachIntoBothTables) {
 
   EXPECT_EQ(run.status, 0);
   // CLAD, POT and MIL peak at reach 3 of step 999.
-  EXPECT_EQ(run.console, openingLines + dots(seasonDays) + " \r\n" +
-                             maximumLines("     404.0", "     454.0", "     504.0"));
+  EXPECT_EQ(run.output, openingLines + dots(seasonDays) + " \r\n" +
+                            maximumLines("     404.0", "     454.0", "     504.0"));
   std::string quality = dir.read("ABCD_07w.csv");
   std::string biology = dir.read("ABCD_07b.csv");
   EXPECT_TRUE(sameText(quality, expectedTable(m, qualityHeader, qualityColumns, stepCount)));
@@ -275,8 +275,8 @@ TEST(QualcsvRun, ReadsTheLineAfterEachVariableRecordAtExactlyHundredReaches) {
   e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console, openingLines + dots(seasonDays) + " \r\n" +
-                             maximumLines("     501.0", "     551.0", "     601.0"));
+  EXPECT_EQ(run.output, openingLines + dots(seasonDays) + " \r\n" +
+                            maximumLines("     501.0", "     551.0", "     601.0"));
   EXPECT_TRUE(sameText(dir.read("ABCD_07w.csv"),
                        expectedTable(m, qualityHeader, qualityColumns, stepCount)));
   EXPECT_TRUE(sameText(dir.read("ABCD_07b.csv"),
@@ -293,9 +293,8 @@ TEST(QualcsvRun, AsksForABlankRunInputNameOnTheConsole) {
   e2e::RunResult run = runQualcsv(dir, "runinput.txt\n");
 
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console, openingLines + "Please enter file name\r\n UNIT 5:\r\n" +
-                             dots(seasonDays) + " \r\n" +
-                             maximumLines("     402.0", "     452.0", "     502.0"));
+  EXPECT_EQ(run.output, openingLines + "Please enter file name\r\n UNIT 5:\r\n" + dots(seasonDays) +
+                            " \r\n" + maximumLines("     402.0", "     452.0", "     502.0"));
   EXPECT_TRUE(sameText(dir.read("ABCD_07w.csv"),
                        expectedTable(m, qualityHeader, qualityColumns, stepCount)));
 }
@@ -340,7 +339,7 @@ TEST(QualcsvMaxima, StrictlyGreaterValuesOfCladPotAndMilOnly) {
     e2e::RunResult run = runQualcsv(dir);
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, openingLines + dots(seasonDays) + " \r\n" + c.expected);
+    EXPECT_EQ(run.output, openingLines + dots(seasonDays) + " \r\n" + c.expected);
   }
 }
 
@@ -361,8 +360,8 @@ TEST(QualcsvReachCount, ZeroOrLessReadsEveryBlockAndWritesNoRows) {
     e2e::RunResult run = runQualcsv(dir);
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, openingLines + dots(seasonDays) + " \r\n" +
-                               maximumLines("       0.0", "       0.0", "       0.0"));
+    EXPECT_EQ(run.output, openingLines + dots(seasonDays) + " \r\n" +
+                              maximumLines("       0.0", "       0.0", "       0.0"));
     EXPECT_EQ(dir.read("ABCD_07w.csv"), qualityHeader + "\r\n");
     EXPECT_EQ(dir.read("ABCD_07b.csv"), biologyHeader + "\r\n");
   }
@@ -378,7 +377,7 @@ TEST(QualcsvReachCount, ZeroStillNeedsEveryStepBlock) {
   e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 12);
-  EXPECT_EQ(run.console,
+  EXPECT_EQ(run.output,
             openingLines + dots(seasonDays) + "\r\n" + endOfFile(25, "readStepBlock(oxygenBlocks"));
 }
 
@@ -392,7 +391,7 @@ TEST(QualcsvReachCount, AboveHundredIsRefusedBeforeAnyStep) {
   e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 8);
-  EXPECT_EQ(run.console,
+  EXPECT_EQ(run.output,
             openingLines +
                 report("zrk0200i-e The reach count of the run input file (101) is above the "
                        "limit of 100 reaches.",
@@ -419,7 +418,7 @@ TEST(QualcsvFailures, MissingModelBlockFileComesIntoBeingEmptyAndEndsTheRun) {
     e2e::RunResult run = runQualcsv(dir);
 
     EXPECT_EQ(run.status, 12);
-    EXPECT_EQ(run.console,
+    EXPECT_EQ(run.output,
               openingLines + ".\r\n" +
                   endOfFile(std::atoi(blockFiles[missing].extension), stepRead[missing]));
     EXPECT_TRUE(dir.exists(name));
@@ -438,7 +437,7 @@ TEST(QualcsvFailures, MissingRunInputFileEndsAfterTheHeaderLines) {
   e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 12);
-  EXPECT_EQ(run.console, openingLines + endOfFile(5, "readRunCounts("));
+  EXPECT_EQ(run.output, openingLines + endOfFile(5, "readRunCounts("));
   EXPECT_TRUE(dir.exists("runinput.txt"));
   EXPECT_EQ(dir.read("ABCD_07w.csv"), qualityHeader + "\r\n");
   EXPECT_EQ(dir.read("ABCD_07b.csv"), biologyHeader + "\r\n");
@@ -460,7 +459,7 @@ TEST(QualcsvFailures, TruncatedModelBlockFileKeepsTheRowsWritten) {
   e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 12);
-  EXPECT_EQ(run.console,
+  EXPECT_EQ(run.output,
             openingLines + dots(59) + "\r\n" + endOfFile(54, "readStepBlock(planktonBlocks"));
   EXPECT_TRUE(
       sameText(dir.read("ABCD_07w.csv"), expectedTable(m, qualityHeader, qualityColumns, 699)));
@@ -507,7 +506,7 @@ TEST(QualcsvFields, BlankShortAndInvalidFieldsOfTheFirstStep) {
   e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 4);
-  EXPECT_EQ(run.console,
+  EXPECT_EQ(run.output,
             openingLines + ".\r\n" +
                 report("zrk0173i-w Invalid decimal character a was detected (unit=50).",
                        "readStepBlock(waterBlocks", true, "RUN07.50") +

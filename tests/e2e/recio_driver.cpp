@@ -17,6 +17,9 @@
 //   global U TEXT            (a global object whose destructor writes TEXT to U)
 //   threadline U TEXT        (the line TEXT written to U by another thread through
 //                            the unit's LineWriter; a refused write then raised)
+//   threadwrite U TEXT       (the same, a refused write left to the library)
+//   note TEXT                (TEXT, the status and the error that ended the run as
+//                            the run's end note)
 //   cycle FIRST COUNT NAME   (units FIRST.. opened on NAME and closed, one at a time)
 //   hold FIRST COUNT         (units FIRST.. opened on files uFIRST.. and left open)
 //   syswords FAILURE         (the system's words for a failure, on the console:
@@ -35,6 +38,7 @@
 #include <windows.h>
 #endif
 
+#include "recio/command_line.h"
 #include "recio/error_report.h"
 #include "recio/record_format.h"
 #include "recio/text_unit.h"
@@ -50,8 +54,13 @@ int unitOf(const char* s) {
 // A line written to a unit late: by an atexit handler, by a global's
 // destructor.
 void writeLine(int unit, const std::string& text) {
-  TextUnit::unit(unit).writeFormatted(RecordFormat("(A)"), {WriteItem::text(text)});
+  TextUnit::unit(unit).writeFormatted(RecordFormat("(A)"), WriteItem::text(text));
 }
+std::string endNote;
+std::string noteWithStatus(int status, int endedBy) {
+  return endNote + " " + std::to_string(status) + " " + std::to_string(endedBy);
+}
+
 int atExitUnit = 0;
 std::string atExitText;
 void writeAtExit() {
@@ -107,6 +116,15 @@ int main(int argc, char** argv) {
       std::thread([&] { writer.write(line); }).join();
       writer.raiseFailure();
       i += 2;
+    } else if (op == "threadwrite") {
+      LineWriter writer = TextUnit::unit(unitOf(arg(1))).lineWriter();
+      const std::string line = std::string(arg(2)) + "\r\n";
+      std::thread([&] { writer.write(line); }).join();
+      i += 2;
+    } else if (op == "note") {
+      endNote = arg(1);
+      setRunEndNote(noteWithStatus);
+      i += 1;
     } else if (op == "open") {
       TextUnit::open(unitOf(arg(1)), arg(2), arg(3));
       i += 3;
@@ -122,15 +140,15 @@ int main(int argc, char** argv) {
       TextUnit u = TextUnit::unit(unitOf(arg(1)));
       if (op == "readint") {
         ints.assign(n, 0);
-        u.readFormatted(f, {std::span<std::int32_t>(ints)});
+        u.readFormatted(f, std::span<std::int32_t>(ints));
       } else if (op == "readreal") {
         reals.assign(n, 0.0f);
-        u.readFormatted(f, {std::span<float>(reals)});
+        u.readFormatted(f, std::span<float>(reals));
       } else {
         textLength = std::strtoul(arg(4), nullptr, 10);
         textCount = n;
         texts.assign(n * textLength, '?');
-        u.readFormatted(f, {ReadItem::texts(texts.data(), n, textLength)});
+        u.readFormatted(f, ReadItem::texts(texts.data(), n, textLength));
         i += 1;
       }
       i += 3;
@@ -138,41 +156,41 @@ int main(int argc, char** argv) {
       RecordFormat f(arg(2));
       TextUnit u = TextUnit::unit(unitOf(arg(1)));
       if (op == "writeint")
-        u.writeFormatted(f, {std::span<const std::int32_t>(ints)});
+        u.writeFormatted(f, std::span<const std::int32_t>(ints));
       else if (op == "writereal")
-        u.writeFormatted(f, {std::span<const float>(reals)});
+        u.writeFormatted(f, std::span<const float>(reals));
       else
-        u.writeFormatted(f, {WriteItem::texts(texts.data(), textCount, textLength)},
-                         op == "writetext" ? Advance::yes : Advance::no);
+        u.writeFormatted({f, op == "writetext" ? Advance::yes : Advance::no},
+                         WriteItem::texts(texts.data(), textCount, textLength));
       i += 2;
     } else if (op == "freeint") {
       std::int32_t v = -1;
-      TextUnit::unit(unitOf(arg(1))).readFree({v});
+      TextUnit::unit(unitOf(arg(1))).readFree(v);
       std::string s = "value " + std::to_string(v);
-      TextUnit::console().writeFree({WriteItem::text(s)});
+      TextUnit::console().writeFree(WriteItem::text(s));
       i += 1;
     } else if (op == "freetext") {
       std::size_t len = std::strtoul(arg(2), nullptr, 10);
       std::string t(len, '?');
-      TextUnit::unit(unitOf(arg(1))).readFree({ReadItem::text(t.data(), len)});
+      TextUnit::unit(unitOf(arg(1))).readFree(ReadItem::text(t.data(), len));
       std::string s = "[" + t + "]";
-      TextUnit::console().writeFree({WriteItem::text(s)});
+      TextUnit::console().writeFree(WriteItem::text(s));
       i += 2;
     } else if (op == "say") {
       std::string s = arg(1);
-      TextUnit::console().writeFree({WriteItem::text(s)});
+      TextUnit::console().writeFree(WriteItem::text(s));
       i += 1;
     } else if (op == "empty") {
-      TextUnit::unit(unitOf(arg(1))).writeFree({});
+      TextUnit::unit(unitOf(arg(1))).writeFree();
       i += 1;
     } else if (op == "dot") {
-      TextUnit::console().writeFormatted(dot, {});
+      TextUnit::console().writeFormatted(dot);
     } else if (op == "refuse") {
       reportRefusal(arg(1));
       i += 1;
     } else if (op == "syswords") {
       std::string s = platform::errorText(errorNumber(arg(1)));
-      TextUnit::console().writeFree({WriteItem::text(s)});
+      TextUnit::console().writeFree(WriteItem::text(s));
       i += 1;
     } else if (op == "return") {
       return 0;

@@ -42,10 +42,10 @@ TEST(RecioUnits, MissingOldFileThenReadLeavesEmptyDefaultFile) {
   EXPECT_EQ(r.status, 12);
   // Each place line names the file of its unit: the one being opened, then
   // the default file it fell back to.
-  EXPECT_NE(r.console.find(" (unit 10 is Filename.dat)\r\n"), std::string::npos) << r.console;
-  EXPECT_NE(r.console.find(" (unit 10 is dflt.10)\r\n"), std::string::npos) << r.console;
+  EXPECT_NE(r.output.find(" (unit 10 is Filename.dat)\r\n"), std::string::npos) << r.shown();
+  EXPECT_NE(r.output.find(" (unit 10 is dflt.10)\r\n"), std::string::npos) << r.shown();
   EXPECT_EQ(
-      withoutPlaces(r.console),
+      withoutPlaces(r.output),
       crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "
             "match the file status (unit=10).",
             "@", continuing,
@@ -55,7 +55,7 @@ TEST(RecioUnits, MissingOldFileThenReadLeavesEmptyDefaultFile) {
               2));
   EXPECT_TRUE(dir.exists("dflt.10"));
   EXPECT_EQ(dir.read("dflt.10"), "");
-  EXPECT_NE(r.console.find("error occurs at recio_driver.cpp line "), std::string::npos);
+  EXPECT_NE(r.output.find("error occurs at recio_driver.cpp line "), std::string::npos);
 }
 
 TEST(RecioUnits, StatusInAnyCaseAndTrailingBlanksInNames) {
@@ -65,7 +65,7 @@ TEST(RecioUnits, StatusInAnyCaseAndTrailingBlanksInNames) {
     auto r = drive(dir, {"open", "11", "ecol97c.csv   ", status, "readtext", "11", "(A3)", "1", "3",
                          "writetext", "6", "(A3)"});
     EXPECT_EQ(r.status, 0) << status;
-    EXPECT_EQ(r.console, "abc\r\n") << status;
+    EXPECT_EQ(r.output, "abc\r\n") << status;
   }
   EXPECT_FALSE(dir.exists("ecol97c.csv   "));
 }
@@ -77,8 +77,8 @@ TEST(RecioUnits, BlankNameIsAskedForUntilAnswered) {
       dir, {"open", "10", "    ", "old", "readint", "10", "(I3)", "1", "writeint", "6", "(I4)"},
       "\n   \nanswer.txt\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, crlf({"Please enter file name", " UNIT 10:", "Please enter file name",
-                             " UNIT 10:", "Please enter file name", " UNIT 10:", "  42"}));
+  EXPECT_EQ(r.output, crlf({"Please enter file name", " UNIT 10:", "Please enter file name",
+                            " UNIT 10:", "Please enter file name", " UNIT 10:", "  42"}));
 }
 
 TEST(RecioUnits, NewOnExistingFileWritesToDefaultFileAndKeepsTheFile) {
@@ -91,7 +91,7 @@ TEST(RecioUnits, NewOnExistingFileWritesToDefaultFileAndKeepsTheFile) {
   EXPECT_EQ(r.status, 8);
   EXPECT_EQ(dir.read("temp.met"), "old contents\r\n");
   EXPECT_EQ(dir.read("dflt.20"), "hello\r\n");
-  EXPECT_EQ(withoutPlaces(r.console),
+  EXPECT_EQ(withoutPlaces(r.output),
             crlf({"zrk0105i-e The value of the STATUS specifier in an OPEN statement does not "
                   "match the file status (unit=20).",
                   "@", continuing}) +
@@ -120,7 +120,7 @@ TEST(RecioUnits, LineEndsOnInput) {
   auto r = drive(dir, {"open", "1", "in.txt", "old", "readint", "1", "(I3/I3/I3)", "3", "writeint",
                        "6", "(3I2)"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, " 1 2 3\r\n");
+  EXPECT_EQ(r.output, " 1 2 3\r\n");
 }
 
 TEST(RecioUnits, WarningsArePrintedFiveTimesAndCountedAll) {
@@ -135,7 +135,7 @@ TEST(RecioUnits, WarningsArePrintedFiveTimesAndCountedAll) {
         crlf({std::string("zrk0173i-w Invalid decimal character ") + c + " was detected (unit=1).",
               "@", continuing});
   expected += crlf({"           12"}) + summary({"        0173            w            6"}, 6);
-  EXPECT_EQ(withoutPlaces(r.console), expected);
+  EXPECT_EQ(withoutPlaces(r.output), expected);
 }
 
 // Only Inf and NaN name those values: "Infinity" is eight bad characters,
@@ -153,7 +153,7 @@ TEST(RecioUnits, InfinityIsBadCharacters) {
               "@", continuing});
   expected += crlf({"     0.000Inf       -NaN      "}) +
               summary({"        0173            w            8"}, 8);
-  EXPECT_EQ(withoutPlaces(r.console), expected);
+  EXPECT_EQ(withoutPlaces(r.output), expected);
 }
 
 TEST(RecioUnits, TenthErrorOfOneNumberEndsTheRun) {
@@ -171,7 +171,7 @@ TEST(RecioUnits, TenthErrorOfOneNumberEndsTheRun) {
   }
   auto r = drive(dir, ops);
   EXPECT_EQ(r.status, 8);
-  std::string c = withoutPlaces(r.console);
+  std::string c = withoutPlaces(r.output);
   std::size_t reads = 0;
   for (std::size_t p = 0; (p = c.find(" read\r\n", p)) != std::string::npos; ++p)
     ++reads;
@@ -206,7 +206,7 @@ TEST(RecioUnits, OutOfRangeIsReportedByTheKindOfNumber) {
     auto r = drive(dir, {"open", "1", "in.txt", "old", c.op, "1", c.layout, "1"});
     EXPECT_EQ(r.status, 8);
     EXPECT_EQ(
-        withoutPlaces(r.console),
+        withoutPlaces(r.output),
         crlf({c.report, "@", continuing}) +
             summary({std::string("        0") + (c.op == std::string("readint") ? "171" : "176") +
                      "            e            1"},
@@ -218,11 +218,11 @@ TEST(RecioUnits, DotsAndEmptyWrites) {
   ScratchDir dir("units-dots");
   auto r = drive(dir, {"dot", "dot", "dot", "empty", "6", "say", "next", "dot", "dot"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, "... \r\n next\r\n..");
+  EXPECT_EQ(r.output, "... \r\n next\r\n..");
   // A report after the dots starts a line of its own.
   auto e = drive(dir, {"dot", "dot", "open", "3", "missing", "old"});
   EXPECT_EQ(e.status, 8);
-  EXPECT_EQ(withoutPlaces(e.console).substr(0, 17), "..\r\nzrk0105i-e Th");
+  EXPECT_EQ(withoutPlaces(e.output).substr(0, 17), "..\r\nzrk0105i-e Th");
 }
 
 TEST(RecioUnits, FreeFormReadingFromStandardInput) {
@@ -231,17 +231,17 @@ TEST(RecioUnits, FreeFormReadingFromStandardInput) {
       dir, {"freeint", "5", "freeint", "5", "freeint", "5", "freetext", "5", "12", "freeint", "5"},
       "  7\n7, 8\n\n   \n\t-12 9\ntemp1.prn other\n7x\n");
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(withoutPlaces(r.console),
+  EXPECT_EQ(withoutPlaces(r.output),
             crlf({" value 7", " value 7", " value -12", " [temp1.prn   ]",
                   "zrk0173i-w Invalid decimal character x was detected (unit=5).", "@", continuing,
                   " value 70"}) +
                 summary({"        0173            w            1"}, 1));
   auto end = drive(dir, {"freeint", "5"}, "\n\n");
   EXPECT_EQ(end.status, 12);
-  EXPECT_NE(end.console.find("zrk0021i-s"), std::string::npos);
+  EXPECT_NE(end.output.find("zrk0021i-s"), std::string::npos);
   auto quoted = drive(dir, {"freeint", "5", "freeint", "5"}, "'abc'\n'x'\n");
   EXPECT_EQ(quoted.status, 4);
-  EXPECT_EQ(withoutPlaces(quoted.console),
+  EXPECT_EQ(withoutPlaces(quoted.output),
             crlf({"zrk0182i-w A LIST-DIRECTED input data item for a non-character list item is a "
                   "character constant (unit=5).",
                   "@", continuing, " value -1", " value -1"}) +
@@ -254,22 +254,22 @@ TEST(RecioUnits, SkipConsumesExactlyOneLine) {
   auto r = drive(dir, {"open", "1", "in.txt", "old", "skip", "1", "skip", "1", "skip", "1",
                        "readint", "1", "(I3)", "1", "writeint", "6", "(I2)"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, " 4\r\n");
+  EXPECT_EQ(r.output, " 4\r\n");
 }
 
 TEST(RecioUnits, FreeFormWriteKeepsEveryCharacter) {
   ScratchDir dir("units-freewrite");
   std::string text(84, 'x');
   auto r = drive(dir, {"say", text, "say", "ab_w.csv       "});
-  EXPECT_EQ(r.console, " " + text + "\r\n ab_w.csv       \r\n");
+  EXPECT_EQ(r.output, " " + text + "\r\n ab_w.csv       \r\n");
 }
 
 TEST(RecioUnits, MalformedLayoutIsReportedAndEndsTheRun) {
   ScratchDir dir("units-layout");
   auto r = drive(dir, {"writeint", "6", "(I3,,I4)"});
   EXPECT_EQ(r.status, 16);
-  EXPECT_NE(r.console.find("zrk0158i-u The layout (I3,,I4) at column 5: unknown item is "
-                           "malformed."),
+  EXPECT_NE(r.output.find("zrk0158i-u The layout (I3,,I4) at column 5: unknown item is "
+                          "malformed."),
             std::string::npos);
 }
 
@@ -297,7 +297,7 @@ TEST(RecioUnits, LateWritesReachTheirFile) {
     ScratchDir dir(std::string("units-late-") + end);
     auto r = drive(dir, {"atexit", "30", "from atexit", "open", "30", "out.txt", "unknown",
                          "global", "30", "from a global", "say", "hello", end});
-    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.status, 0) << r.shown();
     EXPECT_EQ(dir.read("out.txt"), "from atexit\r\nfrom a global\r\n");
     EXPECT_EQ(e2e::fileNames(dir.path()), std::vector<std::string>{"out.txt"});
   }
@@ -314,9 +314,9 @@ TEST(RecioUnits, AnEndWithoutStopAfterErrorsGivesTheSummaryAndItsStatus) {
     std::filesystem::create_symlink("/dev/full", dir / "full.txt");
     auto r = drive(dir, {"open", "30", "full.txt", "unknown", "writetext", "30", "(A4)", end});
     EXPECT_EQ(r.status, 12);
-    EXPECT_NE(r.console.find("zrk0091i-s Cannot write full.txt: "), std::string::npos) << r.console;
-    EXPECT_TRUE(r.console.ends_with(summary({"        0091            s            1"}, 1)))
-        << r.console;
+    EXPECT_NE(r.output.find("zrk0091i-s Cannot write full.txt: "), std::string::npos) << r.shown();
+    EXPECT_TRUE(r.output.ends_with(summary({"        0091            s            1"}, 1)))
+        << r.shown();
   }
 }
 
@@ -327,27 +327,85 @@ TEST(RecioUnits, LinesFromAnotherThread) {
   ScratchDir dir("units-thread-lines");
   auto r = drive(dir, {"open", "30", "out.txt", "unknown", "threadline", "30", "one", "say", "x",
                        "threadline", "30", "two", "close", "30"});
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   EXPECT_EQ(dir.read("out.txt"), "one\r\ntwo\r\n");
   if (!std::filesystem::exists("/dev/full")) return;
   std::filesystem::create_symlink("/dev/full", dir / "full.txt");
   r = drive(dir, {"open", "31", "full.txt", "unknown", "threadline", "31", "one", "say", "after"});
   EXPECT_EQ(r.status, 12);
-  EXPECT_NE(r.console.find("zrk0091i-s Cannot write full.txt: "), std::string::npos) << r.console;
-  EXPECT_EQ(r.console.find("after"), std::string::npos) << r.console;
+  EXPECT_NE(r.output.find("zrk0091i-s Cannot write full.txt: "), std::string::npos) << r.shown();
+  EXPECT_EQ(r.output.find("after"), std::string::npos) << r.shown();
+}
+
+// A refused line from another thread that the program never asks about is
+// reported all the same: by the unit's next statement, its close or the end
+// of the run, however the run ends.
+TEST(RecioUnits, ARefusedLineFromAnotherThreadIsNeverLost) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  const std::vector<std::vector<std::string>> followUps = {{"writetext", "31", "(A4)"},
+                                                           {"close", "31"},
+                                                           {"say", "after", "return"},
+                                                           {"say", "after", "exit"},
+                                                           {"say", "after", "stop"}};
+  for (const std::vector<std::string>& then : followUps) {
+    SCOPED_TRACE(then[0] + " " + then.back());
+    ScratchDir dir("units-thread-kept");
+    std::filesystem::create_symlink("/dev/full", dir / "full.txt");
+    std::vector<std::string> ops = {"open",        "31", "full.txt", "unknown",
+                                    "threadwrite", "31", "one"};
+    ops.insert(ops.end(), then.begin(), then.end());
+    auto r = drive(dir, ops);
+    EXPECT_EQ(r.status, 12);
+    EXPECT_EQ(r.errors, "");
+    const std::string said = then[0] == "say" ? " after\r\n" : "";
+    // At exit no statement of the program's is under way: no place to name.
+    const bool atExit = then.back() == "return" || then.back() == "exit";
+    EXPECT_EQ(withoutPlaces(r.output),
+              said + "zrk0091i-s Cannot write full.txt: " + e2e::systemWords("disk-full") +
+                  " (unit=31).\r\n" + (atExit ? "" : "@\r\n") +
+                  summary({"        0091            s            1"}, 1));
+  }
+}
+
+// However a run ends, its end note is its last line, asked with the status
+// it ends with and the error that ended it: at the end at exit too.
+TEST(RecioUnits, TheEndNoteIsTheLastLineOfEveryEnd) {
+  struct Case {
+    std::vector<std::string> ops;
+    int status;
+    std::string note;
+  } cases[] = {
+      {{"say", "x", "stop"}, 0, "the end 0 0"},
+      {{"say", "x", "return"}, 0, "the end 0 0"},
+      {{"say", "x", "exit"}, 0, "the end 0 0"},
+      {{"say", "x", "refuse", "no", "return"}, 8, "the end 8 0"},
+      {{"say", "x", "skip", "3"}, 12, "the end 12 21"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ops.back());
+    ScratchDir dir("units-end-note");
+    std::vector<std::string> ops = {"note", "the end"};
+    ops.insert(ops.end(), c.ops.begin(), c.ops.end());
+    auto r = drive(dir, ops);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.output.starts_with(" x\r\n")) << r.shown();
+    EXPECT_TRUE(
+        r.output.ends_with((c.status != 0 ? "total error count = 1\r\n" : "") + c.note + "\r\n"))
+        << r.shown();
+  }
 }
 
 TEST(RecioUnits, ClosedUnitsGiveTheirPlaceBack) {
   ScratchDir dir("units-places");
   // Hundreds of numbers, one connected at a time.
   auto r = drive(dir, {"cycle", "100", "400", "f.txt", "hold", "1000", "64"});
-  EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_EQ(r.console, "");
+  EXPECT_EQ(r.status, 0) << r.shown();
+  EXPECT_EQ(r.output, "");
   // 65 connected at the same time are too many.
   ScratchDir full("units-full");
   r = drive(full, {"hold", "1000", "65"});
   EXPECT_EQ(r.status, 16);
-  EXPECT_NE(r.console.find("zrk0093i-u Too many units are connected at once (unit=1064)."),
+  EXPECT_NE(r.output.find("zrk0093i-u Too many units are connected at once (unit=1064)."),
             std::string::npos)
-      << r.console;
+      << r.shown();
 }

@@ -79,8 +79,8 @@ void runAndCheck(const ScratchDir& dir, const ProgramRun& program) {
   }
   const std::string input = program.answersOnStdin ? dir.read("met_answers.txt") : "";
   const e2e::RunResult result = runProgram(program.exe, dir.path(), input);
-  EXPECT_EQ(result.status, 0) << result.console;
-  EXPECT_EQ(result.console.find("zrk"), std::string::npos) << result.console;
+  EXPECT_EQ(result.status, 0) << result.shown();
+  EXPECT_EQ(result.output.find("zrk"), std::string::npos) << result.shown();
   for (const Output& out : program.outputs) {
     SCOPED_TRACE(out.name);
     ASSERT_TRUE(dir.exists(out.name));

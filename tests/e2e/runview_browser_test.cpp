@@ -53,7 +53,7 @@ std::string documentOf(const ScratchDir& dir, const std::string& page,
       quotedPath("file://" + dir.path().string() + "/" + page + fragment) + " > " +
       quotedPath(dir / "document.html") + " 2> " + quotedPath(dir / "browser.log");
   const RunResult r = e2e::runProgram("/bin/sh", dir.path(), "", Stdin::text, {"-c", command});
-  EXPECT_EQ(r.status, 0) << r.console << dir.read("browser.log");
+  EXPECT_EQ(r.status, 0) << r.shown() << dir.read("browser.log");
   return dir.read("document.html");
 }
 

@@ -111,8 +111,9 @@ std::string Runview::failure_;
 
 TEST_F(Runview, WritesThePageOfAWholeRun) {
   const RunResult r = runview();
-  EXPECT_EQ(r.status, 0) << r.console;
-  const std::string console = r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
+  EXPECT_EQ(r.errors, "");
+  const std::string console = r.output;
   EXPECT_EQ(console.substr(0, console.find(" Writing")),
             e2e::crlf({" Reading the run's tables:", " DEMO_01_hyd.csv: 4392 rows",
                        " DEMO_01w.csv: 4392 rows", " DEMO_01b.csv: 4392 rows",
@@ -137,9 +138,9 @@ TEST_F(Runview, AMissingTableIsNamedNotAnError) {
   for (const char* name : {"DEMO_01w.csv", "DEMO_01e.csv", "temp.met"})
     std::filesystem::remove(dir_ / name);
   const RunResult r = runview();
-  EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_NE(r.console.find(" DEMO_01w.csv: not found\r\n"), std::string::npos) << r.console;
-  EXPECT_EQ(r.console.find("zrk"), std::string::npos) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
+  EXPECT_NE(r.output.find(" DEMO_01w.csv: not found\r\n"), std::string::npos) << r.shown();
+  EXPECT_EQ(r.errors, "") << r.shown();
   expectInputsKept({page});
   const std::string json = data();
   for (const char* name : {"DEMO_01w.csv", "DEMO_01e.csv", "temp.met"})
@@ -188,27 +189,27 @@ TEST_F(Runview, ATableThatIsNotWhatItsNameSaysIsShownUpToItsLine) {
       std::filesystem::copy(entry.path(), dir.path() / entry.path().filename());
     dir.write(c.file, c.damage(dir.read(c.file)));
     const RunResult r = e2e::runProgram(program, dir.path());
-    EXPECT_EQ(r.status, 8) << r.console;
+    EXPECT_EQ(r.status, 8) << r.shown();
     const std::string text = dir.read(page);
     const std::string mark = "\"file\":\"" + c.file + "\",\"state\":\"faulty\",\"fault\":\"";
     const std::size_t at = text.find(mark);
-    ASSERT_NE(at, std::string::npos) << r.console;
+    ASSERT_NE(at, std::string::npos) << r.shown();
     EXPECT_EQ(text.compare(at + mark.size(), c.fault.size(), c.fault), 0) << text.substr(at, 300);
     if (c.line > 0) {
       EXPECT_NE(text.find("\"line\":" + std::to_string(c.line), at), std::string::npos);
-      EXPECT_NE(r.console.find(" " + c.file + ": could not be read from line " +
-                               std::to_string(c.line) + "\r\n"),
+      EXPECT_NE(r.output.find(" " + c.file + ": could not be read from line " +
+                              std::to_string(c.line) + "\r\n"),
                 std::string::npos)
-          << r.console;
-      EXPECT_NE(r.console.find("\r\nerror occurs at " + c.file + " line " + std::to_string(c.line) +
-                               "\r\n"),
-                std::string::npos)
-          << r.console;
+          << r.shown();
+      EXPECT_NE(
+          r.errors.find("error occurs at " + c.file + " line " + std::to_string(c.line) + "\r\n"),
+          std::string::npos)
+          << r.shown();
     }
-    EXPECT_NE(r.console.find("zrk0200i-e " + c.file + ": "), std::string::npos) << r.console;
-    EXPECT_NE(r.console.find(e2e::errorSummary({"        0200            e            1"}, 1)),
+    EXPECT_NE(r.errors.find("zrk0200i-e " + c.file + ": "), std::string::npos) << r.shown();
+    EXPECT_NE(r.errors.find(e2e::errorSummary({"        0200            e            1"}, 1)),
               std::string::npos)
-        << r.console;
+        << r.shown();
     // The other tables are read all the same.
     EXPECT_NE(text.find("\"state\":\"read\""), std::string::npos);
   }
@@ -218,10 +219,10 @@ TEST_F(Runview, AFolderAtATablesNameCannotBeRead) {
   std::filesystem::remove(dir_ / "DEMO_01b.csv");
   std::filesystem::create_directory(dir_ / "DEMO_01b.csv");
   const RunResult r = runview();
-  EXPECT_EQ(r.status, 8) << r.console;
-  EXPECT_NE(r.console.find("zrk0200i-e DEMO_01b.csv: a folder stands at its name\r\n"),
+  EXPECT_EQ(r.status, 8) << r.shown();
+  EXPECT_NE(r.errors.find("zrk0200i-e DEMO_01b.csv: a folder stands at its name\r\n"),
             std::string::npos)
-      << r.console;
+      << r.shown();
   expectInputsKept({page});
   EXPECT_NE(data().find(state("DEMO_01b.csv", "unreadable", "a folder stands at its name")),
             std::string::npos);
@@ -230,16 +231,16 @@ TEST_F(Runview, AFolderAtATablesNameCannotBeRead) {
 TEST_F(Runview, WithoutFilenameDatThereIsNoPage) {
   std::filesystem::remove(dir_ / "Filename.dat");
   const RunResult r = runview();
-  EXPECT_EQ(r.status, 8) << r.console;
-  EXPECT_NE(r.console.find("zrk0200i-e There is no Filename.dat here"), std::string::npos)
-      << r.console;
+  EXPECT_EQ(r.status, 8) << r.shown();
+  EXPECT_NE(r.errors.find("zrk0200i-e There is no Filename.dat here"), std::string::npos)
+      << r.shown();
   expectInputsKept({});
 }
 
 TEST_F(Runview, TheCommandLine) {
   // The page elsewhere.
   RunResult r = runview({"-o", "elsewhere.html"});
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   expectInputsKept({"elsewhere.html"});
   EXPECT_NE(data("elsewhere.html").find("\"page\":\"elsewhere.html\""), std::string::npos);
   std::filesystem::remove(dir_ / "elsewhere.html");
@@ -267,14 +268,14 @@ TEST_F(Runview, TheCommandLine) {
     refused.insert(refused.end(), {{"-o", "Filename.dat."}, {"-o", "TEMP.MET."}});
   for (const auto& arguments : refused) {
     r = runview(arguments);
-    EXPECT_EQ(r.status, 2) << (arguments.empty() ? "" : arguments.back()) << "\n" << r.console;
-    EXPECT_NE(r.console.find("Try 'runview --help'."), std::string::npos) << r.console;
+    EXPECT_EQ(r.status, 2) << (arguments.empty() ? "" : arguments.back()) << "\n" << r.shown();
+    EXPECT_NE(r.errors.find("Try 'runview --help'."), std::string::npos) << r.shown();
     expectInputsKept({});
   }
   for (const char* info : {"--help", "--version"}) {
     r = runview({info});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.console.rfind("runview ", 0), 0u) << r.console;
+    EXPECT_EQ(r.output.rfind("runview ", 0), 0u) << r.shown();
     expectInputsKept({});
   }
 }
@@ -282,16 +283,16 @@ TEST_F(Runview, TheCommandLine) {
 TEST_F(Runview, AFailedRunLeavesNoPage) {
   // The page's folder does not exist: the partial file cannot be made.
   RunResult r = runview({"-o", "no-such-folder/page.html"});
-  EXPECT_EQ(r.status, 12) << r.console;
-  EXPECT_NE(r.console.find("zrk0090i-s Cannot open no-such-folder/page.html: "), std::string::npos)
-      << r.console;
+  EXPECT_EQ(r.status, 12) << r.shown();
+  EXPECT_NE(r.errors.find("zrk0090i-s Cannot open no-such-folder/page.html: "), std::string::npos)
+      << r.shown();
   expectInputsKept({});
 
   // A partial file of an earlier run (killed) is left alone.
   const std::string earlier = page + ".partial-0badf00d";
   dir_.write(earlier, "kept");
   r = runview();
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   expectInputsKept({page});
   EXPECT_EQ(dir_.read(earlier), "kept");
 }
@@ -315,7 +316,7 @@ TEST_F(Runview, APageToADeviceOrAPipeIsWrittenThrough) {
   const int unblock = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
   if (unblock >= 0) close(unblock);
   reader.join();
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_NE(received.find("\"page\":\"pipe.html\""), std::string::npos);
   std::filesystem::remove(fifo);
@@ -326,13 +327,13 @@ TEST_F(Runview, APageToADeviceOrAPipeIsWrittenThrough) {
   }
   ASSERT_EQ(mknod((dir_ / "devnull").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
   r = runview({"-o", "devnull"});
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   EXPECT_TRUE(std::filesystem::is_character_file(dir_ / "devnull"));
 }
 
-// A table far larger than its rows (a sparse file of gigabytes) is read
-// line by line into storage that grows as it goes: under a memory cap it is
-// a report on that table, never a crash.
+// A table far larger than its rows (a sparse file of gigabytes, its zeros
+// one endless line) is read line by line with a bound on a line: under a
+// memory cap it is a report on that table, never a crash.
 TEST_F(Runview, AHugeSparseTableIsAReportNotACrash) {
   if (e2e::runsUnderLauncher()) GTEST_SKIP() << "a memory cap of this system's shell only";
 #if defined(__SANITIZE_ADDRESS__)
@@ -341,7 +342,11 @@ TEST_F(Runview, AHugeSparseTableIsAReportNotACrash) {
   std::filesystem::resize_file(dir_ / "temp.met", std::uintmax_t{8} << 30);
   const std::string command = "ulimit -v 1500000 && exec '" + program + "' -o page.html";
   RunResult r = e2e::runCommand({"/bin/sh", "-c", command}, dir_.path());
-  EXPECT_EQ(r.status, 8) << r.console;
-  EXPECT_NE(r.console.find("temp.met: could not be read"), std::string::npos) << r.console;
+  EXPECT_EQ(r.status, 8) << r.shown();
+  EXPECT_NE(r.errors.find("temp.met: reading stopped: a line is longer than 16 MiB"),
+            std::string::npos)
+      << r.shown();
+  EXPECT_NE(r.output.find("temp.met: could not be read from line 1467"), std::string::npos)
+      << r.shown();
   EXPECT_TRUE(std::filesystem::exists(dir_ / "page.html"));
 }

@@ -141,8 +141,8 @@ TEST(WholeFiles, TheTargetOfTheOutputIsWrittenAsWhatItIs) {
     }
     RunResult r = layoutcsv(dir, {"--layout", "(I5)", "small.txt", "-o", c.output});
     const std::string piped = reader ? reader->finish() : "";
-    EXPECT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(r.status, 0) << r.shown();
+    EXPECT_EQ(r.errors, "");
     EXPECT_FALSE(dir.exists("dflt.20"));
     if (c.output == "devnull") {
       EXPECT_TRUE(std::filesystem::is_character_file(out));
@@ -190,13 +190,13 @@ TEST(WholeFiles, AnOutputThatIsAnInputIsRefused) {
       break;
     }
     RunResult r = shell(dir, command);
-    EXPECT_EQ(r.status, 2) << r.console;
-    EXPECT_TRUE(contains(r.console, "is the input")) << r.console;
+    EXPECT_EQ(r.status, 2) << r.shown();
+    EXPECT_TRUE(contains(r.errors, "is the input")) << r.shown();
     EXPECT_EQ(dir.read("d.txt"), numbers(3));
   }
   if (e2e::runsUnderLauncher()) {
     RunResult r = layoutcsv(dir, {"--layout", "(I5)", "d.txt", "-o", "D.TXT."});
-    EXPECT_EQ(r.status, 2) << r.console;
+    EXPECT_EQ(r.status, 2) << r.shown();
     EXPECT_EQ(dir.read("d.txt"), numbers(3));
   }
 }
@@ -218,7 +218,7 @@ TEST(WholeFiles, AnInputPipeWaitsForItsWriter) {
   });
   RunResult r = layoutcsv(dir, {"--layout", "(I5)", "f", "-o", "late.csv"});
   writer.join();
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   EXPECT_EQ(dir.read("late.csv"), table(100));
 }
 
@@ -254,15 +254,15 @@ TEST(WholeFiles, AnInputThatCannotBeOpenedHalfwayKeepsTheRowsBefore) {
                       "the program here";
   }
   RunResult r = e2e::runCommand(words, dir.path());
-  EXPECT_EQ(r.status, 12) << r.console;
+  EXPECT_EQ(r.status, 12) << r.shown();
   EXPECT_EQ(dir.read("out.csv"), table(1000));
-  EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open noread.txt: " +
+  EXPECT_TRUE(contains(r.errors, "zrk0090i-s Cannot open noread.txt: " +
                                       e2e::systemWords("access-denied") + " (unit=10)."))
-      << r.console;
-  EXPECT_TRUE(r.console.ends_with("layoutcsv: stopped after 1000 records of \"in1.txt\" and 0 of "
+      << r.shown();
+  EXPECT_TRUE(r.errors.ends_with("layoutcsv: stopped after 1000 records of \"in1.txt\" and 0 of "
                                   "\"noread.txt\" by error 90; the table's 1000 rows so far went "
                                   "to standard output\r\n"))
-      << r.console;
+      << r.shown();
   EXPECT_FALSE(dir.exists("dflt.10"));
 }
 
@@ -287,18 +287,18 @@ TEST(WholeFiles, AnInputRemovedAfterTheStartKeepsTheRowsBefore) {
   });
   RunResult r = layoutcsv(dir, {"--layout", "(I5)", "first", "gone.txt", "-o", "out.csv"});
   writer.join();
-  EXPECT_EQ(r.status, 12) << r.console;
-  EXPECT_TRUE(contains(r.console, "zrk0090i-s Cannot open gone.txt: ")) << r.console;
+  EXPECT_EQ(r.status, 12) << r.shown();
+  EXPECT_TRUE(contains(r.errors, "zrk0090i-s Cannot open gone.txt: ")) << r.shown();
   std::string partial;
   for (const std::string& name : e2e::fileNames(dir.path()))
     if (name.starts_with("out.csv.partial-")) partial = name;
-  ASSERT_FALSE(partial.empty()) << r.console;
+  ASSERT_FALSE(partial.empty()) << r.shown();
   EXPECT_EQ(dir.read(partial), table(1000));
-  EXPECT_TRUE(r.console.ends_with("layoutcsv: stopped after 1000 records of \"first\" and 0 of "
+  EXPECT_TRUE(r.errors.ends_with("layoutcsv: stopped after 1000 records of \"first\" and 0 of "
                                   "\"gone.txt\" by error 90; the table's 1000 rows so far went "
                                   "to \"" +
                                   partial + "\", and \"out.csv\" was left as it was\r\n"))
-      << r.console;
+      << r.shown();
   EXPECT_FALSE(dir.exists("dflt.10"));
   EXPECT_FALSE(dir.exists("out.csv"));
 }
@@ -319,8 +319,8 @@ TEST(WholeFiles, StandardOutputClosedOrFullIsAFailedWrite) {
     return;
   }
   r = shell(dir, "--layout '(I5)' small.txt >&-");
-  EXPECT_EQ(r.status, 12) << r.console;
-  EXPECT_TRUE(contains(r.console, "zrk0091i-s Cannot write standard output: ")) << r.console;
+  EXPECT_EQ(r.status, 12) << r.shown();
+  EXPECT_TRUE(contains(r.errors, "zrk0091i-s Cannot write standard output: ")) << r.shown();
   if (!std::filesystem::exists("/dev/full")) {
     skip("no /dev/full on this system");
     return;
@@ -328,10 +328,10 @@ TEST(WholeFiles, StandardOutputClosedOrFullIsAFailedWrite) {
   for (const char* threads : {"1", "4"}) {
     SCOPED_TRACE(threads);
     r = shell(dir, std::string("--layout '(I5)' --threads ") + threads + " big.txt >/dev/full");
-    EXPECT_EQ(r.status, 12) << r.console;
-    EXPECT_TRUE(r.console.ends_with("layoutcsv: stopped after 0 records of \"big.txt\" by error "
+    EXPECT_EQ(r.status, 12) << r.shown();
+    EXPECT_TRUE(r.errors.ends_with("layoutcsv: stopped after 0 records of \"big.txt\" by error "
                                     "91; the table's 0 rows so far went to standard output\r\n"))
-        << r.console;
+        << r.shown();
   }
 }
 
@@ -346,8 +346,8 @@ TEST(WholeFiles, MemoryIsBounded) {
     std::vector<std::string> arguments = layouts;
     arguments.insert(arguments.end(), {"small.txt", "-o", "out.csv"});
     RunResult r = layoutcsv(dir, arguments);
-    EXPECT_EQ(r.status, 2) << r.console;
-    EXPECT_TRUE(contains(r.console, "the most is 16 MiB")) << r.console;
+    EXPECT_EQ(r.status, 2) << r.shown();
+    EXPECT_TRUE(contains(r.errors, "the most is 16 MiB")) << r.shown();
     EXPECT_FALSE(dir.exists("out.csv"));
   }
   if (e2e::runsUnderLauncher()) {
@@ -364,7 +364,7 @@ TEST(WholeFiles, MemoryIsBounded) {
        "ulimit -v 400000 && exec '" + std::string(LAYOUTCSV_EXE) +
            "' --layout '(I5)' --row-layout \"(I5, 65530X, '|')\" --threads 4 many.txt >/dev/null"},
       dir.path());
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
 }
 
 // A report names an input as it was given, its folders included, so that
@@ -376,8 +376,8 @@ TEST(WholeFiles, ReportsNameAnInputByItsPath) {
   dir.write("a/x.txt", "    1\n    2\n");
   dir.write("b/x.txt", "    3\n   4x\n");
   RunResult r = layoutcsv(dir, {"--layout", "(I5)", "a/x.txt", "b/x.txt", "-o", "out.csv"});
-  EXPECT_EQ(r.status, 4) << r.console;
-  EXPECT_TRUE(contains(r.console, "\r\nerror occurs at b/x.txt line 2\r\n")) << r.console;
+  EXPECT_EQ(r.status, 4) << r.shown();
+  EXPECT_TRUE(contains(r.errors, "\r\nerror occurs at b/x.txt line 2\r\n")) << r.shown();
 }
 
 // Compressed bytes on standard input are refused as in a named input,
@@ -386,9 +386,9 @@ TEST(WholeFiles, ACompressedStandardInputIsRefused) {
   ScratchDir dir("whole-gzip-stdin");
   RunResult r = e2e::runProgram(LAYOUTCSV_EXE, dir.path(), std::string("\x1F\x8B\x08\x00", 4),
                                 e2e::Stdin::text, {"--layout", "(I5)", "-o", "out.csv"});
-  EXPECT_EQ(r.status, 2) << r.console;
-  EXPECT_TRUE(contains(r.console, "cannot read standard input: it is compressed (gzip)"))
-      << r.console;
+  EXPECT_EQ(r.status, 2) << r.shown();
+  EXPECT_TRUE(contains(r.errors, "cannot read standard input: it is compressed (gzip)"))
+      << r.shown();
   EXPECT_FALSE(dir.exists("out.csv"));
 }
 
@@ -414,13 +414,13 @@ TEST(WholeFiles, AHeldTargetIsReportedAndKept) {
   dir.write("held.csv.release", "");
   holder.join();
   ASSERT_TRUE(held) << "the file was never held";
-  EXPECT_EQ(r.status, 12) << r.console;
-  EXPECT_TRUE(contains(r.console, "zrk0091i-s Cannot write held.csv: ")) << r.console;
+  EXPECT_EQ(r.status, 12) << r.shown();
+  EXPECT_TRUE(contains(r.errors, "zrk0091i-s Cannot write held.csv: ")) << r.shown();
   EXPECT_EQ(dir.read("held.csv"), "old\r\n");
   std::string partial;
   for (const std::string& name : e2e::fileNames(dir.path()))
     if (name.starts_with("held.csv.partial-")) partial = name;
-  ASSERT_FALSE(partial.empty()) << r.console;
+  ASSERT_FALSE(partial.empty()) << r.shown();
   EXPECT_EQ(dir.read(partial), table(3));
 #endif
 }

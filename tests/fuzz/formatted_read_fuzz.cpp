@@ -47,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recio::TextUnit in = recio::TextUnit::open(16, "in.txt", "old");
     for (int record = 0; record < 1000; ++record) {
       if (kind == 0)
-        in.readFormatted(format, {std::span<std::int32_t>(ints, count)});
+        in.readFormatted(format, std::span<std::int32_t>(ints, count));
       else if (kind == 1)
-        in.readFormatted(format, {std::span<float>(reals, count)});
+        in.readFormatted(format, std::span<float>(reals, count));
       else
-        in.readFormatted(format, {recio::ReadItem::texts(texts, count, 7)});
+        in.readFormatted(format, recio::ReadItem::texts(texts, count, 7));
     }
     recio::stopRun();
   });

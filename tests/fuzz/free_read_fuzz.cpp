@@ -16,18 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       recio::Text<12> name;
       switch (i % 4) {
       case 0:
-        console.readFree({n});
+        console.readFree(n);
         break;
       case 1:
-        console.readFree({name});
+        console.readFree(name);
         break;
       case 2:
-        console.readFree({x, n});
+        console.readFree(x, n);
         break;
       default:
         console.skipLine();
       }
-      console.writeFree({name});
+      console.writeFree(name);
     }
     recio::stopRun();
   });

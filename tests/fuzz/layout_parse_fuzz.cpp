@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     float reals[3] = {1.5f, -0.0004f, 3.4e38f};
     recio::Text<5> texts[2] = {recio::Text<5>("ab"), recio::Text<5>("abcdef")};
     recio::TextUnit out = recio::TextUnit::open(30, "out.txt", "unknown");
-    out.writeFormatted(format, {std::span<const std::int32_t>(ints)});
-    out.writeFormatted(format, {std::span<const float>(reals)}, recio::Advance::no);
-    out.writeFormatted(format, {recio::WriteItem(std::span<const recio::Text<5>>(texts))});
-    out.writeFormatted(format, {});
+    out.writeFormatted(format, std::span<const std::int32_t>(ints));
+    out.writeFormatted({format, recio::Advance::no}, std::span<const float>(reals));
+    out.writeFormatted(format, recio::WriteItem(std::span<const recio::Text<5>>(texts)));
+    out.writeFormatted(format);
     recio::stopRun();
   });
   return 0;

@@ -2,6 +2,7 @@
 // lines at once: every thread's values, text and diagnostics must equal what
 // one thread alone gives. Built with ThreadSanitizer, which fails the run on
 // any data race in the codec's path.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -33,10 +34,11 @@ Outcome copyLines(const RecordFormat& in, const RecordFormat& out,
   Text<4> tag;
   for (const std::string& line : lines) {
     const std::string_view view = line;
-    decodeRecord(in, {&view, 1}, {std::span<std::int32_t>(ids), std::span<float>(reals), tag},
-                 outcome.diagnostics);
-    encodeRecord(out, {std::span<const std::int32_t>(ids), tag, std::span<const float>(reals)},
-                 buffer, outcome.diagnostics);
+    const std::array<ReadItem, 3> reads{std::span<std::int32_t>(ids), std::span<float>(reals), tag};
+    const std::array<WriteItem, 3> writes{std::span<const std::int32_t>(ids), tag,
+                                          std::span<const float>(reals)};
+    decodeRecord(in, {&view, 1}, reads, outcome.diagnostics);
+    encodeRecord(out, writes, buffer, outcome.diagnostics);
   }
   outcome.text = buffer.text();
   return outcome;

@@ -43,7 +43,7 @@ TEST_F(CompiledLayout, WritesWhatTheLayoutSaysItemByItem) {
     std::vector<std::int32_t> v(static_cast<std::size_t>(c.values));
     for (std::size_t i = 0; i < v.size(); ++i)
       v[i] = static_cast<std::int32_t>(i + 1);
-    const std::string got = written(c.layout, {std::span<const std::int32_t>(v)});
+    const std::string got = written(c.layout, std::span<const std::int32_t>(v));
     EXPECT_EQ(got, c.expected) << c.layout << " with " << c.values << " values";
   }
 }
@@ -52,7 +52,7 @@ TEST_F(CompiledLayout, ReadsSkipsInFrontOfFieldsAndAcrossReversion) {
   write("in.txt", "1  23\n45 6\n789\n");
   TextUnit u = TextUnit::open(43, "in.txt", "old");
   std::int32_t v[5] = {};
-  u.readFormatted(RecordFormat("(I1, 2X, 2(1X, I1))"), {std::span<std::int32_t>(v)});
+  u.readFormatted(RecordFormat("(I1, 2X, 2(1X, I1))"), std::span<std::int32_t>(v));
   // The skips before the group are carried out once; reversion starts the
   // next line at the group, whose skip comes first again.
   const std::int32_t expected[5] = {1, 3, 0, 5, 6};
@@ -63,7 +63,7 @@ TEST_F(CompiledLayout, ReadsSkipsInFrontOfFieldsAndAcrossReversion) {
 
 TEST_F(CompiledLayout, WritesARecordAsLongAsTheLongestOne) {
   // 256 * 65535 + 255 skipped columns and a one-column field: 16 MiB exactly.
-  const std::string got = written("(256(65535X), 255X, I1)", {std::int32_t{7}});
+  const std::string got = written("(256(65535X), 255X, I1)", std::int32_t{7});
   ASSERT_EQ(got.size(), (std::size_t{1} << 24) + 2);
   EXPECT_EQ(got.find_first_not_of(' '), (std::size_t{1} << 24) - 1);
   EXPECT_EQ(got.substr(got.size() - 3), "7\r\n");

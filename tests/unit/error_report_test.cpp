@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "recio/command_line.h"
+#include "recio/program_info.h"
 #include "report/error_log.h"
 #include "report/statement.h"
 #include "transfers/field_report.h"
@@ -228,7 +230,7 @@ TEST_F(RunEnd, WarningsArePrintedFiveTimesThenSummedUp) {
   RecordFormat layout("(I7)");
   std::int32_t v = 0;
   for (int i = 0; i < 2; ++i) {
-    TextUnit::open(12, "in.txt", "old").readFormatted(layout, {v}, SourcePlace{"run_test.cpp", 20});
+    TextUnit::open(12, "in.txt", "old").readFormatted({layout, SourcePlace{"run_test.cpp", 20}}, v);
     TextUnit::close(12);
   }
   EXPECT_EQ(v, 102030);
@@ -266,7 +268,7 @@ TEST_F(RunEnd, TheTenthErrorOfANumberEndsTheRun) {
 
 TEST_F(RunEnd, ASeriousErrorEndsTheRunAtOnceAndWritesOutTheUnits) {
   TextUnit out = TextUnit::open(36, "out.csv", "unknown");
-  out.writeFormatted(RecordFormat("('kept')"), {});
+  out.writeFormatted(RecordFormat("('kept')"));
   try {
     TextUnit::unit(16).skipLine(SourcePlace{"run_test.cpp", 50});
     FAIL() << "the run went on";
@@ -280,4 +282,26 @@ TEST_F(RunEnd, ASeriousErrorEndsTheRunAtOnceAndWritesOutTheUnits) {
                   "error occurs at run_test.cpp line 50 (unit 16 is dflt.16)", "error summary",
                   "error number  error level  error count",
                   "        0021            s            1", "total error count = 1"}));
+}
+
+// A program's own end (endRunWith) is the run's one end too: the units
+// written out, the summary, then the program's line, then the end note.
+TEST_F(RunEnd, AProgramsOwnEndComesAfterTheSummaryAndBeforeTheNote) {
+  setRunEndNote([](int status, int endedBy) {
+    return "note " + std::to_string(status) + " " + std::to_string(endedBy);
+  });
+  TextUnit out = TextUnit::open(36, "out.csv", "unknown");
+  out.writeFormatted(RecordFormat("('kept')"));
+  TextUnit::open(10, "missing.dat", "old", SourcePlace{"run_test.cpp", 40});
+  try {
+    endRunWith(ProgramInfo{"prog", ""}, "cannot go on", 12);
+    FAIL() << "the run went on";
+  } catch (const RunEnded& e) {
+    EXPECT_EQ(e.status, 12);
+  }
+  EXPECT_EQ(read("out.csv"), "kept\r\n");
+  EXPECT_TRUE(
+      console_.ends_with(crlf({"        0105            e            1", "total error count = 1",
+                               "prog: cannot go on", "note 12 0"})))
+      << console_;
 }

@@ -78,7 +78,7 @@ class FormatControl : public LibraryTest {};
 TEST_F(FormatControl, WritesLiteralsAfterTheLastValue) {
   std::int32_t a = 1, b = 2;
   float x = 1.5f;
-  EXPECT_EQ(written("(2(I4,','), F8.3, ',')", {a, b, x}), "   1,   2,   1.500,\r\n");
+  EXPECT_EQ(written("(2(I4,','), F8.3, ',')", a, b, x), "   1,   2,   1.500,\r\n");
 }
 
 TEST_F(FormatControl, RevertsOnlyWhenAnotherValueNeedsAnItem) {
@@ -89,39 +89,39 @@ TEST_F(FormatControl, RevertsOnlyWhenAnotherValueNeedsAnItem) {
     line24 += one;
   for (int i = 0; i < 6; ++i)
     line6 += one;
-  EXPECT_EQ(written("(24F10.3)", {std::span<const float>(v)}), line24 + "\r\n" + line6 + "\r\n");
+  EXPECT_EQ(written("(24F10.3)", std::span<const float>(v)), line24 + "\r\n" + line6 + "\r\n");
   std::vector<float> exact(24, 1.0f);
-  EXPECT_EQ(written("(24F10.3)", {std::span<const float>(exact)}), line24 + "\r\n");
+  EXPECT_EQ(written("(24F10.3)", std::span<const float>(exact)), line24 + "\r\n");
   // Reversion goes to the last group opened at the outer level.
   std::int32_t i1 = 1, i2 = 2, i3 = 3, i4 = 4;
-  EXPECT_EQ(written("(I2, 2(I2, 'x'))", {i1, i2, i3, i4}), " 1 2x 3x\r\n 4x\r\n");
-  EXPECT_EQ(written("(I2, 'a')", {i1, i2}), " 1a\r\n 2a\r\n");
+  EXPECT_EQ(written("(I2, 2(I2, 'x'))", i1, i2, i3, i4), " 1 2x 3x\r\n 4x\r\n");
+  EXPECT_EQ(written("(I2, 'a')", i1, i2), " 1a\r\n 2a\r\n");
   // The separator that opens the reverted group is written again; one after
   // the item before the group is not.
-  EXPECT_EQ(written("(I2, 2(',', I2))", {i1, i2, i3, i4}), " 1, 2, 3\r\n, 4,\r\n");
-  EXPECT_EQ(written("(I2, ';', 2(I2, ','))", {i1, i2, i3, i4}), " 1; 2, 3,\r\n 4,\r\n");
+  EXPECT_EQ(written("(I2, 2(',', I2))", i1, i2, i3, i4), " 1, 2, 3\r\n, 4,\r\n");
+  EXPECT_EQ(written("(I2, ';', 2(I2, ','))", i1, i2, i3, i4), " 1; 2, 3,\r\n 4,\r\n");
   // A layout too long to repeat its groups out walks them the same way.
-  EXPECT_EQ(written("(3000(I1, ','))", {i1, i2}), "1,2,\r\n");
-  EXPECT_EQ(written("(I1, 3000(I1, ','))", {i1, i2, i3}), "12,3,\r\n");
+  EXPECT_EQ(written("(3000(I1, ','))", i1, i2), "1,2,\r\n");
+  EXPECT_EQ(written("(I1, 3000(I1, ','))", i1, i2, i3), "12,3,\r\n");
 }
 
 TEST_F(FormatControl, PositionsSlashesAndEmptyArrays) {
   std::int32_t a = 7, b = 8;
-  EXPECT_EQ(written("(I2, 3X, I2, 4X)", {a, b}), " 7    8\r\n");
-  EXPECT_EQ(written("(I2 / I2)", {a, b}), " 7\r\n 8\r\n");
-  EXPECT_EQ(written("(I2, 'x', $)", {a}), " 7x");
-  EXPECT_EQ(written("(I2)", {a}, recio::Advance::no), " 7");
+  EXPECT_EQ(written("(I2, 3X, I2, 4X)", a, b), " 7    8\r\n");
+  EXPECT_EQ(written("(I2 / I2)", a, b), " 7\r\n 8\r\n");
+  EXPECT_EQ(written("(I2, 'x', $)", a), " 7x");
+  EXPECT_EQ(writtenOpen("(I2)", a), " 7");
   std::vector<float> none;
-  EXPECT_EQ(written("(F5.1, 'end')", {std::span<const float>(none)}), "\r\n");
-  EXPECT_EQ(written("('head', F5.1)", {std::span<const float>(none)}), "head\r\n");
+  EXPECT_EQ(written("(F5.1, 'end')", std::span<const float>(none)), "\r\n");
+  EXPECT_EQ(written("('head', F5.1)", std::span<const float>(none)), "head\r\n");
 }
 
 TEST_F(FormatControl, TextWidths) {
   Text<2> ab("ab");
   Text<4> abcd("abcd");
-  EXPECT_EQ(written("(A4)", {ab}), "  ab\r\n");
-  EXPECT_EQ(written("(A2)", {abcd}), "ab\r\n");
-  EXPECT_EQ(written("(A, '|')", {abcd}), "abcd|\r\n");
+  EXPECT_EQ(written("(A4)", ab), "  ab\r\n");
+  EXPECT_EQ(written("(A2)", abcd), "ab\r\n");
+  EXPECT_EQ(written("(A, '|')", abcd), "abcd|\r\n");
 }
 
 TEST_F(FormatControl, ReadsLinesAsTheLayoutSays) {
@@ -143,9 +143,9 @@ TEST_F(FormatControl, ReadsLinesAsTheLayoutSays) {
     write("in.txt", lines);
     TextUnit u = TextUnit::open(41, "in.txt", "old");
     std::vector<float> v(c.values, -1.0f);
-    u.readFormatted(RecordFormat(c.layout), {std::span<float>(v)});
+    u.readFormatted(RecordFormat(c.layout), std::span<float>(v));
     Text<5> next;
-    u.readFormatted(RecordFormat("(A5)"), {next});
+    u.readFormatted(RecordFormat("(A5)"), next);
     EXPECT_EQ(next.view(), c.nextLine) << c.layout << " with " << c.values;
     TextUnit::close(41);
   }
@@ -155,16 +155,16 @@ TEST_F(FormatControl, ReadsShortLinesAsBlanksAndTextsByWidth) {
   write("in.txt", "abcdefghijklmnopqrst\nab\n  5 5 5  \n");
   TextUnit u = TextUnit::open(42, "in.txt", "old");
   char chars[80];
-  u.readFormatted(RecordFormat("(80A1)"), {ReadItem::texts(chars, 80, 1)});
+  u.readFormatted(RecordFormat("(80A1)"), ReadItem::texts(chars, 80, 1));
   EXPECT_EQ(std::string(chars, 20), "abcdefghijklmnopqrst");
   EXPECT_EQ(std::string(chars + 20, 60), std::string(60, ' '));
   Text<4> right;
   Text<40> padded;
-  u.readFormatted(RecordFormat("(A2, A40)"), {right, padded});
+  u.readFormatted(RecordFormat("(A2, A40)"), right, padded);
   EXPECT_EQ(right.view(), "ab  ");
   EXPECT_EQ(padded.view(), std::string(40, ' '));
   std::int32_t a = 0, b = 0, c = 0;
-  u.readFormatted(RecordFormat("(I3, I3, I3)"), {a, b, c});
+  u.readFormatted(RecordFormat("(I3, I3, I3)"), a, b, c);
   EXPECT_EQ(a, 5);
   EXPECT_EQ(b, 5);
   EXPECT_EQ(c, 5);
@@ -181,8 +181,8 @@ TEST_F(FormatControl, CopiesAFixedColumnFileIntoAnotherLayout) {
   for (int line = 0; line < 3; ++line) {
     std::int32_t reach = 0;
     float flow = 0, depth = 0, velocity = 0;
-    source.readFormatted(in, {reach, flow, depth, velocity});
-    target.writeFormatted(out, {reach, flow, depth, velocity});
+    source.readFormatted(in, reach, flow, depth, velocity);
+    target.writeFormatted(out, reach, flow, depth, velocity);
   }
   TextUnit::close(16);
   TextUnit::close(36);

@@ -2,6 +2,7 @@
 // and what was wrong as diagnostics, never as reports.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -93,8 +94,8 @@ TEST(RecordCodec, DecodesValuesAndTellsWhatWasWrong) {
     std::int32_t integers[3] = {-9, -9, -9};
     float real = -9.0f;
     std::vector<Diagnostic> diagnostics;
-    const DecodeResult result = decodeRecord(
-        layout(c.layout), c.lines, {std::span<std::int32_t>(integers), real}, diagnostics);
+    const std::array<ReadItem, 2> items{std::span<std::int32_t>(integers), real};
+    const DecodeResult result = decodeRecord(layout(c.layout), c.lines, items, diagnostics);
     EXPECT_EQ(std::vector<std::int32_t>(integers, integers + 3), c.integers);
     EXPECT_EQ(real, c.real);
     EXPECT_EQ(result.lines, c.result.lines);
@@ -126,7 +127,7 @@ TEST(RecordCodec, EncodesLinesIntoTheCallersBuffer) {
     SCOPED_TRACE(c.layout);
     EncodeBuffer out;
     std::vector<Diagnostic> diagnostics;
-    encodeRecord(layout(c.layout), WriteList(c.values), out, diagnostics);
+    encodeRecord(layout(c.layout), c.values, out, diagnostics);
     EXPECT_EQ(out.text(), c.text);
     EXPECT_EQ(diagnostics, c.diagnostics);
   }
@@ -138,14 +139,18 @@ TEST(RecordCodec, AppendsRecordsAndContinuesAnOpenLine) {
   const RecordFormat i3 = layout("(I3)");
   EncodeBuffer out("\n");
   std::vector<Diagnostic> diagnostics;
-  for (std::int32_t v = 1; v <= 3; ++v)
-    encodeRecord(i3, {v}, out, diagnostics, v == 1 ? Advance::no : Advance::yes);
+  for (std::int32_t v = 1; v <= 3; ++v) {
+    const WriteItem item(v);
+    encodeRecord(i3, {&item, 1}, out, diagnostics, v == 1 ? Advance::no : Advance::yes);
+  }
   EXPECT_EQ(out.text(), "  1  2\n  3\n");
   // Far more than the first room: the buffer grows and keeps every byte.
   std::string expected;
   out.clear();
   for (std::int32_t v = 0; v < 5000; ++v) {
-    encodeRecord(i3, {v % 1000}, out, diagnostics);
+    const std::int32_t value = v % 1000;
+    const WriteItem item(value);
+    encodeRecord(i3, {&item, 1}, out, diagnostics);
     expected += std::string(v % 1000 < 10    ? "  "
                             : v % 1000 < 100 ? " "
                                              : "") +

@@ -112,7 +112,7 @@ TEST_F(RunTimeLists, EndOfInputBetweenRecordsAndLinesRead) {
   write("in.txt", "1\n2\n3\n4\n");
   std::int32_t a = 0, b = 0;
   TextUnit in = TextUnit::open(10, "in.txt", "old");
-  in.readFormatted(RecordFormat("(I1, /, I1)"), {a, b});
+  in.readFormatted(RecordFormat("(I1, /, I1)"), a, b);
   EXPECT_EQ(in.linesRead(), 2);
   EXPECT_EQ(b, 2);
 }
@@ -128,7 +128,7 @@ TEST_F(RunTimeLists, ReportsOnStandardErrorLeaveTheConsoleAlone) {
   reportOnStandardError();
   write("in.txt", "1x\n");
   std::int32_t n = 0;
-  TextUnit::open(10, "in.txt", "old").readFormatted(RecordFormat("(I2)"), {n});
+  TextUnit::open(10, "in.txt", "old").readFormatted(RecordFormat("(I2)"), n);
   EXPECT_EQ(n, 10);
   EXPECT_EQ(errorCount(ErrorNumber::badCharacter), 1);
   EXPECT_EQ(console_, "");

@@ -11,13 +11,13 @@ class StatementReports : public LibraryTest {};
 
 // The values each case writes.
 void realAmongIntegers(TextUnit u, const RecordFormat& f) {
-  u.writeFormatted(f, {1, 2.0f, 3});
+  u.writeFormatted(f, 1, 2.0f, 3);
 }
 void realFirst(TextUnit u, const RecordFormat& f) {
-  u.writeFormatted(f, {1.0f, 1, 3, 4});
+  u.writeFormatted(f, 1.0f, 1, 3, 4);
 }
 void oneValue(TextUnit u, const RecordFormat& f) {
-  u.writeFormatted(f, {1});
+  u.writeFormatted(f, 1);
 }
 
 TEST_F(StatementReports, WritesLeaveTheirRecordWholeAndReportAfterIt) {
@@ -70,7 +70,7 @@ TEST_F(StatementReports, AStopInsideARecordComesAfterTheRecord) {
     console_.clear();
     const TextUnit unit = console ? TextUnit::console() : TextUnit::open(40, "w.txt", "unknown");
     try {
-      unit.writeFormatted(layout, {v, v, v, v, v, v, v, v, v, v, v, v});
+      unit.writeFormatted(layout, v, v, v, v, v, v, v, v, v, v, v, v);
       FAIL() << "the run goes on";
     } catch (const unittest::RunEnded& ended) {
       EXPECT_EQ(ended.status, 8);
@@ -86,14 +86,14 @@ TEST_F(StatementReports, AReadThroughALiteralTakesNoLine) {
   write("in.txt", "123\n456\n");
   TextUnit in = TextUnit::open(41, "in.txt", "old");
   std::int32_t v = -1;
-  in.readFormatted(RecordFormat("('x', I3)"), {v});
+  in.readFormatted(RecordFormat("('x', I3)"), v);
   EXPECT_EQ(v, -1);
   EXPECT_EQ(console_.find("zrk0159i-e "), 0u) << console_;
-  in.readFormatted(RecordFormat("(I3)"), {v});
+  in.readFormatted(RecordFormat("(I3)"), v);
   EXPECT_EQ(v, 123); // the line is left for the next read
 
   console_.clear();
-  TextUnit::console().readFormatted(RecordFormat("(I3, 'x')"), {v});
+  TextUnit::console().readFormatted(RecordFormat("(I3, 'x')"), v);
   EXPECT_EQ(console_.find("zrk0159i-e "), 0u) << console_;
   EXPECT_EQ(errorCount(ErrorNumber::literalInRead), 2);
   TextUnit::close(41);

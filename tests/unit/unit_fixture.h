@@ -56,12 +56,22 @@ protected:
   static void write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
-  // Writes `items` through `layout` to a fresh file and returns its bytes.
-  static std::string written(const char* layout, recio::WriteList items,
-                             recio::Advance advance = recio::Advance::yes) {
+  // Writes the values through `layout` to a fresh file and returns its
+  // bytes; writtenOpen leaves the last line open (Advance::no).
+  template <class... Values>
+  static std::string written(const char* layout, const Values&... values) {
+    return writtenTo(recio::Advance::yes, layout, values...);
+  }
+  template <class... Values>
+  static std::string writtenOpen(const char* layout, const Values&... values) {
+    return writtenTo(recio::Advance::no, layout, values...);
+  }
+  template <class... Values>
+  static std::string writtenTo(recio::Advance advance, const char* layout,
+                               const Values&... values) {
     recio::RecordFormat f(layout);
     std::filesystem::remove("w.txt");
-    recio::TextUnit::open(40, "w.txt", "new").writeFormatted(f, std::move(items), advance);
+    recio::TextUnit::open(40, "w.txt", "new").writeFormatted({f, advance}, values...);
     recio::TextUnit::close(40);
     return read("w.txt");
   }

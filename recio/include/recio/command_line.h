@@ -39,7 +39,10 @@ int usableProcessors();
 
 // A last line for standard error as the run ends (after the error summary),
 // asked for with the exit status and the number of the error that ended the
-// run (0 when the program stopped it); an empty answer prints nothing.
+// run (0 when the program stopped it); an empty answer prints nothing. Every
+// end asks for it (stopRun, a stop count, endRunWith, the end at exit, where
+// a clean run's status is told as 0) but the quiet ones: a closed pipe and a
+// refused command line.
 using RunEndNote = std::string (*)(int status, int endedBy);
 void setRunEndNote(RunEndNote note);
 
@@ -50,9 +53,10 @@ void printNote(const ProgramInfo& info, std::string_view message);
 // read): what a program looks at before it takes a file (a compressed one).
 std::string fileStart(std::string_view name, std::size_t count);
 
-// Prints "<program>: <message>" where the reports go and ends the run with
-// `status`: every unit written out and closed, the summary when any error
-// was reported. For a failure that is the program's own, not a transfer's.
+// Ends the run with `status` (or the errors' own, when higher) as every run
+// ends: every unit written out, the summary when any error was reported,
+// then "<program>: <message>" where the reports go, then the end note. For
+// a failure that is the program's own, not a transfer's.
 [[noreturn]] void endRunWith(const ProgramInfo& info, std::string_view message, int status);
 
 // Prints "<program>: <message>" and "Try '<program> --help'." on standard

@@ -12,6 +12,7 @@ enum class ErrorNumber : int {
   cannotRead = 92,      // s: the system refused to read a file
   tooManyUnits = 93,    // u: more units connected than the table holds
   badStatus = 94,       // u: an open status other than old, new or unknown
+  badUnit = 95,         // u: a unit number the table does not take (a negative one)
   statusMismatch = 105, // e: open old of a missing file, new of an existing one
   badLayout = 158,      // u: a layout text that cannot be parsed
   literalInRead = 159,  // e: a literal in a layout used for reading
@@ -28,11 +29,11 @@ enum class ErrorNumber : int {
 // Every number above, in order: the library checks, when it is built, that
 // each has its row in the error table (add a number here with its row).
 inline constexpr ErrorNumber allErrorNumbers[] = {
-    ErrorNumber::endOfFile,      ErrorNumber::cannotOpen,   ErrorNumber::cannotWrite,
-    ErrorNumber::cannotRead,     ErrorNumber::tooManyUnits, ErrorNumber::badStatus,
-    ErrorNumber::statusMismatch, ErrorNumber::badLayout,    ErrorNumber::literalInRead,
-    ErrorNumber::itemMismatch,   ErrorNumber::noDataItem,   ErrorNumber::tooManyCounts,
-    ErrorNumber::integerRange,   ErrorNumber::badCharacter, ErrorNumber::realRange,
-    ErrorNumber::quotedNumber,   ErrorNumber::refused};
+    ErrorNumber::endOfFile,     ErrorNumber::cannotOpen,     ErrorNumber::cannotWrite,
+    ErrorNumber::cannotRead,    ErrorNumber::tooManyUnits,   ErrorNumber::badStatus,
+    ErrorNumber::badUnit,       ErrorNumber::statusMismatch, ErrorNumber::badLayout,
+    ErrorNumber::literalInRead, ErrorNumber::itemMismatch,   ErrorNumber::noDataItem,
+    ErrorNumber::tooManyCounts, ErrorNumber::integerRange,   ErrorNumber::badCharacter,
+    ErrorNumber::realRange,     ErrorNumber::quotedNumber,   ErrorNumber::refused};
 
 } // namespace recio

@@ -5,15 +5,32 @@
 // element count is decided at run time (0 is allowed). A read may also store
 // 64-bit integers and reals (the same rules, the wider range and the
 // nearer value); the model's files and every write hold 32-bit ones.
+//
+// An item refers to the value it names and lives no longer than it. The
+// operations take their values one by one (text_unit.h: the items are made
+// inside the call, so nothing of the list outlives it), or a span of items
+// the program keeps alive itself, for a list built at run time. A write
+// item is never made from a temporary: a value kept in an item would end
+// with its statement.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <span>
 #include <string_view>
+
+// Where the compiler can tell, an item kept past the value it names is
+// refused like any dangling reference.
+#if defined(__has_cpp_attribute)
+#if __has_cpp_attribute(clang::lifetimebound)
+#define RECIO_LIFETIMEBOUND [[clang::lifetimebound]]
+#endif
+#endif
+#ifndef RECIO_LIFETIMEBOUND
+#define RECIO_LIFETIMEBOUND
+#endif
 
 namespace recio {
 
@@ -74,19 +91,24 @@ inline const char* bytesOf(const void* p) {
 // One entry of a read list: where the values of the fields go.
 class ReadItem : public detail::ListItem<char> {
 public:
-  ReadItem(std::int32_t& v) : ListItem(ItemKind::integer, detail::bytesOf(&v), 1, sizeof v) {}
-  ReadItem(float& v) : ListItem(ItemKind::real, detail::bytesOf(&v), 1, sizeof v) {}
+  ReadItem(std::int32_t& v RECIO_LIFETIMEBOUND)
+      : ListItem(ItemKind::integer, detail::bytesOf(&v), 1, sizeof v) {}
+  ReadItem(float& v RECIO_LIFETIMEBOUND)
+      : ListItem(ItemKind::real, detail::bytesOf(&v), 1, sizeof v) {}
   ReadItem(std::span<std::int32_t> a)
       : ListItem(ItemKind::integer, detail::bytesOf(a.data()), a.size(), sizeof(std::int32_t)) {}
   ReadItem(std::span<float> a)
       : ListItem(ItemKind::real, detail::bytesOf(a.data()), a.size(), sizeof(float)) {}
-  ReadItem(std::int64_t& v) : ListItem(ItemKind::integer, detail::bytesOf(&v), 1, sizeof v) {}
-  ReadItem(double& v) : ListItem(ItemKind::real, detail::bytesOf(&v), 1, sizeof v) {}
+  ReadItem(std::int64_t& v RECIO_LIFETIMEBOUND)
+      : ListItem(ItemKind::integer, detail::bytesOf(&v), 1, sizeof v) {}
+  ReadItem(double& v RECIO_LIFETIMEBOUND)
+      : ListItem(ItemKind::real, detail::bytesOf(&v), 1, sizeof v) {}
   ReadItem(std::span<std::int64_t> a)
       : ListItem(ItemKind::integer, detail::bytesOf(a.data()), a.size(), sizeof(std::int64_t)) {}
   ReadItem(std::span<double> a)
       : ListItem(ItemKind::real, detail::bytesOf(a.data()), a.size(), sizeof(double)) {}
-  template <std::size_t N> ReadItem(Text<N>& t) : ListItem(ItemKind::text, t.chars.data(), 1, N) {}
+  template <std::size_t N>
+  ReadItem(Text<N>& t RECIO_LIFETIMEBOUND) : ListItem(ItemKind::text, t.chars.data(), 1, N) {}
   template <std::size_t N>
   ReadItem(std::span<Text<N>> a)
       : ListItem(ItemKind::text, a.empty() ? nullptr : a.data()->chars.data(), a.size(), N) {}
@@ -110,9 +132,15 @@ private:
 // One entry of a write list: the values the fields show.
 class WriteItem : public detail::ListItem<const char> {
 public:
-  WriteItem(const std::int32_t& v)
+  WriteItem(const std::int32_t& v RECIO_LIFETIMEBOUND)
       : ListItem(ItemKind::integer, detail::bytesOf(&v), 1, sizeof v) {}
-  WriteItem(const float& v) : ListItem(ItemKind::real, detail::bytesOf(&v), 1, sizeof v) {}
+  WriteItem(const float& v RECIO_LIFETIMEBOUND)
+      : ListItem(ItemKind::real, detail::bytesOf(&v), 1, sizeof v) {}
+  // A temporary (a value converted on the way, too) would end before the
+  // item: it is passed to an operation directly, which keeps it for the
+  // call.
+  WriteItem(const std::int32_t&&) = delete;
+  WriteItem(const float&&) = delete;
   WriteItem(std::span<const std::int32_t> a)
       : ListItem(ItemKind::integer, detail::bytesOf(a.data()), a.size(), sizeof(std::int32_t)) {}
   WriteItem(std::span<const float> a)
@@ -121,7 +149,9 @@ public:
   WriteItem(std::span<std::int32_t> a) : WriteItem(std::span<const std::int32_t>(a)) {}
   WriteItem(std::span<float> a) : WriteItem(std::span<const float>(a)) {}
   template <std::size_t N>
-  WriteItem(const Text<N>& t) : ListItem(ItemKind::text, t.chars.data(), 1, N) {}
+  WriteItem(const Text<N>& t RECIO_LIFETIMEBOUND)
+      : ListItem(ItemKind::text, t.chars.data(), 1, N) {}
+  template <std::size_t N> WriteItem(const Text<N>&&) = delete;
   template <std::size_t N>
   WriteItem(std::span<const Text<N>> a)
       : ListItem(ItemKind::text, a.empty() ? nullptr : a.data()->chars.data(), a.size(), N) {}
@@ -142,30 +172,5 @@ private:
   WriteItem(ItemKind k, const char* d, std::size_t count, std::size_t size)
       : ListItem(k, d, count, size) {}
 };
-
-// A read or write list: a view of items that stay alive for the call. Built
-// from the braces of a call, `{a, b, c}`, or from a span of items made at run
-// time. The operations take a list only as a temporary (`ReadList&&`,
-// `WriteList&&`): a list kept in a variable would point at the braces'
-// items after their statement had ended, so passing a named list does not
-// compile (a list over a span the program keeps alive may be passed with
-// std::move).
-template <class Item> class ItemList {
-public:
-  ItemList(std::initializer_list<Item> items) : ItemList(std::span<const Item>(items)) {}
-  ItemList(std::span<const Item> items) : first_(items.data()), size_(items.size()) {}
-
-  const Item* begin() const { return first_; }
-  const Item* end() const { return first_ + size_; }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-
-private:
-  const Item* first_;
-  std::size_t size_;
-};
-
-using ReadList = ItemList<ReadItem>;
-using WriteList = ItemList<WriteItem>;
 
 } // namespace recio

@@ -79,14 +79,15 @@ struct DecodeResult {
 };
 
 // Reads one record from `lines` (the first is the record's first line; a
-// line holds no line end) through `format` into `items`, and appends what
+// line holds no line end) through `format` into `items` (the program's own,
+// alive for the call), and appends what
 // was wrong to `diagnostics`. Columns past a line's end read as blanks. When
 // the layout needs more lines than given, the missing ones read as blank
 // and one endOfFile diagnostic says so. With `places`, where each value's
 // field stood is appended to it, one entry per value in list order (the
 // caller can look at a field's text: blank, a placeholder).
 DecodeResult decodeRecord(const RecordFormat& format, std::span<const std::string_view> lines,
-                          ReadList&& items, std::vector<Diagnostic>& diagnostics,
+                          std::span<const ReadItem> items, std::vector<Diagnostic>& diagnostics,
                           std::vector<FieldPlace>* places = nullptr);
 
 // A buffer that encoded records are appended to: whole lines, each ended by
@@ -118,7 +119,7 @@ private:
 // Writes the values of `items` through `format` as one or more lines at the
 // end of `out` (with Advance::no the last line gets no line end), and
 // appends what was wrong to `diagnostics`.
-void encodeRecord(const RecordFormat& format, WriteList&& items, EncodeBuffer& out,
+void encodeRecord(const RecordFormat& format, std::span<const WriteItem> items, EncodeBuffer& out,
                   std::vector<Diagnostic>& diagnostics, Advance advance = Advance::yes);
 
 } // namespace recio

@@ -58,6 +58,8 @@ inline constexpr ErrorRule errorTable[] = {
     {ErrorNumber::badStatus, Severity::unrecoverable,
      "The value %v of the STATUS specifier in an OPEN statement is not OLD, NEW or UNKNOWN "
      "(unit=%n)."},
+    {ErrorNumber::badUnit, Severity::unrecoverable,
+     "A unit number is negative; units are numbered from 0 (unit=%n)."},
     {ErrorNumber::statusMismatch, Severity::error,
      "The value of the STATUS specifier in an OPEN statement does not match the file status "
      "(unit=%n)."},

@@ -10,12 +10,12 @@
 namespace recio {
 
 DecodeResult decodeRecord(const RecordFormat& format, std::span<const std::string_view> lines,
-                          ReadList&& items, std::vector<Diagnostic>& diagnostics,
+                          std::span<const ReadItem> items, std::vector<Diagnostic>& diagnostics,
                           std::vector<FieldPlace>* places) {
   return decodeLines(programOf(format), lines, items, diagnostics, places);
 }
 
-void encodeRecord(const RecordFormat& format, WriteList&& items, EncodeBuffer& out,
+void encodeRecord(const RecordFormat& format, std::span<const WriteItem> items, EncodeBuffer& out,
                   std::vector<Diagnostic>& diagnostics, Advance advance) {
   encodeLines(programOf(format), items, out, diagnostics, advance == Advance::yes);
 }

@@ -1,6 +1,7 @@
 // The run's owner, the end of a run, and a program's refusal of its input.
 #include "run/run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -11,30 +12,67 @@ namespace recio {
 
 constinit RunHolder Run::holder_;
 
-void Run::end(EndPrompt prompt, const SourcePlace& where) {
-  if (ending_) leave(errors_.exitStatus());
-  ending_ = true;
+int Run::finish(const Ending& how, const SourcePlace& where) {
+  phase_ = Phase::ending;
   units_.finishRecordsInProgress();
   units_.writeOutAll(statement(where));
-  if (errors_.total() > 0) errors_.printSummary();
-  if (endNote_ != nullptr) {
-    const std::string note = endNote_(errors_.exitStatus(), static_cast<int>(errors_.endedBy()));
-    if (!note.empty()) printLine(note);
-  }
+  const bool quiet = how.quiet || outputClosed_;
+  const int status = outputClosed_ ? closedOutputStatus
+                     : how.quiet   ? how.status
+                                   : std::max(errors_.exitStatus(), how.status);
   UnitFile& console = units_.console();
-  if (prompt == EndPrompt::pressEnter) {
-    console.lineEndIfOpen();
-    console.append("Program Completed");
-    console.endLine();
-    console.append("Press Enter to Continue.");
-    console.endLine();
-    console.writeOut();
-    if (platform::isTerminal(platform::standardInput) &&
-        platform::isTerminal(platform::standardOutput))
-      console.waitForLine();
+  if (!quiet) {
+    if (errors_.total() > 0) errors_.printSummary();
+    if (!how.line.empty()) printLine(how.line);
+    if (endNote_ != nullptr) {
+      const std::string note = endNote_(status, static_cast<int>(errors_.endedBy()));
+      if (!note.empty()) printLine(note);
+    }
+    if (how.prompt == EndPrompt::pressEnter) {
+      console.lineEndIfOpen();
+      console.append("Program Completed");
+      console.endLine();
+      console.append("Press Enter to Continue.");
+      console.endLine();
+      console.writeOut();
+      if (platform::isTerminal(platform::standardInput) &&
+          platform::isTerminal(platform::standardOutput))
+        console.waitForLine();
+    }
   }
   console.writeOut();
-  leave(errors_.exitStatus());
+  phase_ = Phase::ended;
+  return status;
+}
+
+void Run::end(EndPrompt prompt, const SourcePlace& where) {
+  if (phase_ != Phase::running) leave(errors_.exitStatus());
+  leave(finish({.prompt = prompt}, where));
+}
+
+void Run::endWith(const std::string& line, int status) {
+  if (phase_ != Phase::running) leave(std::max(errors_.exitStatus(), status));
+  leave(finish({.status = status, .line = line}, SourcePlace{}));
+}
+
+void Run::endBeforeStart(int status) {
+  if (phase_ != Phase::running) leave(status);
+  leave(finish({.status = status, .quiet = true}, SourcePlace{}));
+}
+
+void Run::stopCountReached(const SourcePlace& where) {
+  if (phase_ == Phase::running) end(EndPrompt::none, where);
+}
+
+// A reader of an output has gone: the run ends quietly; met while the run
+// is ending, the end goes on (its other units written out) and ends so.
+void Run::outputClosed(const SourcePlace& where) {
+  if (phase_ == Phase::ending) {
+    outputClosed_ = true;
+    return;
+  }
+  if (phase_ == Phase::ended) leave(closedOutputStatus);
+  leave(finish({.status = closedOutputStatus, .quiet = true}, where));
 }
 
 void Run::closeUnitsAtExit() {
@@ -42,29 +80,24 @@ void Run::closeUnitsAtExit() {
   std::atexit(closeAtExit);
 }
 
-// At the normal end of a process: every unit written out and closed, as a
-// run ended by stopRun has done already (then there is nothing left). A run
-// that saw errors (before, or in writing its units out here) ends as stopRun
-// would have ended it: the summary, and the exit status of the highest
-// severity in place of the program's own; a clean run keeps the program's.
+// At the normal end of a process (returning from main, exit) the run ends
+// as stopRun would have ended it, unless it has ended already. A run that
+// saw errors (before, or in writing its units out here) leaves with their
+// status in place of the program's own; a clean run keeps the program's.
 void Run::closeAtExit() {
   Run& run = current();
   run.exiting_ = true;
-  if (run.ending_) return;
-  run.ending_ = true;
-  run.units_.finishRecordsInProgress();
-  run.units_.writeOutAll(run.statement(SourcePlace{}));
-  if (run.errors_.total() == 0) return;
-  run.errors_.printSummary();
-  run.units_.console().writeOut();
-  if (run.endHandler_) run.endHandler_(run.errors_.exitStatus());
-  std::_Exit(run.errors_.exitStatus());
+  if (run.phase_ != Phase::running) return;
+  const int status = run.finish({}, SourcePlace{});
+  if (run.errors_.total() > 0 || run.outputClosed_) run.leave(status);
 }
 
 void Run::reset() {
   units_.forget();
   errors_.clear();
-  ending_ = false;
+  endNote_ = nullptr;
+  phase_ = Phase::running;
+  outputClosed_ = false;
   reportsOnError_ = false;
 }
 
@@ -83,29 +116,6 @@ void Run::printLine(std::string_view line) {
 
 void Run::showLines() {
   units_.console().writeOut();
-}
-
-void Run::stopCountReached(const SourcePlace& where) {
-  if (!ending_) end(EndPrompt::none, where);
-}
-
-void Run::endWith(const std::string& line, int status) {
-  if (ending_) leave(errors_.exitStatus() > status ? errors_.exitStatus() : status);
-  ending_ = true;
-  units_.writeOutAll(statement(SourcePlace{}));
-  if (errors_.total() > 0) errors_.printSummary();
-  printLine(line);
-  units_.console().writeOut();
-  leave(errors_.exitStatus() > status ? errors_.exitStatus() : status);
-}
-
-void Run::outputClosed(const SourcePlace& where) {
-  if (ending_) leave(closedOutputStatus);
-  ending_ = true;
-  units_.finishRecordsInProgress();
-  units_.writeOutAll(statement(where));
-  units_.console().writeOut();
-  leave(closedOutputStatus);
 }
 
 void Run::leave(int status) {

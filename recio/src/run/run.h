@@ -32,12 +32,8 @@ public:
   UnitTable& units() { return units_; }
   const ErrorLog& errors() const { return errors_; }
 
-  // Ends the run: every unit written out (and kept connected, each record
-  // written at once from then on, for what a late writer adds), the error
-  // summary when
-  // any error was reported, the end-of-run prompt when asked for, and the
-  // end handler with the exit status. Ending a run that is already ending
-  // leaves at once.
+  // Ends the run (stopRun): the one end below, with the end-of-run prompt
+  // when asked for. Ending a run that is already ending leaves at once.
   [[noreturn]] void end(EndPrompt prompt, const SourcePlace& where);
 
   // A line of the program's own where the reports go.
@@ -47,12 +43,12 @@ public:
   }
 
   // Ends the run as end() does (no prompt), with `line` printed where the
-  // reports go, and an exit status at least `status`.
+  // reports go after the summary, and an exit status at least `status`.
   [[noreturn]] void endWith(const std::string& line, int status);
 
-  // Ends a run before any unit was used (a program refusing its command
-  // line): nothing to write out, no summary; the end handler with `status`.
-  [[noreturn]] void endBeforeStart(int status) { leave(status); }
+  // Ends a run that refused its command line: what units it used written
+  // out, no summary and no end note; the end handler with `status`.
+  [[noreturn]] void endBeforeStart(int status);
 
   // What happens when a run ends. The default exits the process with the
   // status; tests and fuzzers running a program in process install one that
@@ -60,8 +56,8 @@ public:
   using EndHandler = void (*)(int status);
   void setEndHandler(EndHandler handler) { endHandler_ = handler; }
 
-  // Forgets every unit (without writing) and every error count: a fresh run
-  // in the same process.
+  // Forgets every unit (without writing), every error count and the end
+  // note: a fresh run in the same process.
   void reset();
 
   // The console writes into `into` instead of standard output (null: back
@@ -100,6 +96,21 @@ private:
   }
   void outputClosed(const SourcePlace& where) override;
 
+  // How a run ends, for finish().
+  struct Ending {
+    int status = 0; // at least this exit status; exactly this one when quiet
+    EndPrompt prompt = EndPrompt::none;
+    std::string_view line = {}; // the program's own last line, before the end note
+    bool quiet = false;         // no summary, no line, no note, no prompt
+  };
+  // The one end of a run, whatever ends it (stopRun, a stop count, a failed
+  // write, a closed pipe, a refused command line, the end at exit), in one
+  // order: the records in progress ended, every unit written out (a write
+  // refused there, or one a LineWriter kept, is reported), the summary, the
+  // program's line and the end note, the console with the prompt; returns
+  // the exit status, for the caller to leave with. A closed pipe met on the
+  // way makes the end quiet, with status 141.
+  int finish(const Ending& how, const SourcePlace& where);
   [[noreturn]] void leave(int status);
   void closeUnitsAtExit();
   static void closeAtExit();
@@ -115,8 +126,11 @@ private:
   UnitTable units_;
   EndHandler endHandler_ = nullptr;
   EndNote endNote_ = nullptr;
-  bool ending_ = false;
-  bool exiting_ = false; // std::exit has begun: no second one
+  // running, then ending (inside finish), then ended.
+  enum class Phase : unsigned char { running, ending, ended };
+  Phase phase_ = Phase::running;
+  bool outputClosed_ = false; // a closed pipe met while ending
+  bool exiting_ = false;      // std::exit has begun: no second one
   bool closesAtExit_ = false;
   bool reportsOnError_ = false;
 };

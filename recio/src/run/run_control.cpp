@@ -18,14 +18,14 @@ RunControl readRunControl(LineThreeLayout lineThree, SourcePlace where) {
   RunControl run;
   TextUnit file = TextUnit::open(runControlUnit, "Filename.dat", "old", where);
   char line[80];
-  file.readFormatted(lineOne, {ReadItem::texts(line, 80, 1)}, where);
+  file.readFormatted({lineOne, where}, ReadItem::texts(line, 80, 1));
   run.prefix.assign(std::string_view(line, 4));
   run.runCode.assign(std::string_view(line + 5, 2));
   file.skipLine(where);
   if (lineThree == LineThreeLayout::skipColumns)
-    file.readFormatted(skipColumns, {run.runInputName}, where);
+    file.readFormatted({skipColumns, where}, run.runInputName);
   else
-    file.readFormatted(numberThenName, {run.lineThreeNumber, run.runInputName}, where);
+    file.readFormatted({numberThenName, where}, run.lineThreeNumber, run.runInputName);
   return run;
 }
 
@@ -46,7 +46,7 @@ void readRunCounts(RunControl& run, int unit, RunInputOpen open, const RecordFor
   TextUnit file = TextUnit::open(unit, run.runInputName.view(),
                                  open == RunInputOpen::mustExist ? "old" : "unknown", where);
   file.skipLine(where);
-  file.readFormatted(layout, {std::span<std::int32_t>(values, n)}, where);
+  file.readFormatted({layout, where}, std::span<std::int32_t>(values, n));
   std::size_t i = 0;
   for (RunCount field : counts)
     run.*field = values[i++];

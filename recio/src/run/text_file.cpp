@@ -10,6 +10,7 @@
 
 #include "run/run.h"
 #include "units/line_reader.h"
+#include "units/longest_record.h"
 #include "units/platform.h"
 #include "units/platform_files.h"
 
@@ -65,6 +66,9 @@ bool LineFile::next(std::string_view& line) {
     return false;
   case LineReader::Outcome::failed:
     failure_ = platform::errorText(error);
+    return false;
+  case LineReader::Outcome::tooLong:
+    failure_ = lineTooLong;
     return false;
   }
   return false;

@@ -15,17 +15,23 @@ namespace recio {
 namespace {
 
 // The connection that a statement on `unit` goes to (connected on first use
-// where the unit has no file), and the statement.
+// where the unit has no file), and the statement. A write a LineWriter had
+// refused is reported first.
 struct Target {
   Statement st;
-  UnitFile& file;
+  UnitFile* file;
 };
 
+// The statement is made in place: a copy of it would be read back whole just
+// after it was written, a stall measured on every statement.
 Target targetOf(int number, bool isConsole, const SourcePlace& where) {
   Run& run = Run::current();
-  const Statement st = run.statement(where);
+  Target t{run.statement(where), nullptr};
   UnitTable& units = run.units();
-  return {st, isConsole ? units.console() : units.target(number, st)};
+  t.file = isConsole ? &units.console() : &units.target(number, t.st);
+  if (t.file->hasKeptFailure()) [[unlikely]]
+    t.file->raiseKeptFailure(t.st);
+  return t;
 }
 
 } // namespace
@@ -34,7 +40,9 @@ TextUnit TextUnit::console() {
   return TextUnit(0, true);
 }
 
-TextUnit TextUnit::unit(int number, SourcePlace) {
+TextUnit TextUnit::unit(int number, SourcePlace where) {
+  if (!UnitTable::takes(number)) [[unlikely]]
+    UnitTable::refuse(number, Run::current().statement(where));
   return TextUnit(number, false);
 }
 
@@ -63,79 +71,80 @@ void TextUnit::close(int number, SourcePlace where) {
   run.units().close(number, run.statement(where));
 }
 
-void TextUnit::readFormatted(const RecordFormat& format, ReadList&& items,
-                             SourcePlace where) const {
-  const Target t = targetOf(number_, isConsole_, where);
-  recio::readFormatted(t.file, programOf(format), items, t.st);
+void TextUnit::readFormatted(const FormatAt& format, std::span<const ReadItem> items) const {
+  const Target t = targetOf(number_, isConsole_, format.where);
+  recio::readFormatted(*t.file, programOf(format.format), items, t.st);
 }
 
-void TextUnit::writeFormatted(const RecordFormat& format, WriteList&& items, Advance advance,
-                              SourcePlace where) const {
-  const Target t = targetOf(number_, isConsole_, where);
-  recio::writeFormatted(t.file, programOf(format), items, advance == Advance::yes, t.st);
+void TextUnit::writeFormatted(const FormatAt& format, std::span<const WriteItem> items) const {
+  const Target t = targetOf(number_, isConsole_, format.where);
+  recio::writeFormatted(*t.file, programOf(format.format), items, format.advance == Advance::yes,
+                        t.st);
 }
 
 void TextUnit::writeLines(std::string_view lines, SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  t.file.writeLines(lines, t.st);
+  t.file->writeLines(lines, t.st);
 }
 
 LineWriter TextUnit::lineWriter(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  t.file.beginWrite(t.st);
-  return LineWriter(t.file);
+  t.file->beginWrite(t.st);
+  return LineWriter(*t.file);
 }
 
 bool LineWriter::write(std::string_view lines) {
-  if (!failed_) failed_ = !file_->writeLinesUnreported(lines, error_);
+  if (!failed_) failed_ = !file_->writeLinesUnreported(lines);
   return !failed_;
 }
 
 void LineWriter::raiseFailure(SourcePlace where) const {
-  if (failed_) file_->reportWriteFailure(Run::current().statement(where), error_);
+  if (file_->hasKeptFailure()) file_->raiseKeptFailure(Run::current().statement(where));
 }
 
 void TextUnit::report(const Diagnostic& diagnostic, SourcePlace where) const {
   Run& run = Run::current();
   UnitTable& units = run.units();
-  const UnitFile* file = isConsole_ ? &units.console() : units.existing(number_);
-  run.statement(where).raise(diagnostic.number, file != nullptr ? file->reportNumber() : number_,
-                             diagnostic.text, diagnostic.occurrences);
+  UnitFile* file = isConsole_ ? &units.console() : units.existing(number_);
+  const Statement st = run.statement(where);
+  if (file != nullptr && file->hasKeptFailure()) file->raiseKeptFailure(st);
+  st.raise(diagnostic.number, file != nullptr ? file->reportNumber() : number_, diagnostic.text,
+           diagnostic.occurrences);
 }
 
 void TextUnit::skipLine(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  t.file.nextLine(t.st);
+  t.file->nextLine(t.st);
 }
 
 std::string_view TextUnit::peekLine(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  return t.file.peekLine(t.st);
+  return t.file->peekLine(t.st);
 }
 
 void TextUnit::skipByteOrderMark(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  t.file.skipByteOrderMark(t.st);
+  t.file->skipByteOrderMark(t.st);
 }
 
-void TextUnit::readFree(ReadList&& items, SourcePlace where) const {
+void TextUnit::readFreeItems(std::span<const ReadItem> items, const SourcePlace& where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  recio::readFree(t.file, items, t.st);
+  recio::readFree(*t.file, items, t.st);
 }
 
-void TextUnit::writeFree(WriteList&& items, SourcePlace where) const {
+void TextUnit::writeFreeItems(std::span<const WriteItem> items, const SourcePlace& where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  recio::writeFree(t.file, items, t.st);
+  recio::writeFree(*t.file, items, t.st);
 }
 
 bool TextUnit::readLine(std::string_view& line, SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  return t.file.nextLineIfAny(line, t.st);
+  return t.file->nextLineIfAny(line, t.st);
 }
 
 bool TextUnit::atEnd(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  return t.file.atEndOfInput(t.st);
+  return t.file->atEndOfInput(t.st);
 }
 
 long long TextUnit::linesRead() const {
@@ -146,8 +155,8 @@ long long TextUnit::linesRead() const {
 
 void TextUnit::emptyFile(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
-  t.file.beginWrite(t.st);
-  t.file.flush(t.st);
+  t.file->beginWrite(t.st);
+  t.file->flush(t.st);
 }
 
 long long TextUnit::bytesWritten() const {

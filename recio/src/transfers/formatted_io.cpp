@@ -31,7 +31,9 @@ class UnitWriteTarget {
 public:
   static constexpr bool namesValues = false; // its reports name no value
   UnitWriteTarget(UnitFile& unit, const Statement& st) : unit_(unit), st_(st) {}
-  char* outputAt(std::size_t offset, std::size_t bytes) { return unit_.outputAt(offset, bytes); }
+  char* outputAt(std::size_t offset, std::size_t bytes) {
+    return unit_.outputAt(offset, bytes, st_);
+  }
   std::size_t pending() const { return unit_.pending(); }
   // A record is complete: it goes to the unit, then the reports raised
   // while it was built.

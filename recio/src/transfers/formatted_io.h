@@ -11,6 +11,7 @@
 #include "recio/io_item.h"
 #include "recio/record_codec.h"
 #include "report/statement.h"
+#include "transfers/item_bytes.h"
 #include "transfers/layout_program.h"
 #include "units/unit_file.h"
 

@@ -135,20 +135,27 @@ void readFree(UnitFile& u, ReadList items, const Statement& st) {
 void writeFree(UnitFile& u, WriteList items, const Statement& st) {
   u.beginWrite(st);
   // An open line (progress dots, a non-advancing write) is continued: an
-  // empty list then ends it with one blank and the line end.
-  u.append(" ");
+  // empty list then ends it with one blank and the line end. The line is
+  // built after what is pending, as a formatted record is, so that it is
+  // bounded as a record is.
+  std::size_t end = u.pending();
+  auto put = [&](const char* bytes, std::size_t n) {
+    std::memcpy(u.outputAt(end, n, st), bytes, n);
+    end += n;
+  };
+  put(" ", 1);
   for (const WriteItem& item : items) {
     for (std::size_t i = 0; i < item.count(); ++i) {
       switch (item.kind()) {
       case ItemKind::text:
-        u.append({bytesAt(item, i), item.elementSize()});
+        put(bytesAt(item, i), item.elementSize());
         break;
       case ItemKind::integer: {
         char field[12];
         std::int32_t value;
         std::memcpy(&value, bytesAt(item, i), sizeof value);
         writeIntegerField(field, sizeof field, value);
-        u.append({field, sizeof field});
+        put(field, sizeof field);
         break;
       }
       case ItemKind::real: {
@@ -156,13 +163,13 @@ void writeFree(UnitFile& u, WriteList items, const Statement& st) {
         float value;
         std::memcpy(&value, bytesAt(item, i), sizeof value);
         writeExponentField(field, sizeof field, 7, value);
-        u.append({field, sizeof field});
+        put(field, sizeof field);
         break;
       }
       }
     }
   }
-  u.endRecord(u.pending(), true, st);
+  u.endRecord(end, true, st);
 }
 
 } // namespace recio

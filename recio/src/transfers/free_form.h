@@ -4,6 +4,7 @@
 
 #include "recio/io_item.h"
 #include "report/statement.h"
+#include "transfers/item_bytes.h"
 #include "units/unit_file.h"
 
 namespace recio {

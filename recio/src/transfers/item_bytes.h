@@ -3,10 +3,16 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "recio/io_item.h"
 
 namespace recio {
+
+// A statement's list as the transfers take it: its items in order, alive
+// for the call.
+using ReadList = std::span<const ReadItem>;
+using WriteList = std::span<const WriteItem>;
 
 namespace detail {
 struct ItemBytes {

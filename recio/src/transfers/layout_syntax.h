@@ -12,6 +12,7 @@
 
 #include "recio/format_error.h"
 #include "transfers/layout_program.h"
+#include "units/longest_record.h"
 
 namespace recio {
 
@@ -42,7 +43,7 @@ struct LayoutSyntax {
 // The longest record a layout is built for, in columns: a group without data
 // items, which runs all its repeats whatever the values, may carry out at most
 // this many columns and record ends.
-inline constexpr std::uint64_t maxRecordLength = std::uint64_t{1} << 24;
+inline constexpr std::uint64_t maxRecordLength = longestRecord;
 
 std::variant<LayoutSyntax, FormatError> parseLayout(std::string_view text);
 std::optional<FormatError> checkLayout(const LayoutSyntax& syntax);

@@ -1,14 +1,19 @@
 // Line input through a large read buffer.
 #include "units/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "units/longest_record.h"
 #include "units/platform.h"
 
 namespace recio {
 namespace {
 
 constexpr std::size_t inputBufferSize = 128 * 1024;
+// The buffer grows for a long line up to the longest record and its line
+// end, and no further.
+constexpr std::size_t largestBuffer = longestRecord + 2;
 
 } // namespace
 
@@ -33,10 +38,15 @@ LineReader::Outcome LineReader::fill(int fd, int& error) {
     begin_ = 0;
   }
   if (end_ == capacity_) { // one line longer than the buffer
-    std::unique_ptr<char[]> bigger(new char[capacity_ * 2 + readableAfterLine]);
+    if (capacity_ >= largestBuffer) {
+      atEnd_ = true;
+      return Outcome::tooLong;
+    }
+    const std::size_t larger = std::min(capacity_ * 2, largestBuffer);
+    std::unique_ptr<char[]> bigger(new char[larger + readableAfterLine]);
     std::memcpy(bigger.get(), buffer_.get(), end_);
     buffer_ = std::move(bigger);
-    capacity_ *= 2;
+    capacity_ = larger;
   }
   const long n = platform::readSome(fd, buffer_.get() + end_, capacity_ - end_);
   if (n < 0) {
@@ -73,13 +83,19 @@ LineReader::Outcome LineReader::next(int fd, std::string_view& line, int& error)
     } else {
       scanned_ = end_; // no line end yet: read more
       if (!atEnd_) {
-        if (fill(fd, error) == Outcome::failed) return Outcome::failed;
+        const Outcome filled = fill(fd, error);
+        if (filled == Outcome::failed || filled == Outcome::tooLong) return filled;
         continue;
       }
       if (begin_ == end_) return Outcome::end;
       stop = next = end_;
     }
     const std::size_t first = begin_;
+    if (stop - first > longestRecord) { // found within the buffer, one byte too long
+      begin_ = scanned_ = end_;
+      atEnd_ = true;
+      return Outcome::tooLong;
+    }
     begin_ = scanned_ = next;
     ++linesRead_;
     line = {buffer_.get() + first, stop - first};
@@ -105,8 +121,10 @@ void LineReader::dropFromNextLine(std::size_t count) {
 }
 
 LineReader::Outcome LineReader::checkEnd(int fd, bool& atEnd, int& error) {
-  while (begin_ == end_ && !atEnd_)
-    if (fill(fd, error) == Outcome::failed) return Outcome::failed;
+  while (begin_ == end_ && !atEnd_) {
+    const Outcome filled = fill(fd, error);
+    if (filled == Outcome::failed || filled == Outcome::tooLong) return filled;
+  }
   atEnd = begin_ == end_;
   return Outcome::line;
 }

@@ -13,9 +13,11 @@ namespace recio {
 class LineReader {
 public:
   enum class Outcome {
-    line,   // a line was handed out
-    end,    // the input holds no further line
-    failed, // the system refused a read (its error is given); the input ends there
+    line,    // a line was handed out
+    end,     // the input holds no further line
+    failed,  // the system refused a read (its error is given); the input ends there
+    tooLong, // a line longer than the longest record (longest_record.h); the input
+             // ends there, the buffer never larger than such a line
   };
 
   // The next line of `fd` (without its line end) into `line`, valid until the
@@ -38,7 +40,8 @@ public:
   void reset();
 
 private:
-  // More bytes of `fd` after those buffered; `end` or `failed` when none came.
+  // More bytes of `fd` after those buffered; `end`, `failed` or `tooLong`
+  // when none came.
   Outcome fill(int fd, int& error);
 
   std::unique_ptr<char[]> buffer_;

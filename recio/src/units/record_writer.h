@@ -26,8 +26,10 @@ public:
   // Room for `bytes` at `offset` (strictly inside the buffer: never a null
   // one).
   char* outputAt(std::size_t offset, std::size_t bytes) {
-    return offset + bytes < capacity_ ? buffer_.get() + offset : grow(offset, bytes);
+    return fits(offset, bytes) ? buffer_.get() + offset : grow(offset, bytes);
   }
+  // Whether that room is there now, the buffer not grown.
+  bool fits(std::size_t offset, std::size_t bytes) const { return offset + bytes < capacity_; }
   std::size_t pending() const { return size_; }
   std::size_t capacity() const { return capacity_; }
   void endRecord(std::size_t size, bool withLineEnd) {

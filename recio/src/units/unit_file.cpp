@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "units/longest_record.h"
 #include "units/platform.h"
 #include "units/platform_files.h"
 
@@ -13,6 +14,17 @@ namespace recio {
 namespace {
 
 enum class Status { old, fresh, unknown, invalid };
+
+// "name: why", what a report of a refused file says (out of line: each
+// report's text is made in one place).
+[[gnu::noinline]] std::string nameAndWhy(std::string_view name, std::string_view why) {
+  std::string text;
+  text.reserve(name.size() + 2 + why.size());
+  text += name;
+  text += ": ";
+  text += why;
+  return text;
+}
 
 Status parseStatus(std::string_view s) {
   while (!s.empty() && s.back() == ' ')
@@ -51,7 +63,7 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
   }
   if (fileName.find('\0') != std::string::npos) {
     st.raise(ErrorNumber::cannotOpen, number_,
-             fileName + ": " + platform::errorText(platform::badNameError()));
+             nameAndWhy(fileName, platform::errorText(platform::badNameError())));
     return;
   }
   platform::FileKind kind = platform::fileKind(fileName.c_str());
@@ -62,7 +74,7 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
   }
   if (kind == platform::FileKind::directory) {
     st.raise(ErrorNumber::cannotOpen, number_,
-             fileName + ": " + platform::errorText(platform::directoryError()));
+             nameAndWhy(fileName, platform::errorText(platform::directoryError())));
     return;
   }
   if (connected_) disconnect(st);
@@ -77,7 +89,7 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
     int fd = platform::openForReading(fileName.c_str());
     if (fd < 0) {
       st.raise(ErrorNumber::cannotOpen, number_,
-               fileName + ": " + platform::errorText(platform::lastError()));
+               nameAndWhy(fileName, platform::errorText(platform::lastError())));
       return;
     }
     connect(fd, -1, std::move(fileName), true);
@@ -85,7 +97,7 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
     int fd = platform::createExclusive(fileName.c_str());
     if (fd < 0) {
       st.raise(ErrorNumber::cannotOpen, number_,
-               fileName + ": " + platform::errorText(platform::lastError()));
+               nameAndWhy(fileName, platform::errorText(platform::lastError())));
       return;
     }
     connect(fd, fd, std::move(fileName), false);
@@ -123,6 +135,7 @@ void UnitFile::connect(int readFd, int writeFd, std::string name, bool truncateO
   name_ = std::move(name);
   truncateOnWrite_ = truncateOnWrite;
   broken_ = false;
+  keptFailure_ = false;
   borrowed_ = false;
   reader_.reset();
   writer_.clear();
@@ -142,6 +155,7 @@ void UnitFile::forget() {
   writer_.clear();
   reader_.reset();
   broken_ = false;
+  keptFailure_ = false;
 }
 
 void UnitFile::release() {
@@ -152,6 +166,7 @@ void UnitFile::release() {
     platform::closeFile(fd_);
   }
   borrowed_ = false;
+  keptFailure_ = false;
   writeThrough_ = false;
   inProgressEnd_ = noRecord;
   fd_ = writeFd_ = -1;
@@ -168,7 +183,7 @@ void UnitFile::connectToDefaultFile(const Statement& st) {
   if (fd < 0) {
     int error =
         kind == platform::FileKind::directory ? platform::directoryError() : platform::lastError();
-    st.raise(ErrorNumber::cannotOpen, number_, name + ": " + platform::errorText(error));
+    st.raise(ErrorNumber::cannotOpen, number_, nameAndWhy(name, platform::errorText(error)));
     // Serious: the run has ended. Only an in-process run end returns here.
     return;
   }
@@ -178,10 +193,13 @@ void UnitFile::connectToDefaultFile(const Statement& st) {
 
 // -------------------------------------------------------------- reading ----
 
-void UnitFile::reportReadFailure(int error, const Statement& st) const {
-  st.raise(ErrorNumber::cannotRead, reportNumber(),
-           (isConsole_ ? std::string("standard input") : name_) + ": " +
-               platform::errorText(error));
+void UnitFile::reportReadFailure(LineReader::Outcome outcome, int error,
+                                 const Statement& st) const {
+  const std::string_view name = isConsole_ ? std::string_view("standard input") : name_;
+  if (outcome == LineReader::Outcome::tooLong)
+    st.raise(ErrorNumber::cannotRead, reportNumber(), nameAndWhy(name, lineTooLong));
+  else
+    st.raise(ErrorNumber::cannotRead, reportNumber(), nameAndWhy(name, platform::errorText(error)));
 }
 
 LineReader::Outcome UnitFile::readLine(bool consume, std::string_view& line, const Statement& st) {
@@ -192,8 +210,8 @@ LineReader::Outcome UnitFile::readLine(bool consume, std::string_view& line, con
     return consume ? reader_.next(fd_, line, error) : reader_.peek(fd_, line, error);
   };
   LineReader::Outcome outcome = read();
-  if (outcome == LineReader::Outcome::failed) {
-    reportReadFailure(error, st); // serious: the run ends
+  if (outcome == LineReader::Outcome::failed || outcome == LineReader::Outcome::tooLong) {
+    reportReadFailure(outcome, error, st); // serious: the run ends
     outcome = read();
   }
   return outcome;
@@ -233,8 +251,9 @@ bool UnitFile::atEndOfInput(const Statement& st) {
   if (openOnFirstRead_ && !openForFirstRead(st)) return true;
   bool atEnd = true;
   int error = 0;
-  if (reader_.checkEnd(fd_, atEnd, error) == LineReader::Outcome::failed) {
-    reportReadFailure(error, st);
+  if (const LineReader::Outcome outcome = reader_.checkEnd(fd_, atEnd, error);
+      outcome != LineReader::Outcome::line) {
+    reportReadFailure(outcome, error, st);
     reader_.checkEnd(fd_, atEnd, error);
   }
   return atEnd;
@@ -266,12 +285,28 @@ void UnitFile::prepareWrite(const Statement& st) {
     if (fd < 0) {
       broken_ = true;
       st.raise(ErrorNumber::cannotWrite, number_,
-               name_ + ": " + platform::errorText(platform::lastError()));
+               nameAndWhy(name_, platform::errorText(platform::lastError())));
       return;
     }
     writeFd_ = fd;
   }
   if (writer_.pending() > writer_.capacity() / 2) flush(st);
+}
+
+char* UnitFile::outputBeyond(std::size_t offset, std::size_t bytes, const Statement& st) {
+  // Room a writer asks for past the record's columns (a field's scratch,
+  // the line end, the headroom of a record's walk): the record itself is
+  // held to the longest exactly as it ends (endRecord).
+  constexpr std::size_t slack = 8192;
+  if (offset + bytes - writer_.pending() > longestRecord + slack) refuseLongRecord(st);
+  // Serious: the run has ended. Only a run already ending (a late writer)
+  // or an in-process end comes back here, and gets its room.
+  return writer_.outputAt(offset, bytes);
+}
+
+void UnitFile::refuseLongRecord(const Statement& st) {
+  st.raise(ErrorNumber::cannotWrite, reportNumber(),
+           nameAndWhy(isConsole_ ? std::string_view("standard output") : name_, lineTooLong));
 }
 
 void UnitFile::writeLines(std::string_view lines, const Statement& st) {
@@ -293,16 +328,19 @@ void UnitFile::writeLines(std::string_view lines, const Statement& st) {
   }
 }
 
-bool UnitFile::writeLinesUnreported(std::string_view lines, int& error) {
+bool UnitFile::writeLinesUnreported(std::string_view lines) {
+  if (keptFailure_) return false;
   if (writeOut()) {
     writer_.closeLine();
     if (writeBytes(lines)) return true;
   }
-  error = platform::lastError();
+  keptFailure_ = true;
+  keptError_ = platform::lastError();
   return false;
 }
 
 void UnitFile::flush(const Statement& st) {
+  raiseKeptFailure(st);
   if (!writeOut()) reportWriteFailure(st);
 }
 
@@ -315,7 +353,7 @@ void UnitFile::reportWriteFailure(const Statement& st, int error) {
     st.errors.outputClosed(st.place);
     return; // only after an in-process run end
   }
-  st.raise(ErrorNumber::cannotWrite, number_, name_ + ": " + platform::errorText(error));
+  st.raise(ErrorNumber::cannotWrite, number_, nameAndWhy(name_, platform::errorText(error)));
 }
 
 bool UnitFile::writeOut() {

@@ -12,6 +12,7 @@
 
 #include "report/statement.h"
 #include "units/line_reader.h"
+#include "units/longest_record.h"
 #include "units/record_writer.h"
 
 namespace recio {
@@ -82,11 +83,20 @@ public:
   void beginWrite(const Statement& st) {
     if (truncateOnWrite_ || writer_.pending() > writer_.capacity() / 2) prepareWrite(st);
   }
-  char* outputAt(std::size_t offset, std::size_t bytes) { return writer_.outputAt(offset, bytes); }
+  // Room for a statement's record as it grows (RecordWriter::outputAt). A
+  // record past the longest (longest_record.h) is error 91, which ends the
+  // run: the buffer grows no further than that.
+  char* outputAt(std::size_t offset, std::size_t bytes, const Statement& st) {
+    if (writer_.fits(offset, bytes)) [[likely]]
+      return writer_.outputAt(offset, bytes);
+    return outputBeyond(offset, bytes, st);
+  }
   std::size_t pending() const { return writer_.pending(); }
   // The statement's records end at size; with `withLineEnd` the last one
   // gets its line end, otherwise the line stays open.
   void endRecord(std::size_t size, bool withLineEnd, const Statement& st) {
+    if (size - writer_.pending() > longestRecord) [[unlikely]]
+      return refuseLongRecord(st);
     writer_.endRecord(size, withLineEnd);
     if (isConsole_ || writeThrough_ || writer_.pending() >= writer_.capacity() / 2) flush(st);
   }
@@ -110,11 +120,18 @@ public:
   void writeLines(std::string_view lines, const Statement& st);
   // Whole lines from another thread while the unit's own thread is outside
   // the library: what is pending, then the lines, written out, with no
-  // report; false when the system refused them, the reason in `error`.
-  bool writeLinesUnreported(std::string_view lines, int& error);
-  // Error 91 for a write the system refused with `error` (a closed pipe
-  // on standard output ends the run quietly instead).
-  void reportWriteFailure(const Statement& st, int error);
+  // report; false when the system refused them. The refusal is kept in the
+  // unit: its next statement, its close or the end of the run reports it
+  // (raiseKeptFailure), whether the writer asks for it or not.
+  bool writeLinesUnreported(std::string_view lines);
+  bool hasKeptFailure() const { return keptFailure_; }
+  // Error 91 for the kept refusal (a closed pipe on standard output ends the
+  // run quietly instead); nothing when none is kept.
+  void raiseKeptFailure(const Statement& st) {
+    if (!keptFailure_) return;
+    keptFailure_ = false;
+    reportWriteFailure(st, keptError_);
+  }
   bool lineOpen() const { return writer_.lineOpen(); }
   void lineEndIfOpen() { writer_.lineEndIfOpen(); }
   void endLine() { writer_.endLine(); }
@@ -133,10 +150,14 @@ private:
   void connect(int readFd, int writeFd, std::string name, bool truncateOnWrite);
   void release();
   void prepareWrite(const Statement& st);
+  char* outputBeyond(std::size_t offset, std::size_t bytes, const Statement& st);
+  // Error 91 for a record past the longest; nothing of it is written.
+  void refuseLongRecord(const Statement& st);
   // The next line, read (consume) or looked at; a refused read is error 92.
   LineReader::Outcome readLine(bool consume, std::string_view& line, const Statement& st);
-  // Error 92 for a read the system refused.
-  void reportReadFailure(int error, const Statement& st) const;
+  // Error 92 for a read the system refused, or a line past the longest
+  // record.
+  void reportReadFailure(LineReader::Outcome outcome, int error, const Statement& st) const;
 
   int number_ = 0;
   bool isConsole_ = false;
@@ -157,11 +178,16 @@ private:
   // unit is broken then), and the failure's report.
   bool writeBytes(std::string_view bytes);
   void reportWriteFailure(const Statement& st);
+  // Error 91 for a write the system refused with `error` (a closed pipe
+  // on standard output ends the run quietly instead).
+  void reportWriteFailure(const Statement& st, int error);
 
   static constexpr std::size_t noRecord = ~std::size_t{0};
   std::size_t inProgressEnd_ = noRecord;
   bool writeThrough_ = false;
   bool broken_ = false;
+  bool keptFailure_ = false; // a LineWriter's refused write, not reported yet
+  int keptError_ = 0;
   bool borrowed_ = false; // standard output: never closed here
   std::string* captured_ = nullptr;
 

@@ -40,7 +40,15 @@ void UnitTable::remove(const UnitFile& unit) {
     }
 }
 
+void UnitTable::refuse(int number, const Statement& st) {
+  st.raise(ErrorNumber::badUnit, number);
+}
+
 UnitFile& UnitTable::connectOnFirstUse(int number, const Statement& st) {
+  if (!takes(number)) {
+    refuse(number, st);
+    return console(); // only after an in-process run end
+  }
   UnitFile* unit = add(number, st);
   if (unit == nullptr) return console(); // only after an in-process run end
   unit->connectToDefaultFile(st);
@@ -51,6 +59,7 @@ UnitFile& UnitTable::connectOnFirstUse(int number, const Statement& st) {
 
 void UnitTable::open(int number, std::string_view name, std::string_view status,
                      const Statement& st) {
+  if (!takes(number)) return refuse(number, st);
   std::string fileName(trimTrailingBlanks(name));
   while (fileName.empty()) {
     UnitFile& con = console();
@@ -72,6 +81,7 @@ void UnitTable::open(int number, std::string_view name, std::string_view status,
 }
 
 void UnitTable::openStandardOutput(int number, const Statement& st) {
+  if (!takes(number)) return refuse(number, st);
   UnitFile* unit = connected(number);
   if (unit == nullptr && (unit = add(number, st)) == nullptr) return;
   unit->connectStandardOutput(st);
@@ -84,6 +94,7 @@ void UnitTable::openDescriptor(int number, int fd, std::string_view name, const 
 }
 
 void UnitTable::close(int number, const Statement& st) {
+  if (!takes(number)) return refuse(number, st);
   UnitFile* unit = connected(number);
   if (unit == nullptr) return;
   unit->disconnect(st);

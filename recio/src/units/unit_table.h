@@ -34,6 +34,12 @@ public:
     UnitFile* unit = connected(number);
     return unit != nullptr || (number != 5 && number != 6) ? unit : &console();
   }
+  // Whether the table takes `number`: 0 and up (a negative number is
+  // refused with error 95 wherever a unit is named).
+  static constexpr bool takes(int number) { return number >= 0; }
+  // Error 95 for a number the table does not take.
+  static void refuse(int number, const Statement& st);
+
   // The connection that an operation on unit `number` goes to: its own, the
   // console for units 5 and 6 without a file; any other unit without a file
   // first connects itself to "dflt.n".

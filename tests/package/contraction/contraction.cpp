@@ -23,6 +23,6 @@ int main() {
   volatile double product = recio::wide(inputs[0]) * inputs[1] * inputs[2];
   const double rounded = product + inputs[3];
   const std::int32_t same = asWritten == rounded ? 1 : 0;
-  recio::TextUnit::console().writeFormatted(recio::RecordFormat("(I1)"), {same});
+  recio::TextUnit::console().writeFormatted(recio::RecordFormat("(I1)"), same);
   recio::stopRun();
 }
