@@ -355,9 +355,9 @@ TEST(EcocsvRun, NoReachesWritesTheHeaderAndAllDays) {
       // Opened, so the missing file is reported; never read, so no default file.
       EXPECT_EQ(r.status, 8);
       EXPECT_EQ(r.output, crlf({" Opening INPUT files:"}) +
-                               report(statusMismatch(11), openCall, true, "ecol97c.csv") +
-                               crlf({" ", " Opening OUTPUT files:", " " + csvName + "   "}) +
-                               dots(seasonDays) + "\r\n" + summary({{"0105", "e", "1"}}, 1));
+                              report(statusMismatch(11), openCall, true, "ecol97c.csv") +
+                              crlf({" ", " Opening OUTPUT files:", " " + csvName + "   "}) +
+                              dots(seasonDays) + "\r\n" + summary({{"0105", "e", "1"}}, 1));
       EXPECT_FALSE(dir.exists("dflt.11"));
     }
     EXPECT_EQ(dir.read("ecol97c.csv"), c.ecologyFileExists ? "not a record\r\n" : "");
@@ -372,10 +372,10 @@ TEST(EcocsvFailure, MissingEcologyFileEndsOnTheDefaultFile) {
 
   EXPECT_EQ(r.status, 12);
   EXPECT_EQ(r.output, crlf({" Opening INPUT files:"}) +
-                           report(statusMismatch(11), openCall, true, "ecol97c.csv") +
-                           crlf({" ", " Opening OUTPUT files:", " " + csvName + "   "}) + ".\r\n" +
-                           report(endOfFile(11), readCall, false, "dflt.11") +
-                           summary({{"0021", "s", "1"}, {"0105", "e", "1"}}, 2));
+                          report(statusMismatch(11), openCall, true, "ecol97c.csv") +
+                          crlf({" ", " Opening OUTPUT files:", " " + csvName + "   "}) + ".\r\n" +
+                          report(endOfFile(11), readCall, false, "dflt.11") +
+                          summary({{"0021", "s", "1"}, {"0105", "e", "1"}}, 2));
   EXPECT_EQ(dir.read(csvName), header + "\r\n");
   EXPECT_TRUE(dir.exists("dflt.11"));
   EXPECT_EQ(dir.read("dflt.11"), "");
@@ -393,8 +393,8 @@ TEST(EcocsvFailure, ShortEcologyFileKeepsTheRowsWritten) {
 
   EXPECT_EQ(r.status, 12);
   EXPECT_EQ(r.output, consoleLines + "..\r\n" +
-                           report(endOfFile(11), readCall, false, "ecol97c.csv") +
-                           summary({{"0021", "s", "1"}}, 1));
+                          report(endOfFile(11), readCall, false, "ecol97c.csv") +
+                          summary({{"0021", "s", "1"}}, 1));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
 }
 
@@ -410,9 +410,9 @@ TEST(EcocsvFailure, BadCharacterInARecordIsReadAsZeroAndTheRunGoesOn) {
 
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.output, consoleLines + ".\r\n" +
-                           report("zrk0173i-w Invalid decimal character x was detected (unit=11).",
-                                  readCall, true, "ecol97c.csv") +
-                           dots(seasonDays - 1) + "\r\n" + summary({{"0173", "w", "1"}}, 1));
+                          report("zrk0173i-w Invalid decimal character x was detected (unit=11).",
+                                 readCall, true, "ecol97c.csv") +
+                          dots(seasonDays - 1) + "\r\n" + summary({{"0173", "w", "1"}}, 1));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
 }
 
@@ -426,7 +426,7 @@ TEST(EcocsvRunInput, MissingRunInputFileIsReadFromStandardInput) {
 
   EXPECT_EQ(r.status, 8);
   EXPECT_EQ(r.output, report(statusMismatch(5), runInputCall, true, "run.inp") + consoleLines +
-                           dots(seasonDays) + "\r\n" + summary({{"0105", "e", "1"}}, 1));
+                          dots(seasonDays) + "\r\n" + summary({{"0105", "e", "1"}}, 1));
   EXPECT_TRUE(sameBytes(dir.read(csvName), eco.csv));
   EXPECT_FALSE(dir.exists("run.inp"));
   EXPECT_FALSE(dir.exists("dflt.5"));
@@ -441,8 +441,8 @@ TEST(EcocsvRunInput, MissingRunInputFileAndNoConsoleInputEndsTheRun) {
 
   EXPECT_EQ(r.status, 12);
   EXPECT_EQ(r.output, report(statusMismatch(5), runInputCall, true, "run.inp") +
-                           report(endOfFile(5), runInputCall, false) +
-                           summary({{"0021", "s", "1"}, {"0105", "e", "1"}}, 2));
+                          report(endOfFile(5), runInputCall, false) +
+                          summary({{"0021", "s", "1"}, {"0105", "e", "1"}}, 2));
   EXPECT_FALSE(dir.exists(csvName));
 }
 

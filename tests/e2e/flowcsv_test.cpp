@@ -361,8 +361,8 @@ TEST(FlowcsvFailure, ShortHydraulicFileKeepsTheRowsWritten) {
 
     EXPECT_EQ(result.status, 12);
     EXPECT_EQ(result.output, opening + std::string(c.dots, '.') + "\r\n" +
-                                  report(endOfHydraulicFile, c.statement, false, hydraulicName) +
-                                  endOfFileSummary);
+                                 report(endOfHydraulicFile, c.statement, false, hydraulicName) +
+                                 endOfFileSummary);
     EXPECT_EQ(dir.read(csvName), csvHeader + c.rows);
     EXPECT_EQ(dir.read(hydraulicName), joined(records, c.records));
   }

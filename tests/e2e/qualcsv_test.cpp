@@ -506,12 +506,12 @@ TEST(QualcsvFields, BlankShortAndInvalidFieldsOfTheFirstStep) {
   e2e::RunResult run = runQualcsv(dir);
 
   EXPECT_EQ(run.status, 4);
-  EXPECT_EQ(run.output,
-            openingLines + ".\r\n" +
-                report("zrk0173i-w Invalid decimal character a was detected (unit=50).",
-                       "readStepBlock(waterBlocks", true, "RUN07.50") +
-                dots(121) + " \r\n" + maximumLines("     404.0", "     454.0", "     504.0") +
-                summary({"        0173            w            1"}, 1));
+  EXPECT_EQ(run.output, openingLines + ".\r\n" +
+                            report("zrk0173i-w Invalid decimal character a was detected (unit=50).",
+                                   "readStepBlock(waterBlocks", true, "RUN07.50") +
+                            dots(121) + " \r\n" +
+                            maximumLines("     404.0", "     454.0", "     504.0") +
+                            summary({"        0173            w            1"}, 1));
   EXPECT_TRUE(sameText(dir.read("ABCD_07w.csv"),
                        expectedTable(m, qualityHeader, qualityColumns, stepCount)));
   EXPECT_TRUE(sameText(dir.read("ABCD_07b.csv"),

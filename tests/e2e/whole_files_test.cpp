@@ -257,11 +257,11 @@ TEST(WholeFiles, AnInputThatCannotBeOpenedHalfwayKeepsTheRowsBefore) {
   EXPECT_EQ(r.status, 12) << r.shown();
   EXPECT_EQ(dir.read("out.csv"), table(1000));
   EXPECT_TRUE(contains(r.errors, "zrk0090i-s Cannot open noread.txt: " +
-                                      e2e::systemWords("access-denied") + " (unit=10)."))
+                                     e2e::systemWords("access-denied") + " (unit=10)."))
       << r.shown();
   EXPECT_TRUE(r.errors.ends_with("layoutcsv: stopped after 1000 records of \"in1.txt\" and 0 of "
-                                  "\"noread.txt\" by error 90; the table's 1000 rows so far went "
-                                  "to standard output\r\n"))
+                                 "\"noread.txt\" by error 90; the table's 1000 rows so far went "
+                                 "to standard output\r\n"))
       << r.shown();
   EXPECT_FALSE(dir.exists("dflt.10"));
 }
@@ -295,9 +295,9 @@ TEST(WholeFiles, AnInputRemovedAfterTheStartKeepsTheRowsBefore) {
   ASSERT_FALSE(partial.empty()) << r.shown();
   EXPECT_EQ(dir.read(partial), table(1000));
   EXPECT_TRUE(r.errors.ends_with("layoutcsv: stopped after 1000 records of \"first\" and 0 of "
-                                  "\"gone.txt\" by error 90; the table's 1000 rows so far went "
-                                  "to \"" +
-                                  partial + "\", and \"out.csv\" was left as it was\r\n"))
+                                 "\"gone.txt\" by error 90; the table's 1000 rows so far went "
+                                 "to \"" +
+                                 partial + "\", and \"out.csv\" was left as it was\r\n"))
       << r.shown();
   EXPECT_FALSE(dir.exists("dflt.10"));
   EXPECT_FALSE(dir.exists("out.csv"));
@@ -330,7 +330,7 @@ TEST(WholeFiles, StandardOutputClosedOrFullIsAFailedWrite) {
     r = shell(dir, std::string("--layout '(I5)' --threads ") + threads + " big.txt >/dev/full");
     EXPECT_EQ(r.status, 12) << r.shown();
     EXPECT_TRUE(r.errors.ends_with("layoutcsv: stopped after 0 records of \"big.txt\" by error "
-                                    "91; the table's 0 rows so far went to standard output\r\n"))
+                                   "91; the table's 0 rows so far went to standard output\r\n"))
         << r.shown();
   }
 }
