@@ -109,6 +109,10 @@ TEST(ErrorReportRules, ReportLines) {
       {ErrorNumber::refused,
        "Too many reaches.",
        {"zrk0200i-e Too many reaches.", "error occurs at program.cpp line 42"}},
+      // A program's warning is its own message too; the run goes on.
+      {ErrorNumber::noticed,
+       "Line 7 skipped.",
+       {"zrk0201i-w Line 7 skipped.", "error occurs at program.cpp line 42"}},
   };
   for (const Case& c : cases) {
     RecordingHost host;

@@ -24,6 +24,7 @@ enum class ErrorNumber : int {
   realRange = 176,      // e: real input out of range
   quotedNumber = 182,   // w: a quoted text where a free-form number is expected
   refused = 200,        // e: a program refused its input
+  noticed = 201,        // w: a program's warning on its input (the run goes on)
 };
 
 // Every number above, in order: the library checks, when it is built, that
@@ -34,6 +35,7 @@ inline constexpr ErrorNumber allErrorNumbers[] = {
     ErrorNumber::badUnit,       ErrorNumber::statusMismatch, ErrorNumber::badLayout,
     ErrorNumber::literalInRead, ErrorNumber::itemMismatch,   ErrorNumber::noDataItem,
     ErrorNumber::tooManyCounts, ErrorNumber::integerRange,   ErrorNumber::badCharacter,
-    ErrorNumber::realRange,     ErrorNumber::quotedNumber,   ErrorNumber::refused};
+    ErrorNumber::realRange,     ErrorNumber::quotedNumber,   ErrorNumber::refused,
+    ErrorNumber::noticed};
 
 } // namespace recio

@@ -15,4 +15,8 @@ namespace recio {
 // own message; the program then ends the run with stopRun.
 void reportRefusal(std::string_view message, SourcePlace where = SourcePlace::current());
 
+// A program's warning on its input (error 201, severity w) with the
+// program's own message: what it passed over or left out; the run goes on.
+void reportWarning(std::string_view message, SourcePlace where = SourcePlace::current());
+
 } // namespace recio

@@ -83,6 +83,8 @@ inline constexpr ErrorRule errorTable[] = {
      true},
     // The program's own message; the program ends the run itself.
     {ErrorNumber::refused, Severity::error, "%v", false, true},
+    // The program's own warning; the run goes on.
+    {ErrorNumber::noticed, Severity::warning, "%v", false, true},
 };
 
 // The row of `number`, or std::size(errorTable) when the table has none.

@@ -136,4 +136,8 @@ void reportRefusal(std::string_view message, SourcePlace where) {
   Run::current().statement(where).raise(ErrorNumber::refused, 0, message);
 }
 
+void reportWarning(std::string_view message, SourcePlace where) {
+  Run::current().statement(where).raise(ErrorNumber::noticed, 0, message);
+}
+
 } // namespace recio

@@ -1,0 +1,199 @@
+#include "runstats/run_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "recio/text_file.h"
+
+namespace runstats {
+namespace {
+
+bool sameInCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The powers of ten a field's decimals divide by: each value is its printed
+// digits over one of them, one correctly rounded division.
+constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value a key of runview's reader stands for (see runview/row_scan.h).
+double valueOf(std::int32_t key, const runview::RowField& field) {
+  if (key == runview::noValue) return std::numeric_limits<double>::quiet_NaN();
+  switch (field.kind) {
+  case runview::FieldKind::integer:
+    return key;
+  case runview::FieldKind::fixed:
+    return key / powersOfTen[field.decimals];
+  case runview::FieldKind::exponent: {
+    if (key == 0) return 0;
+    const std::int64_t magnitude = key < 0 ? -static_cast<std::int64_t>(key) : key;
+    const auto scale = static_cast<std::int64_t>(powersOfTen[field.decimals]);
+    const std::int64_t exponent = magnitude / scale - 100;
+    const auto digits = static_cast<double>(magnitude % scale);
+    const std::int64_t shift = exponent - field.decimals;
+    double value = 0;
+    if (shift >= 0)
+      value = shift <= 22 ? digits * powersOfTen[shift]
+                          : digits * std::pow(10.0, static_cast<double>(shift));
+    else
+      value = -shift <= 22 ? digits / powersOfTen[-shift]
+                           : digits / std::pow(10.0, static_cast<double>(-shift));
+    return key < 0 ? -value : value;
+  }
+  case runview::FieldKind::text:
+    break;
+  }
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+// A row's time in minutes of the year: the date of a table that has one
+// (thousandths of a day, read as its day and step), else temp.met's minute.
+std::int32_t minuteOf(const runview::TableSpec& spec, std::int32_t when) {
+  if (spec.dateField < 0) return when;
+  const runview::DayStep at = runview::dayStep(when);
+  return at.day * minutesPerDay + at.step * stepMinutes;
+}
+
+std::string trimmedEnd(std::string_view s) {
+  while (!s.empty() && s.back() == ' ')
+    s.remove_suffix(1);
+  return std::string(s);
+}
+
+} // namespace
+
+std::string RunName::path(std::string_view name) const {
+  if (folder.empty()) return std::string(name);
+  const char last = folder.back();
+  return folder + (last == '/' || last == '\\' ? "" : "/") + std::string(name);
+}
+
+RunNameRead readRunName(const std::string& folder) {
+  RunNameRead read;
+  read.name.folder = folder;
+  const std::string file = read.name.path(runControlFile);
+  recio::LineFile lines(file);
+  std::string_view line;
+  if (lines.state() != recio::LineFile::State::open) {
+    read.fault = lines.state() == recio::LineFile::State::missing ? "there is no " + file
+                 : lines.state() == recio::LineFile::State::folder
+                     ? file + " is a folder"
+                     : file + " cannot be read: " + lines.failure();
+    return read;
+  }
+  if (!lines.next(line)) {
+    read.fault = file + " is empty";
+    return read;
+  }
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // Columns 1-4 and 6-7, blank where the line is shorter.
+  std::string padded(line.substr(0, 7));
+  padded.resize(7, ' ');
+  read.name.prefix = padded.substr(0, 4);
+  read.name.runCode = padded.substr(5, 2);
+  if (trimmedEnd(read.name.prefix).empty())
+    read.fault = "line 1 of " + file + " gives no prefix (columns 1-4)";
+  return read;
+}
+
+RunTables::RunTables(RunName name) : name_(std::move(name)) {
+  for (runview::TableSpec spec : runview::tableSpecs()) {
+    if (spec.wholeName) spec.suffix = name_.path(spec.suffix);
+    specs_.push_back(std::move(spec));
+  }
+  tables_.resize(specs_.size());
+  read_.assign(specs_.size(), false);
+  const std::vector<std::string> files = fileNames();
+  for (std::size_t i = 0; i < specs_.size(); ++i) {
+    tables_[i].spec = &specs_[i];
+    tables_[i].file = files[i];
+  }
+}
+
+std::vector<std::string> RunTables::fileNames() const {
+  std::vector<std::string> files;
+  const std::string prefix = name_.path(name_.prefix);
+  for (const runview::TableSpec& spec : specs_)
+    files.push_back(spec.wholeName ? spec.suffix
+                                   : runview::tableFileName(spec, prefix, name_.runCode));
+  return files;
+}
+
+void RunTables::read(const std::vector<bool>& wanted) {
+  const std::string prefix = name_.path(name_.prefix);
+  // The tables are apart from each other: each is read on a thread of its own.
+  std::vector<std::thread> readers;
+  for (std::size_t i = 0; i < specs_.size(); ++i) {
+    if (read_[i] || !(wanted[i] || specs_[i].wholeName)) continue;
+    read_[i] = true;
+    readers.emplace_back(
+        [this, i, &prefix] { tables_[i] = runview::readTable(specs_[i], prefix, name_.runCode); });
+  }
+  for (std::thread& reader : readers)
+    reader.join();
+}
+
+bool RunTables::hasReach(std::size_t table, int reach) const {
+  const auto& reaches = tables_[table].reaches;
+  return std::binary_search(reaches.begin(), reaches.end(), reach);
+}
+
+std::vector<std::string> RunTables::namesOf(std::size_t table) const {
+  const runview::TableSpec& spec = specs_[table];
+  if (spec.header.empty()) return tables_[table].valueNames;
+  return std::vector<std::string>(spec.names.begin() + spec.firstValue, spec.names.end());
+}
+
+std::optional<Column> RunTables::find(std::string_view name) const {
+  std::optional<Column> inCase;
+  int sameInCaseCount = 0;
+  for (std::size_t t = 0; t < specs_.size(); ++t) {
+    const std::vector<std::string> names = namesOf(t);
+    for (std::size_t c = 0; c < names.size(); ++c) {
+      if (names[c].empty()) continue;
+      if (names[c] == name) return Column{t, c, names[c]};
+      if (sameInCase(names[c], name) && sameInCaseCount++ == 0) inCase = Column{t, c, names[c]};
+    }
+  }
+  if (sameInCaseCount == 1) return inCase;
+  return std::nullopt;
+}
+
+std::vector<Column> RunTables::columns() const {
+  std::vector<Column> all;
+  for (std::size_t t = 0; t < specs_.size(); ++t) {
+    if (!usable(t)) continue;
+    const std::vector<std::string> names = namesOf(t);
+    for (std::size_t c = 0; c < names.size(); ++c)
+      if (!names[c].empty()) all.push_back(Column{t, c, names[c]});
+  }
+  return all;
+}
+
+Series RunTables::series(const Column& column, int reach) const {
+  Series s;
+  const runview::Table& t = tables_[column.table];
+  const auto at = std::lower_bound(t.reaches.begin(), t.reaches.end(), reach);
+  if (at == t.reaches.end() || *at != reach) return s;
+  const auto r = static_cast<std::size_t>(at - t.reaches.begin());
+  const runview::TableSpec& spec = *t.spec;
+  const runview::RowField& field =
+      spec.shape.fields[static_cast<std::size_t>(spec.firstValue) + column.index];
+  const std::size_t width = t.valueCount();
+  s.minutes.resize(t.count[r]);
+  s.values.resize(t.count[r]);
+  for (std::size_t i = 0; i < t.count[r]; ++i) {
+    const std::uint32_t row = t.byReach[t.first[r] + i];
+    s.minutes[i] = minuteOf(spec, t.when[row]);
+    s.values[i] = valueOf(t.values[row * width + column.index], field);
+  }
+  return s;
+}
+
+} // namespace runstats

@@ -1,0 +1,513 @@
+// runstats' main flow: the run's name, the outputs checked against every
+// input, the ratings, standards and observations read, the tables they ask
+// for read, the pairs and figures made, the outputs written, the summary.
+#include "runstats/runstats.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recio/command_line.h"
+#include "recio/error_report.h"
+#include "recio/io_item.h"
+#include "recio/stop_run.h"
+#include "recio/text_file.h"
+#include "recio/text_unit.h"
+#include "runstats/comparison.h"
+#include "runstats/csv_text.h"
+#include "runstats/observed.h"
+#include "runstats/output_tables.h"
+#include "runstats/pairing.h"
+#include "runstats/ratings.h"
+#include "runstats/run_tables.h"
+#include "runstats/standards.h"
+
+namespace runstats {
+namespace {
+
+using namespace recio;
+
+// The units the reports name the outputs by.
+constexpr int skillUnit = 20, unpairedUnit = 21, standardsUnit = 22, compareUnit = 23;
+
+void say(const std::string& line) {
+  TextUnit::console().writeFree({WriteItem::text(line)});
+}
+
+// A name as it stands in its folder: without "./" before it, and in small
+// letters (a Windows folder does not tell "A" from "a").
+std::string folderName(std::string_view name) {
+  while (name.size() >= 2 && name[0] == '.' && (name[1] == '/' || name[1] == '\\'))
+    name.remove_prefix(2);
+  std::string lower(name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+std::string withoutBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ')
+    text.remove_suffix(1);
+  return std::string(text);
+}
+
+// The lines of a small file (ratings, standards), or the refusal.
+std::vector<std::string> linesOf(const ProgramInfo& info, std::string_view option,
+                                 const std::string& name) {
+  LineFile file(name);
+  if (file.state() != LineFile::State::open)
+    refuseArguments(info, std::string(option) + " " + quoted(name) +
+                              " cannot be read: " + file.failure());
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (file.next(line)) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+  }
+  if (!file.failure().empty())
+    refuseArguments(info, std::string(option) + " " + quoted(name) +
+                              " cannot be read: " + file.failure());
+  return lines;
+}
+
+std::vector<std::string_view> views(const std::vector<std::string>& lines) {
+  return std::vector<std::string_view>(lines.begin(), lines.end());
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string stateLine(const RunTables& run, std::size_t i) {
+  const runview::Table& t = run.table(i);
+  if (!run.wasRead(i)) return t.file + ": not needed";
+  switch (t.state) {
+  case runview::TableState::read:
+    return t.file + ": " + std::to_string(t.rows()) + " rows";
+  case runview::TableState::missing:
+    return t.file + ": not found";
+  case runview::TableState::faulty:
+    return t.file + ": not used, not what its name says from line " + std::to_string(t.faultLine);
+  case runview::TableState::unreadable:
+    return t.file + ": could not be read";
+  }
+  return t.file;
+}
+
+// The tables read, told on the console; those that are not what their
+// names say reported (error 200), their rows not used.
+void tellTables(const RunTables& run) {
+  for (std::size_t i = 0; i < runview::tableSpecs().size(); ++i) {
+    say(stateLine(run, i));
+    const runview::Table& t = run.table(i);
+    if (!run.wasRead(i)) continue;
+    if (t.state == runview::TableState::faulty)
+      reportRefusal(t.file + ": " + t.fault,
+                    SourcePlace{t.file.c_str(), static_cast<unsigned>(t.faultLine)});
+    if (t.state == runview::TableState::unreadable)
+      reportRefusal(t.file + ": " + t.fault, SourcePlace{});
+  }
+}
+
+// The tables the observations and standards name.
+std::vector<bool> tablesNamed(const RunTables& run, const std::vector<Observation>& observations,
+                              const std::vector<Standard>& standards) {
+  std::vector<bool> wanted(runview::tableSpecs().size(), false);
+  std::map<std::string, bool, std::less<>> seen;
+  const auto want = [&](const std::string& name) {
+    if (!seen.emplace(name, true).second) return;
+    if (const auto column = run.find(name)) wanted[column->table] = true;
+  };
+  for (const Observation& o : observations)
+    want(o.variable);
+  for (const Standard& s : standards)
+    want(s.variable);
+  return wanted;
+}
+
+std::string hoursText(double hours) {
+  return numberText(hours) + (hours == 1 ? " hour" : " hours");
+}
+
+std::string standardText(const Standard& s) {
+  return s.variable + " " + std::string(comparisonText(s.violation)) + " " + numberText(s.limit);
+}
+
+// The reaches a standard is counted on: its own, or every reach of its table.
+std::vector<int> reachesOf(const RunTables& run, const Column& column, const Standard& s) {
+  if (s.reach) return {*s.reach};
+  const auto& all = run.reaches(column.table);
+  return std::vector<int>(all.begin(), all.end());
+}
+
+struct Work {
+  const ProgramInfo& info;
+  const Options& options;
+  RunTables run;
+  std::optional<RunTables> baseline;
+  Ratings ratings;
+  std::vector<Standard> standards;
+  std::string observedFile;
+  bool observedRead = false;
+  ObservedReader observed;
+  std::string skillFile, unpairedFile, standardsFile, compareFile;
+};
+
+// The observations: the header, then every line; a line that is not read is
+// reported and passed over.
+void readObserved(Work& w) {
+  LineFile file(w.observedFile);
+  if (file.state() != LineFile::State::open)
+    refuseArguments(w.info,
+                    "--observed " + quoted(w.observedFile) + " cannot be read: " + file.failure());
+  std::string_view line;
+  const auto trimmed = [](std::string_view& l) {
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+  };
+  const SourcePlace header{w.observedFile.c_str(), 1};
+  if (!file.next(line)) {
+    reportRefusal(w.observedFile + ": the file is empty", header);
+    return;
+  }
+  trimmed(line);
+  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3); // a UTF-8 byte-order mark
+  if (!w.observed.header(line)) {
+    reportRefusal(w.observedFile + ": " + w.observed.fault() + "; no observation is read", header);
+    return;
+  }
+  while (file.next(line)) {
+    trimmed(line);
+    w.observed.line(line, file.lineNumber());
+  }
+  if (!file.failure().empty()) {
+    reportRefusal(w.observedFile + ": the system refused to read on: " + file.failure(),
+                  SourcePlace{w.observedFile.c_str(), static_cast<unsigned>(file.lineNumber())});
+    return;
+  }
+  for (const SkippedLine& s : w.observed.skipped())
+    reportWarning(w.observedFile + " line " + std::to_string(s.line) + ": " + s.why +
+                      "; the line is passed over",
+                  SourcePlace{w.observedFile.c_str(), static_cast<unsigned>(s.line)});
+  w.observedRead = true;
+}
+
+// The outputs are written over no input, and onto no folder.
+void checkOutputs(const Work& w, const std::vector<std::string>& outputs) {
+  std::vector<std::string> inputs{std::string(runControlFile)};
+  for (const std::string& f : w.run.fileNames())
+    inputs.push_back(f);
+  if (w.baseline) {
+    inputs.push_back(w.baseline->name().path(runControlFile));
+    for (const std::string& f : w.baseline->fileNames())
+      inputs.push_back(f);
+  }
+  for (const auto& file : {w.options.observed, w.options.standards, w.options.ratings})
+    if (file) inputs.push_back(*file);
+  for (const std::string& output : outputs) {
+    if (pathKind(output) == PathKind::directory)
+      refuseArguments(w.info, "the output " + quoted(output) + " would be written over a folder");
+    for (const std::string& input : inputs)
+      if (folderName(output) == folderName(input) || sameFile(output, input))
+        refuseArguments(w.info, "the output " + quoted(output) + " would be written over " + input +
+                                    ", an input");
+  }
+}
+
+void writeFile(const std::string& name, int unit, const std::string& text) {
+  ReplacingFile file(name, unit);
+  file.write(text);
+  file.commit();
+}
+
+// The skill rows: per variable and reach, then the variable over all
+// reaches; the empty measures counted by reason.
+std::vector<SkillRow> skillRows(const Work& w, const Pairing& pairing,
+                                std::array<std::size_t, undefinedReasons>& empty) {
+  std::vector<SkillRow> rows;
+  std::vector<Pair> all;
+  const auto add = [&](const std::string& variable, std::optional<int> reach,
+                       std::span<const Pair> pairs) {
+    SkillRow row{variable, reach, skillOf(pairs), std::nullopt};
+    row.rating = rate(w.ratings, variable, row.skill);
+    const Skill& k = row.skill;
+    for (const Measure* m : {&k.pbias, &k.rsr, &k.nse, &k.kge, &k.r, &k.alpha, &k.beta, &k.r2})
+      ++empty[static_cast<std::size_t>(m->why)];
+    rows.push_back(std::move(row));
+  };
+  for (std::size_t i = 0; i < pairing.sets.size(); ++i) {
+    const PairSet& set = pairing.sets[i];
+    add(set.column.name, set.reach, set.pairs);
+    all.insert(all.end(), set.pairs.begin(), set.pairs.end());
+    const bool last = i + 1 == pairing.sets.size() ||
+                      pairing.sets[i + 1].column.table != set.column.table ||
+                      pairing.sets[i + 1].column.index != set.column.index;
+    if (last) {
+      add(set.column.name, std::nullopt, all);
+      all.clear();
+    }
+  }
+  return rows;
+}
+
+void observedWork(Work& w) {
+  const Pairing pairing = pairObservations(w.run, w.observed.observations(), w.observed.skipped(),
+                                           w.options.pairBy, w.options.toleranceHours * 60);
+  std::array<std::size_t, undefinedReasons> empty{};
+  const std::vector<SkillRow> rows = skillRows(w, pairing, empty);
+  writeFile(w.skillFile, skillUnit, skillTable(rows));
+  writeFile(w.unpairedFile, unpairedUnit, unpairedTable(pairing.unpaired));
+
+  const std::size_t lines = w.observed.observations().size() + w.observed.skipped().size();
+  say("Observed " + w.observedFile + ": " + std::to_string(lines) + " observations, " +
+      std::to_string(pairing.paired) + " paired" +
+      (w.options.pairBy == PairBy::daily
+           ? std::string(" with the model's daily mean")
+           : " with the nearest step within " + hoursText(w.options.toleranceHours)) +
+      ", " + std::to_string(pairing.unpaired.size()) + " not paired");
+  std::string reasons;
+  for (std::size_t r = 0; r < unpairedReasons; ++r) {
+    if (pairing.count[r] == 0) continue;
+    const auto why = static_cast<Unpaired>(r);
+    reasons += (reasons.empty() ? "" : ", ") + std::string(reasonText(why)) + " " +
+               std::to_string(pairing.count[r]);
+    if (why != Unpaired::badLine && why != Unpaired::leapDay)
+      reportWarning(w.observedFile + ": " + std::to_string(pairing.count[r]) +
+                        (pairing.count[r] == 1 ? " observation" : " observations") +
+                        " not paired, " + std::string(reasonText(why)) + " (listed in " +
+                        w.unpairedFile + ")",
+                    SourcePlace{});
+  }
+  if (!reasons.empty()) say("  not paired: " + reasons + " (" + w.unpairedFile + ")");
+  say("Skill (" + w.skillFile + "), over all reaches:");
+  for (const SkillRow& row : rows) {
+    if (row.reach) continue;
+    const Skill& k = row.skill;
+    std::string line = "  " + row.variable + ": n " + std::to_string(k.n);
+    const std::pair<const char*, const Measure*> shown[] = {
+        {"NSE", &k.nse}, {"KGE", &k.kge}, {"PBIAS", &k.pbias}, {"R2", &k.r2}};
+    for (const auto& [name, m] : shown)
+      line += std::string(", ") + name + " " + (m->defined() ? roundedText(m->value) : "-");
+    line += row.rating ? ": " + std::string(gradeName(*row.rating)) : ": no rating";
+    say(line);
+  }
+  std::size_t undefined = 0;
+  for (std::size_t r = 1; r < undefinedReasons; ++r)
+    undefined += empty[r];
+  if (undefined > 0) {
+    std::string note = "Note: " + std::to_string(undefined) + " measures left empty (";
+    constexpr const char* why[] = {"", "fewer than 2 pairs", "no variance", "observed sum 0"};
+    bool first = true;
+    for (std::size_t r = 1; r < undefinedReasons; ++r) {
+      if (empty[r] == 0) continue;
+      note += (first ? "" : ", ") + std::string(why[r]) + " " + std::to_string(empty[r]);
+      first = false;
+    }
+    say(note + ")");
+  }
+}
+
+// The standards' rows: each standard on each of its reaches.
+std::vector<StandardRow> standardRows(const Work& w) {
+  std::vector<StandardRow> rows;
+  for (const Standard& s : w.standards) {
+    const std::optional<Column> column = w.run.find(s.variable);
+    if (!column || !w.run.usable(column->table)) {
+      reportWarning(w.options.standards.value() + " line " + std::to_string(s.line) + ": " +
+                        standardText(s) + " is not counted: " + w.run.table(column->table).file +
+                        " is not read",
+                    SourcePlace{w.options.standards->c_str(), static_cast<unsigned>(s.line)});
+      continue;
+    }
+    for (const int reach : reachesOf(w.run, *column, s))
+      rows.push_back({&s, reach, violationsOf(s.violation, s.limit, w.run.series(*column, reach))});
+  }
+  return rows;
+}
+
+void standardsWork(const Work& w) {
+  const std::vector<StandardRow> rows = standardRows(w);
+  writeFile(w.standardsFile, standardsUnit, standardsTable(rows));
+  say("Standards (" + w.standardsFile + "):");
+  for (const Standard& s : w.standards) {
+    double hours = 0;
+    std::size_t reaches = 0, inViolation = 0;
+    const StandardRow* longest = nullptr;
+    for (const StandardRow& row : rows) {
+      if (row.standard != &s) continue;
+      ++reaches;
+      hours += row.violations.hours();
+      if (row.violations.violating > 0) ++inViolation;
+      if (!longest || row.violations.longest > longest->violations.longest) longest = &row;
+    }
+    std::string line = "  " + standardText(s) + ": " + std::to_string(inViolation) + " of " +
+                       std::to_string(reaches) + (reaches == 1 ? " reach" : " reaches") +
+                       " in violation, " + hoursText(hours) + " in all";
+    if (longest && longest->violations.longest > 0)
+      line += ", the longest spell " + hoursText(longest->violations.longestHours()) + " (reach " +
+              std::to_string(longest->reach) + ", " + dateText(longest->violations.longestStart) +
+              " to " + dateText(longest->violations.longestEnd) + ")";
+    say(line);
+  }
+}
+
+std::string spanText(const RunTables& run) {
+  std::int32_t first = 0, last = 0;
+  bool any = false;
+  std::size_t reaches = 0;
+  for (const Column& c : run.columns()) {
+    const runview::Table& t = run.table(c.table);
+    if (t.reaches.empty() || t.spec->reachField < 0) continue;
+    reaches = std::max(reaches, t.reaches.size());
+    const Series s = run.series(c, t.reaches.front());
+    if (s.size() == 0) continue;
+    first = any ? std::min(first, s.minutes.front()) : s.minutes.front();
+    last = any ? std::max(last, s.minutes.back()) : s.minutes.back();
+    any = true;
+  }
+  if (!any) return "no reach";
+  return std::to_string(reaches) + " reaches, " + dateText(first) + " to " + dateText(last);
+}
+
+void compareWork(const Work& w) {
+  const RunTables& base = *w.baseline;
+  std::vector<CompareRow> rows;
+  bool differ = false;
+  std::size_t variables = 0;
+  for (const Column& column : w.run.columns()) {
+    const std::optional<Column> other = base.find(column.name);
+    if (!other || !base.usable(other->table) || other->name != column.name) {
+      differ = true;
+      continue;
+    }
+    ++variables;
+    const auto& reaches = w.run.reaches(column.table);
+    const auto& baseReaches = base.reaches(other->table);
+    if (reaches != baseReaches) differ = true;
+    for (const int reach : reaches) {
+      if (!base.hasReach(other->table, reach)) continue;
+      const Series a = base.series(*other, reach), b = w.run.series(column, reach);
+      if (a.minutes != b.minutes) differ = true;
+      Overlap o = overlapOf(a, b);
+      if (o.run.empty()) continue;
+      const std::size_t n = o.run.size();
+      const Statistics sa = statisticsOf(o.baseline), sb = statisticsOf(o.run);
+      for (std::size_t i = 0; i < statisticNames.size(); ++i)
+        rows.push_back({column.name, reach, n, std::string(statisticNames[i]), sa[i], sb[i]});
+      const std::vector<std::int32_t> times = sharedTimes(a, b);
+      for (const Standard& s : w.standards) {
+        const std::optional<Column> named = w.run.find(s.variable);
+        if (!named || named->table != column.table || named->index != column.index) continue;
+        if (s.reach && *s.reach != reach) continue;
+        const Violations va = violationsOf(s.violation, s.limit, restrictedTo(a, times));
+        const Violations vb = violationsOf(s.violation, s.limit, restrictedTo(b, times));
+        rows.push_back(
+            {column.name, reach, times.size(),
+             "hours " + std::string(comparisonText(s.violation)) + " " + numberText(s.limit),
+             va.hours(), vb.hours()});
+      }
+    }
+  }
+  writeFile(w.compareFile, compareUnit, compareTable(rows));
+  say("Compared with " + withoutBlanks(base.name().prefix) + " " + base.name().runCode + " (" +
+      w.compareFile + "): " + std::to_string(variables) + " variables, " +
+      std::to_string(rows.size()) + " rows");
+  if (differ)
+    say("Note: the runs differ in shape (days, reaches or variables) and are compared where "
+        "they overlap: this run " +
+        spanText(w.run) + "; the baseline " + spanText(base));
+}
+
+} // namespace
+
+void run(const ProgramInfo& info, const Options& options) {
+  // Standard output tells what is read and written; the reports go apart.
+  reportOnStandardError();
+  const RunNameRead own = readRunName("");
+  if (!own.fault.empty()) {
+    reportRefusal(own.fault + ": run runstats in the folder of a run (after flowcsv, qualcsv, "
+                              "ecocsv and met).",
+                  SourcePlace{});
+    stopRun();
+  }
+  Work w{info, options, RunTables(own.name), std::nullopt, {}, {}, {}, false, {}, {}, {}, {}, {}};
+  if (options.baseline) {
+    const RunNameRead base = readRunName(*options.baseline);
+    if (!base.fault.empty()) refuseArguments(info, "--baseline: " + base.fault);
+    w.baseline.emplace(base.name);
+  }
+  const std::string stem = withoutBlanks(own.name.prefix) + "_" + own.name.runCode;
+  const RunName out{options.outputFolder, "", ""};
+  std::vector<std::string> outputs;
+  if (options.observed) {
+    w.observedFile = *options.observed;
+    w.skillFile = out.path(stem + "_skill.csv");
+    w.unpairedFile = out.path(stem + "_unpaired.csv");
+    outputs.insert(outputs.end(), {w.skillFile, w.unpairedFile});
+  }
+  if (options.standards) outputs.push_back(w.standardsFile = out.path(stem + "_standards.csv"));
+  if (options.baseline) outputs.push_back(w.compareFile = out.path(stem + "_compare.csv"));
+  checkOutputs(w, outputs);
+
+  if (options.observed) {
+    const std::vector<std::string> lines =
+        options.ratings ? linesOf(info, "--ratings", *options.ratings) : std::vector<std::string>{};
+    const RatingsRead ratings =
+        readRatings(options.ratings ? views(lines) : splitLines(builtInRatings()));
+    if (!ratings.fault.empty())
+      refuseArguments(info, "--ratings " + quoted(*options.ratings) + " line " +
+                                std::to_string(ratings.faultLine) + ": " + ratings.fault);
+    w.ratings = ratings.ratings;
+  }
+  if (options.standards) {
+    const std::vector<std::string> lines = linesOf(info, "--standards", *options.standards);
+    StandardsRead read = readStandards(views(lines));
+    if (!read.fault.empty())
+      refuseArguments(info, "--standards " + quoted(*options.standards) + " line " +
+                                std::to_string(read.faultLine) + ": " + read.fault);
+    w.standards = std::move(read.standards);
+  }
+  if (options.observed) readObserved(w);
+
+  // The tables asked for, with temp.met, whose header names its columns;
+  // then any table a name of temp.met's changed the reading of.
+  const std::vector<Observation> none;
+  const std::vector<Observation>& observations = w.observedRead ? w.observed.observations() : none;
+  const std::vector<bool> all(runview::tableSpecs().size(), true);
+  w.run.read(w.baseline ? all : tablesNamed(w.run, observations, w.standards));
+  w.run.read(tablesNamed(w.run, observations, w.standards));
+  if (w.baseline) w.baseline->read(all);
+  for (const Standard& s : w.standards) {
+    const std::optional<Column> column = w.run.find(s.variable);
+    if (!column)
+      refuseArguments(info, "--standards " + quoted(*options.standards) + " line " +
+                                std::to_string(s.line) + ": no table of the run has a column " +
+                                quoted(s.variable));
+    if (s.reach && w.run.usable(column->table) && !w.run.hasReach(column->table, *s.reach))
+      refuseArguments(info, "--standards " + quoted(*options.standards) + " line " +
+                                std::to_string(s.line) + ": " + w.run.table(column->table).file +
+                                " has no reach " + std::to_string(*s.reach));
+  }
+
+  say("Run " + withoutBlanks(own.name.prefix) + " " + own.name.runCode + ", its tables:");
+  tellTables(w.run);
+  if (w.baseline) {
+    say("Baseline " + withoutBlanks(w.baseline->name().prefix) + " " + w.baseline->name().runCode +
+        " in " + *options.baseline + ", its tables:");
+    tellTables(*w.baseline);
+  }
+  if (w.observedRead) observedWork(w);
+  if (options.standards) standardsWork(w);
+  if (w.baseline) compareWork(w);
+  stopRun();
+}
+
+} // namespace runstats

@@ -1,0 +1,103 @@
+#include "runstats/standards.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runstats/csv_text.h"
+
+namespace runstats {
+
+StandardsRead readStandards(const std::vector<std::string_view>& lines) {
+  StandardsRead read;
+  const auto fail = [&](long long line, std::string fault) {
+    read.faultLine = line;
+    read.fault = std::move(fault);
+    read.standards.clear();
+    return read;
+  };
+  if (lines.empty()) return fail(1, "the file is empty");
+  std::vector<std::string> cells;
+  if (!splitCells(lines[0], cells)) return fail(1, "a quoted name has no closing quote");
+  constexpr std::string_view needed[] = {"variable", "op", "limit"};
+  std::size_t column[std::size(needed)];
+  for (std::size_t i = 0; i < std::size(needed); ++i) {
+    const auto at = std::find(cells.begin(), cells.end(), needed[i]);
+    if (at == cells.end())
+      return fail(1, "the header line names no column " + quoted(needed[i]) +
+                         " (it needs variable, op and limit, and may name reach)");
+    column[i] = static_cast<std::size_t>(at - cells.begin());
+  }
+  const auto reachAt = std::find(cells.begin(), cells.end(), "reach");
+  const bool hasReach = reachAt != cells.end();
+  const auto reachColumn = static_cast<std::size_t>(reachAt - cells.begin());
+  std::size_t width = *std::max_element(std::begin(column), std::end(column)) + 1;
+  if (hasReach) width = std::max(width, reachColumn + 1);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto line = static_cast<long long>(i) + 1;
+    if (lines[i].find_first_not_of(" \t") == std::string_view::npos) continue;
+    if (!splitCells(lines[i], cells)) return fail(line, "a quoted cell has no closing quote");
+    if (cells.size() < width)
+      return fail(line, "the line has " + std::to_string(cells.size()) +
+                            " cells, where the header names " + std::to_string(width));
+    Standard s;
+    s.line = line;
+    s.variable = cells[column[0]];
+    if (s.variable.empty()) return fail(line, "the variable is empty");
+    const auto violation = comparisonOf(cells[column[1]]);
+    if (!violation)
+      return fail(line, "the op " + quoted(cells[column[1]]) + " is none of <, <=, >, >=");
+    const auto limit = numberOf(cells[column[2]]);
+    if (!limit) return fail(line, "the limit " + quoted(cells[column[2]]) + " is not a number");
+    s.violation = *violation;
+    s.limit = *limit;
+    if (hasReach && !cells[reachColumn].empty()) {
+      const auto reach = integerOf(cells[reachColumn]);
+      if (!reach)
+        return fail(line, "the reach " + quoted(cells[reachColumn]) + " is not a whole number");
+      s.reach = *reach;
+    }
+    read.standards.push_back(std::move(s));
+  }
+  return read;
+}
+
+Violations violationsOf(Comparison violation, double limit, const Series& series) {
+  Violations v;
+  std::size_t spell = 0;
+  std::int32_t spellStart = 0, previous = 0;
+  const auto endSpell = [&] {
+    if (spell > v.longest) {
+      v.longest = spell;
+      v.longestStart = spellStart;
+      v.longestEnd = previous;
+    }
+    spell = 0;
+  };
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    const double value = series.values[i];
+    const std::int32_t at = series.minutes[i];
+    if (std::isnan(value)) {
+      endSpell();
+      continue;
+    }
+    ++v.steps;
+    if (!holds(violation, value, limit)) {
+      endSpell();
+      continue;
+    }
+    if (spell > 0 && at - previous != stepMinutes) endSpell();
+    if (spell == 0) {
+      ++v.spells;
+      spellStart = at;
+    }
+    if (v.violating == 0) v.first = at;
+    ++v.violating;
+    ++spell;
+    v.last = at;
+    previous = at;
+  }
+  endSpell();
+  return v;
+}
+
+} // namespace runstats
