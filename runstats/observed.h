@@ -44,7 +44,7 @@ public:
   void line(std::string_view text, long long number);
 
   const std::string& fault() const { return fault_; }
-  std::vector<Observation>& observations() { return observations_; }
+  const std::vector<Observation>& observations() const { return observations_; }
   const std::vector<SkippedLine>& skipped() const { return skipped_; }
 
 private:

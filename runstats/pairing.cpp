@@ -1,11 +1,8 @@
 #include "runstats/pairing.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <tuple>
-
-#include "model/vesk_model.h"
 
 namespace runstats {
 
@@ -29,39 +26,6 @@ std::string_view reasonText(Unpaired why) {
     return "no model value";
   }
   return "";
-}
-
-Matched nearestStep(const Series& series, double minute, double toleranceMinutes) {
-  const std::vector<std::int32_t>& m = series.minutes;
-  if (m.empty() || minute < m.front() - toleranceMinutes || minute > m.back() + toleranceMinutes)
-    return {0, Unpaired::outsideRun};
-  const auto after = std::lower_bound(m.begin(), m.end(), minute,
-                                      [](std::int32_t step, double t) { return step < t; });
-  std::size_t at = static_cast<std::size_t>(after - m.begin());
-  if (after == m.end() || (at > 0 && minute - m[at - 1] <= static_cast<double>(m[at]) - minute))
-    --at;
-  if (std::fabs(minute - m[at]) > toleranceMinutes) return {0, Unpaired::outsideTolerance};
-  if (std::isnan(series.values[at])) return {0, Unpaired::noModelValue};
-  return {series.values[at], Unpaired::badLine};
-}
-
-Matched dailyMean(const Series& series, double minute) {
-  const double day = std::floor(minute / minutesPerDay);
-  const std::vector<std::int32_t>& m = series.minutes;
-  // The day's steps: after its midnight, up to and with the next one.
-  const double from = day * minutesPerDay, to = from + minutesPerDay;
-  const auto first = std::upper_bound(m.begin(), m.end(), from,
-                                      [](double t, std::int32_t step) { return t < step; });
-  const auto last = std::upper_bound(m.begin(), m.end(), to,
-                                     [](double t, std::int32_t step) { return t < step; });
-  if (last - first != vesk::stepsPerDay) return {0, Unpaired::outsideRun};
-  double sum = 0;
-  for (auto i = first; i != last; ++i) {
-    const double v = series.values[static_cast<std::size_t>(i - m.begin())];
-    if (std::isnan(v)) return {0, Unpaired::noModelValue};
-    sum += v;
-  }
-  return {sum / vesk::stepsPerDay, Unpaired::badLine};
 }
 
 Pairing pairObservations(const RunTables& run, const std::vector<Observation>& observations,
@@ -104,11 +68,14 @@ Pairing pairObservations(const RunTables& run, const std::vector<Observation>& o
     PairSet set;
     set.column = columns.at(key);
     set.reach = std::get<2>(key);
-    const Series series = run.series(set.column, set.reach);
+    const auto r = static_cast<std::size_t>(run.reachIndex(set.column.table, set.reach));
+    const std::vector<std::int32_t>& minutes = run.minutesOf(set.column.table, r);
+    const auto valueAt = [&](std::size_t i) { return run.valueAt(set.column, r, i); };
     for (const std::size_t i : members) {
       const Observation& o = observations[i];
-      const Matched m = by == PairBy::nearest ? nearestStep(series, o.minute, toleranceMinutes)
-                                              : dailyMean(series, o.minute);
+      const Matched m = by == PairBy::nearest
+                            ? nearestStep(minutes, valueAt, o.minute, toleranceMinutes)
+                            : dailyMean(minutes, valueAt, o.minute);
       if (!m.found()) {
         unpaired(o.line, m.why, o.reachText, o.timeText, o.variable, o.valueText);
         continue;

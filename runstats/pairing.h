@@ -5,12 +5,16 @@
 // pairs, step for step, with the last step of the day before.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/vesk_model.h"
 #include "runstats/observed.h"
 #include "runstats/run_tables.h"
 #include "runstats/skill.h"
@@ -59,13 +63,55 @@ Pairing pairObservations(const RunTables& run, const std::vector<Observation>& o
                          const std::vector<SkippedLine>& skipped, PairBy by,
                          double toleranceMinutes);
 
-// The model's value for one observation time, or the reason there is none.
+// The model's value for one observation time, or the reason there is none,
+// from the times of a series' steps (ascending) and the value of step i.
 struct Matched {
   double value = 0;
   Unpaired why = Unpaired::badLine; // badLine here: matched
   bool found() const { return why == Unpaired::badLine; }
 };
-Matched nearestStep(const Series& series, double minute, double toleranceMinutes);
-Matched dailyMean(const Series& series, double minute);
+
+template <class ValueAt>
+Matched nearestStep(const std::vector<std::int32_t>& m, ValueAt valueAt, double minute,
+                    double toleranceMinutes) {
+  if (m.empty() || minute < m.front() - toleranceMinutes || minute > m.back() + toleranceMinutes)
+    return {0, Unpaired::outsideRun};
+  const auto after = std::lower_bound(m.begin(), m.end(), minute,
+                                      [](std::int32_t step, double t) { return step < t; });
+  std::size_t at = static_cast<std::size_t>(after - m.begin());
+  if (after == m.end() || (at > 0 && minute - m[at - 1] <= static_cast<double>(m[at]) - minute))
+    --at;
+  if (std::fabs(minute - m[at]) > toleranceMinutes) return {0, Unpaired::outsideTolerance};
+  const double value = valueAt(at);
+  if (std::isnan(value)) return {0, Unpaired::noModelValue};
+  return {value, Unpaired::badLine};
+}
+
+template <class ValueAt>
+Matched dailyMean(const std::vector<std::int32_t>& m, ValueAt valueAt, double minute) {
+  // The day's steps: after its midnight, up to and with the next one.
+  const double from = std::floor(minute / minutesPerDay) * minutesPerDay;
+  const double to = from + minutesPerDay;
+  const auto later = [](double t, std::int32_t step) { return t < step; };
+  const auto first = std::upper_bound(m.begin(), m.end(), from, later);
+  const auto last = std::upper_bound(m.begin(), m.end(), to, later);
+  if (last - first != vesk::stepsPerDay) return {0, Unpaired::outsideRun};
+  double sum = 0;
+  for (auto i = first; i != last; ++i) {
+    const double v = valueAt(static_cast<std::size_t>(i - m.begin()));
+    if (std::isnan(v)) return {0, Unpaired::noModelValue};
+    sum += v;
+  }
+  return {sum / vesk::stepsPerDay, Unpaired::badLine};
+}
+
+inline Matched nearestStep(const Series& s, double minute, double toleranceMinutes) {
+  return nearestStep(
+      s.minutes, [&](std::size_t i) { return s.values[i]; }, minute, toleranceMinutes);
+}
+inline Matched dailyMean(const Series& s, double minute) {
+  return dailyMean(
+      s.minutes, [&](std::size_t i) { return s.values[i]; }, minute);
+}
 
 } // namespace runstats

@@ -81,20 +81,6 @@ std::string_view comparisonText(Comparison c) {
   return "";
 }
 
-bool holds(Comparison c, double value, double limit) {
-  switch (c) {
-  case Comparison::below:
-    return value < limit;
-  case Comparison::atMost:
-    return value <= limit;
-  case Comparison::above:
-    return value > limit;
-  case Comparison::atLeast:
-    return value >= limit;
-  }
-  return false;
-}
-
 RatingsRead readRatings(const std::vector<std::string_view>& lines) {
   RatingsRead read;
   const auto fail = [&](long long line, std::string fault) {

@@ -21,7 +21,19 @@ std::string_view gradeName(Grade grade);
 enum class Comparison : unsigned char { below, atMost, above, atLeast };
 std::optional<Comparison> comparisonOf(std::string_view text); // "<", "<=", ">", ">="
 std::string_view comparisonText(Comparison c);
-bool holds(Comparison c, double value, double limit);
+constexpr bool holds(Comparison c, double value, double limit) {
+  switch (c) {
+  case Comparison::below:
+    return value < limit;
+  case Comparison::atMost:
+    return value <= limit;
+  case Comparison::above:
+    return value > limit;
+  case Comparison::atLeast:
+    return value >= limit;
+  }
+  return false;
+}
 
 // The measures a criterion may rate; absPbias is |pbias|.
 enum class Rated : unsigned char { nse, kge, rsr, r, r2, pbias, absPbias };

@@ -52,12 +52,29 @@ double valueOf(std::int32_t key, const runview::RowField& field) {
   return std::numeric_limits<double>::quiet_NaN();
 }
 
-// A row's time in minutes of the year: the date of a table that has one
-// (thousandths of a day, read as its day and step), else temp.met's minute.
-std::int32_t minuteOf(const runview::TableSpec& spec, std::int32_t when) {
-  if (spec.dateField < 0) return when;
-  const runview::DayStep at = runview::dayStep(when);
-  return at.day * minutesPerDay + at.step * stepMinutes;
+// The times of every reach's rows in minutes of the year: the date of a
+// table that has one (thousandths of a day, rounded to its step, as
+// runview::dayStep reads it), else temp.met's minute.
+std::vector<std::vector<std::int32_t>> minutesByReach(const runview::Table& t) {
+  std::vector<std::vector<std::int32_t>> all(t.reaches.size());
+  const bool dated = t.spec->dateField >= 0;
+  for (std::size_t r = 0; r < all.size(); ++r) {
+    std::vector<std::int32_t>& minutes = all[r];
+    minutes.resize(t.count[r]);
+    const std::uint32_t* rows = t.byReach.data() + t.first[r];
+    for (std::size_t i = 0; i < minutes.size(); ++i) {
+      const std::int64_t when = t.when[rows[i]];
+      if (!dated) {
+        minutes[i] = static_cast<std::int32_t>(when);
+        continue;
+      }
+      // The step counted from day 0 (day d, step k is d * 12 + k).
+      const std::int64_t scaled = when * vesk::stepsPerDay;
+      const std::int64_t step = scaled >= 0 ? (scaled + 500) / 1000 : -((-scaled + 500) / 1000);
+      minutes[i] = static_cast<std::int32_t>(step * stepMinutes);
+    }
+  }
+  return all;
 }
 
 std::string trimmedEnd(std::string_view s) {
@@ -108,6 +125,7 @@ RunTables::RunTables(RunName name) : name_(std::move(name)) {
     specs_.push_back(std::move(spec));
   }
   tables_.resize(specs_.size());
+  minutes_.resize(specs_.size());
   read_.assign(specs_.size(), false);
   const std::vector<std::string> files = fileNames();
   for (std::size_t i = 0; i < specs_.size(); ++i) {
@@ -125,18 +143,30 @@ std::vector<std::string> RunTables::fileNames() const {
   return files;
 }
 
-void RunTables::read(const std::vector<bool>& wanted) {
-  const std::string prefix = name_.path(name_.prefix);
+RunTables::~RunTables() {
+  finish();
+}
+
+void RunTables::start(std::size_t i) {
+  if (read_[i]) return;
+  read_[i] = true;
   // The tables are apart from each other: each is read on a thread of its own.
-  std::vector<std::thread> readers;
-  for (std::size_t i = 0; i < specs_.size(); ++i) {
-    if (read_[i] || !(wanted[i] || specs_[i].wholeName)) continue;
-    read_[i] = true;
-    readers.emplace_back(
-        [this, i, &prefix] { tables_[i] = runview::readTable(specs_[i], prefix, name_.runCode); });
-  }
-  for (std::thread& reader : readers)
+  readers_.emplace_back([this, i] {
+    tables_[i] = runview::readTable(specs_[i], name_.path(name_.prefix), name_.runCode);
+    minutes_[i] = minutesByReach(tables_[i]);
+  });
+}
+
+void RunTables::finish() {
+  for (std::thread& reader : readers_)
     reader.join();
+  readers_.clear();
+}
+
+void RunTables::read(const std::vector<bool>& wanted) {
+  for (std::size_t i = 0; i < specs_.size(); ++i)
+    if (wanted[i] || specs_[i].wholeName) start(i);
+  finish();
 }
 
 bool RunTables::hasReach(std::size_t table, int reach) const {
@@ -151,9 +181,18 @@ std::vector<std::string> RunTables::namesOf(std::size_t table) const {
 }
 
 std::optional<Column> RunTables::find(std::string_view name) const {
+  return findIn(name, true);
+}
+
+std::optional<Column> RunTables::findNamedColumn(std::string_view name) const {
+  return findIn(name, false);
+}
+
+std::optional<Column> RunTables::findIn(std::string_view name, bool withTempMet) const {
   std::optional<Column> inCase;
   int sameInCaseCount = 0;
   for (std::size_t t = 0; t < specs_.size(); ++t) {
+    if (!withTempMet && specs_[t].header.empty()) continue;
     const std::vector<std::string> names = namesOf(t);
     for (std::size_t c = 0; c < names.size(); ++c) {
       if (names[c].empty()) continue;
@@ -186,14 +225,36 @@ Series RunTables::series(const Column& column, int reach) const {
   const runview::RowField& field =
       spec.shape.fields[static_cast<std::size_t>(spec.firstValue) + column.index];
   const std::size_t width = t.valueCount();
-  s.minutes.resize(t.count[r]);
+  s.minutes = minutesOf(column.table, r);
   s.values.resize(t.count[r]);
-  for (std::size_t i = 0; i < t.count[r]; ++i) {
-    const std::uint32_t row = t.byReach[t.first[r] + i];
-    s.minutes[i] = minuteOf(spec, t.when[row]);
-    s.values[i] = valueOf(t.values[row * width + column.index], field);
+  const std::uint32_t* rows = t.byReach.data() + t.first[r];
+  const std::int32_t* keys = t.values.data() + column.index;
+  if (field.kind == runview::FieldKind::fixed) {
+    const double scale = powersOfTen[field.decimals];
+    for (std::size_t i = 0; i < t.count[r]; ++i) {
+      const std::int32_t key = keys[rows[i] * width];
+      s.values[i] =
+          key == runview::noValue ? std::numeric_limits<double>::quiet_NaN() : key / scale;
+    }
+  } else {
+    for (std::size_t i = 0; i < t.count[r]; ++i)
+      s.values[i] = valueOf(keys[rows[i] * width], field);
   }
   return s;
+}
+
+int RunTables::reachIndex(std::size_t table, int reach) const {
+  const auto& reaches = tables_[table].reaches;
+  const auto at = std::lower_bound(reaches.begin(), reaches.end(), reach);
+  return at == reaches.end() || *at != reach ? -1 : static_cast<int>(at - reaches.begin());
+}
+
+double RunTables::valueAt(const Column& column, std::size_t reachIndex, std::size_t i) const {
+  const runview::Table& t = tables_[column.table];
+  const runview::TableSpec& spec = *t.spec;
+  const std::uint32_t row = t.byReach[t.first[reachIndex] + i];
+  return valueOf(t.values[row * t.valueCount() + column.index],
+                 spec.shape.fields[static_cast<std::size_t>(spec.firstValue) + column.index]);
 }
 
 } // namespace runstats

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "runstats/series.h"
@@ -49,9 +50,18 @@ public:
   // The files of the tables, in the order of runview::tableSpecs().
   std::vector<std::string> fileNames() const;
 
+  RunTables(const RunTables&) = delete;
+  RunTables& operator=(const RunTables&) = delete;
+  ~RunTables();
+
   // Reads the tables marked in `wanted` (one flag per table) and temp.met
   // (whose header names its columns); the others stay unread.
   void read(const std::vector<bool>& wanted);
+  // The same, table by table: start(i) begins to read table i (once) on a
+  // thread of its own, finish() waits for every table begun. Between the two,
+  // only the calls marked so may be made.
+  void start(std::size_t i);
+  void finish();
   const runview::Table& table(std::size_t i) const { return tables_[i]; }
   bool wasRead(std::size_t i) const { return read_[i]; }
   // Read whole, every line what the table holds.
@@ -63,6 +73,9 @@ public:
   // differs from it in case alone; the tables in order. temp.met's columns
   // are known once it is read.
   std::optional<Column> find(std::string_view name) const;
+  // The same among the tables whose columns the header line does not name
+  // (all but temp.met): may be called while tables are read.
+  std::optional<Column> findNamedColumn(std::string_view name) const;
   // Every value column of the usable tables, in order.
   std::vector<Column> columns() const;
 
@@ -71,18 +84,29 @@ public:
     return tables_[table].reaches;
   }
   bool hasReach(std::size_t table, int reach) const;
+  // The place of `reach` among reaches(table), or -1.
+  int reachIndex(std::size_t table, int reach) const;
   // The column's values for `reach` in time order (empty for a reach the
   // table does not hold).
   Series series(const Column& column, int reach) const;
+  // The times of the rows of reach `reachIndex` (made when the table is read,
+  // for all its columns), and the value of its row `i`.
+  const std::vector<std::int32_t>& minutesOf(std::size_t table, std::size_t reachIndex) const {
+    return minutes_[table][reachIndex];
+  }
+  double valueAt(const Column& column, std::size_t reachIndex, std::size_t i) const;
 
 private:
   std::vector<std::string> namesOf(std::size_t table) const;
+  std::optional<Column> findIn(std::string_view name, bool withTempMet) const;
 
   RunName name_;
   // The specs of this run's files (names in its folder); tables_ point into it.
   std::vector<runview::TableSpec> specs_;
   std::vector<runview::Table> tables_;
   std::vector<bool> read_;
+  std::vector<std::thread> readers_;
+  std::vector<std::vector<std::vector<std::int32_t>>> minutes_; // [table][reach]
 };
 
 } // namespace runstats

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "recio/command_line.h"
@@ -142,13 +143,6 @@ std::string standardText(const Standard& s) {
   return s.variable + " " + std::string(comparisonText(s.violation)) + " " + numberText(s.limit);
 }
 
-// The reaches a standard is counted on: its own, or every reach of its table.
-std::vector<int> reachesOf(const RunTables& run, const Column& column, const Standard& s) {
-  if (s.reach) return {*s.reach};
-  const auto& all = run.reaches(column.table);
-  return std::vector<int>(all.begin(), all.end());
-}
-
 struct Work {
   const ProgramInfo& info;
   const Options& options;
@@ -166,9 +160,12 @@ struct Work {
 // reported and passed over.
 void readObserved(Work& w) {
   LineFile file(w.observedFile);
-  if (file.state() != LineFile::State::open)
+  if (file.state() != LineFile::State::open) {
+    w.run.finish(); // no table is left half read as the run ends
+    if (w.baseline) w.baseline->finish();
     refuseArguments(w.info,
                     "--observed " + quoted(w.observedFile) + " cannot be read: " + file.failure());
+  }
   std::string_view line;
   const auto trimmed = [](std::string_view& l) {
     if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
@@ -184,9 +181,17 @@ void readObserved(Work& w) {
     reportRefusal(w.observedFile + ": " + w.observed.fault() + "; no observation is read", header);
     return;
   }
+  // Each table is begun as soon as an observation names it.
+  std::vector<std::string> seen;
   while (file.next(line)) {
     trimmed(line);
+    const std::size_t before = w.observed.observations().size();
     w.observed.line(line, file.lineNumber());
+    if (w.observed.observations().size() == before) continue;
+    const std::string& variable = w.observed.observations().back().variable;
+    if (std::find(seen.begin(), seen.end(), variable) != seen.end()) continue;
+    seen.push_back(variable);
+    if (const auto column = w.run.findNamedColumn(variable)) w.run.start(column->table);
   }
   if (!file.failure().empty()) {
     reportRefusal(w.observedFile + ": the system refused to read on: " + file.failure(),
@@ -258,9 +263,7 @@ std::vector<SkillRow> skillRows(const Work& w, const Pairing& pairing,
   return rows;
 }
 
-void observedWork(Work& w) {
-  const Pairing pairing = pairObservations(w.run, w.observed.observations(), w.observed.skipped(),
-                                           w.options.pairBy, w.options.toleranceHours * 60);
+void observedWork(const Work& w, const Pairing& pairing) {
   std::array<std::size_t, undefinedReasons> empty{};
   const std::vector<SkillRow> rows = skillRows(w, pairing, empty);
   writeFile(w.skillFile, skillUnit, skillTable(rows));
@@ -315,26 +318,74 @@ void observedWork(Work& w) {
   }
 }
 
-// The standards' rows: each standard on each of its reaches.
-std::vector<StandardRow> standardRows(const Work& w) {
-  std::vector<StandardRow> rows;
-  for (const Standard& s : w.standards) {
-    const std::optional<Column> column = w.run.find(s.variable);
-    if (!column || !w.run.usable(column->table)) {
-      reportWarning(w.options.standards.value() + " line " + std::to_string(s.line) + ": " +
-                        standardText(s) + " is not counted: " + w.run.table(column->table).file +
+// The standards of one variable: its series is made once for all of them.
+struct StandardGroup {
+  Column column;
+  std::vector<std::size_t> standards; // indexes of Work::standards
+};
+
+// The standards by variable; those whose table is not read are reported.
+std::vector<StandardGroup> standardGroups(const Work& w) {
+  std::vector<StandardGroup> groups;
+  for (std::size_t i = 0; i < w.standards.size(); ++i) {
+    const Standard& s = w.standards[i];
+    const Column column = *w.run.find(s.variable);
+    if (!w.run.usable(column.table)) {
+      reportWarning(*w.options.standards + " line " + std::to_string(s.line) + ": " +
+                        standardText(s) + " is not counted: " + w.run.table(column.table).file +
                         " is not read",
                     SourcePlace{w.options.standards->c_str(), static_cast<unsigned>(s.line)});
       continue;
     }
-    for (const int reach : reachesOf(w.run, *column, s))
-      rows.push_back({&s, reach, violationsOf(s.violation, s.limit, w.run.series(*column, reach))});
+    const auto same = std::find_if(groups.begin(), groups.end(), [&](const StandardGroup& g) {
+      return g.column.table == column.table && g.column.index == column.index;
+    });
+    if (same != groups.end())
+      same->standards.push_back(i);
+    else
+      groups.push_back({column, {i}});
   }
-  return rows;
+  return groups;
 }
 
-void standardsWork(const Work& w) {
-  const std::vector<StandardRow> rows = standardRows(w);
+// Each standard of `group` on each of its reaches, into byStandard.
+void countGroup(const Work& w, const StandardGroup& group,
+                std::vector<std::vector<StandardRow>>& byStandard) {
+  for (const int reach : w.run.reaches(group.column.table)) {
+    const auto counts = [&](std::size_t j) {
+      return !w.standards[j].reach || *w.standards[j].reach == reach;
+    };
+    if (std::none_of(group.standards.begin(), group.standards.end(), counts)) continue;
+    const Series series = w.run.series(group.column, reach);
+    for (const std::size_t j : group.standards) {
+      const Standard& t = w.standards[j];
+      if (counts(j))
+        byStandard[j].push_back({&t, reach, violationsOf(t.violation, t.limit, series)});
+    }
+  }
+}
+
+// The pairs of the observations and the standards' rows (in the order of
+// the file, each on its reaches), made side by side: each variable of the
+// standards and the pairing on a thread of its own.
+void pairAndCount(const Work& w, std::optional<Pairing>& pairing, std::vector<StandardRow>& rows) {
+  const std::vector<StandardGroup> groups = standardGroups(w);
+  std::vector<std::vector<StandardRow>> byStandard(w.standards.size());
+  std::vector<std::thread> workers;
+  if (w.observedRead)
+    workers.emplace_back([&] {
+      pairing = pairObservations(w.run, w.observed.observations(), w.observed.skipped(),
+                                 w.options.pairBy, w.options.toleranceHours * 60);
+    });
+  for (const StandardGroup& group : groups)
+    workers.emplace_back([&w, &group, &byStandard] { countGroup(w, group, byStandard); });
+  for (std::thread& worker : workers)
+    worker.join();
+  for (const auto& some : byStandard)
+    rows.insert(rows.end(), some.begin(), some.end());
+}
+
+void standardsWork(const Work& w, const std::vector<StandardRow>& rows) {
   writeFile(w.standardsFile, standardsUnit, standardsTable(rows));
   say("Standards (" + w.standardsFile + "):");
   for (const Standard& s : w.standards) {
@@ -475,16 +526,24 @@ void run(const ProgramInfo& info, const Options& options) {
                                 std::to_string(read.faultLine) + ": " + read.fault);
     w.standards = std::move(read.standards);
   }
+  // temp.met first (its header names its columns), then each table as the
+  // standards and the observations name it, read while the rest is read.
+  for (std::size_t i = 0; i < runview::tableSpecs().size(); ++i)
+    if (runview::tableSpecs()[i].wholeName || w.baseline) w.run.start(i);
+  for (const Standard& s : w.standards)
+    if (const auto column = w.run.findNamedColumn(s.variable)) w.run.start(column->table);
+  if (w.baseline)
+    for (std::size_t i = 0; i < runview::tableSpecs().size(); ++i)
+      w.baseline->start(i);
   if (options.observed) readObserved(w);
+  w.run.finish();
 
   // The tables asked for, with temp.met, whose header names its columns;
   // then any table a name of temp.met's changed the reading of.
   const std::vector<Observation> none;
   const std::vector<Observation>& observations = w.observedRead ? w.observed.observations() : none;
-  const std::vector<bool> all(runview::tableSpecs().size(), true);
-  w.run.read(w.baseline ? all : tablesNamed(w.run, observations, w.standards));
   w.run.read(tablesNamed(w.run, observations, w.standards));
-  if (w.baseline) w.baseline->read(all);
+  if (w.baseline) w.baseline->finish();
   for (const Standard& s : w.standards) {
     const std::optional<Column> column = w.run.find(s.variable);
     if (!column)
@@ -504,8 +563,11 @@ void run(const ProgramInfo& info, const Options& options) {
         " in " + *options.baseline + ", its tables:");
     tellTables(*w.baseline);
   }
-  if (w.observedRead) observedWork(w);
-  if (options.standards) standardsWork(w);
+  std::optional<Pairing> pairing;
+  std::vector<StandardRow> standardRows;
+  pairAndCount(w, pairing, standardRows);
+  if (w.observedRead) observedWork(w, *pairing);
+  if (options.standards) standardsWork(w, standardRows);
   if (w.baseline) compareWork(w);
   stopRun();
 }

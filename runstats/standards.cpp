@@ -61,7 +61,9 @@ StandardsRead readStandards(const std::vector<std::string_view>& lines) {
   return read;
 }
 
-Violations violationsOf(Comparison violation, double limit, const Series& series) {
+namespace {
+
+template <Comparison c> Violations countViolations(double limit, const Series& series) {
   Violations v;
   std::size_t spell = 0;
   std::int32_t spellStart = 0, previous = 0;
@@ -81,7 +83,7 @@ Violations violationsOf(Comparison violation, double limit, const Series& series
       continue;
     }
     ++v.steps;
-    if (!holds(violation, value, limit)) {
+    if (!holds(c, value, limit)) {
       endSpell();
       continue;
     }
@@ -98,6 +100,22 @@ Violations violationsOf(Comparison violation, double limit, const Series& series
   }
   endSpell();
   return v;
+}
+
+} // namespace
+
+Violations violationsOf(Comparison violation, double limit, const Series& series) {
+  switch (violation) {
+  case Comparison::below:
+    return countViolations<Comparison::below>(limit, series);
+  case Comparison::atMost:
+    return countViolations<Comparison::atMost>(limit, series);
+  case Comparison::above:
+    return countViolations<Comparison::above>(limit, series);
+  case Comparison::atLeast:
+    break;
+  }
+  return countViolations<Comparison::atLeast>(limit, series);
 }
 
 } // namespace runstats

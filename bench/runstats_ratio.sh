@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# runstats' time against flowcsv's on the big real-looking run (100 reaches,
+# days 1-365, made by bench/bench_runs.sh), as a paired ratio: the run's
+# tables made once by flowcsv, qualcsv, ecocsv and met, 10,000 observations
+# and 10 standards made by tools/observations.sh; then flowcsv and runstats
+# run alternately PAIRS times (default 21) and the median of the pairs'
+# ratios printed, with each program's median wall time.
+#
+#   bash bench/runstats_ratio.sh [BUILD] [PAIRS]    BUILD: build/release
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd)
+pairs=${2:-21}
+rungen=$build/tools/rungen
+runs_dir=$build/bench-runs
+# shellcheck source=bench/bench_runs.sh
+source "$root/bench/bench_runs.sh"
+generate large-real 100 real
+run=$runs_dir/large-real
+cd "$run"
+if ! [ -f DEMO_01w.csv ] || [ DEMO_01w.csv -ot .generated ]; then
+  for program in flowcsv qualcsv ecocsv; do "$build/$program/$program" >/dev/null; done
+  "$build/met/met" <met_answers.txt >/dev/null
+fi
+bash "$root/tools/observations.sh" . 10000 runstats-observed.csv runstats-standards.csv
+echo "observations: $(($(wc -l <runstats-observed.csv) - 1)), standards: $(($(wc -l <runstats-standards.csv) - 1))"
+
+seconds() { # the wall time of one run of the command, in microseconds
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000))"
+}
+ratios=() flows=() stats=()
+for ((i = 0; i < pairs; i++)); do
+  flow=$(seconds "$build/flowcsv/flowcsv")
+  stat=$(seconds "$build/runstats/runstats" --observed runstats-observed.csv \
+    --standards runstats-standards.csv)
+  flows+=("$flow")
+  stats+=("$stat")
+  ratios+=("$(awk -v s="$stat" -v f="$flow" 'BEGIN { printf "%.4f", s / f }')")
+done
+"$build/runstats/runstats" --observed runstats-observed.csv --standards runstats-standards.csv \
+  >runstats.console 2>&1 || true
+median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+printf 'pairs %d: flowcsv %.4f s, runstats %.4f s (medians), runstats/flowcsv %s (median of the pair ratios)\n' \
+  "$pairs" "$(awk -v u="$(median "${flows[@]}")" 'BEGIN { print u / 1e6 }')" \
+  "$(awk -v u="$(median "${stats[@]}")" 'BEGIN { print u / 1e6 }')" "$(median "${ratios[@]}")"
