@@ -67,15 +67,16 @@ Options parseOptions(const recio::ProgramInfo& info, int argc, const char* const
     if (!name) return;
     const recio::PathKind found = recio::pathKind(*name);
     if (found == kind) return;
-    const bool file = kind == recio::PathKind::file;
-    refuseArguments(info,
-                    std::string(option) + " " + quoted(*name) + ": " +
-                        (found == recio::PathKind::missing ? "no such "
-                         : file                            ? "not a file, a "
-                                                           : "not a folder, a ") +
-                        (found == recio::PathKind::missing
-                             ? (file ? "file" : "folder")
-                             : (found == recio::PathKind::directory ? "folder" : "special file")));
+    const auto words = [](recio::PathKind k) {
+      return k == recio::PathKind::file        ? "a file"
+             : k == recio::PathKind::directory ? "a folder"
+                                               : "a special file";
+    };
+    const std::string_view wanted = kind == recio::PathKind::file ? "file" : "folder";
+    refuseArguments(info, std::string(option) + " " + quoted(*name) + ": " +
+                              (found == recio::PathKind::missing
+                                   ? "no such " + std::string(wanted)
+                                   : "not a " + std::string(wanted) + ", " + words(found)));
   };
   mustBe(o.observed, "--observed", recio::PathKind::file);
   mustBe(o.standards, "--standards", recio::PathKind::file);

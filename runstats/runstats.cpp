@@ -198,10 +198,6 @@ void readObserved(Work& w) {
                   SourcePlace{w.observedFile.c_str(), static_cast<unsigned>(file.lineNumber())});
     return;
   }
-  for (const SkippedLine& s : w.observed.skipped())
-    reportWarning(w.observedFile + " line " + std::to_string(s.line) + ": " + s.why +
-                      "; the line is passed over",
-                  SourcePlace{w.observedFile.c_str(), static_cast<unsigned>(s.line)});
   w.observedRead = true;
 }
 
@@ -282,14 +278,21 @@ void observedWork(const Work& w, const Pairing& pairing) {
     const auto why = static_cast<Unpaired>(r);
     reasons += (reasons.empty() ? "" : ", ") + std::string(reasonText(why)) + " " +
                std::to_string(pairing.count[r]);
-    if (why != Unpaired::badLine && why != Unpaired::leapDay)
-      reportWarning(w.observedFile + ": " + std::to_string(pairing.count[r]) +
-                        (pairing.count[r] == 1 ? " observation" : " observations") +
-                        " not paired, " + std::string(reasonText(why)) + " (listed in " +
-                        w.unpairedFile + ")",
-                    SourcePlace{});
   }
-  if (!reasons.empty()) say("  not paired: " + reasons + " (" + w.unpairedFile + ")");
+  // One report for them all, then one per line passed over (the first few
+  // printed, the rest counted: every one is listed).
+  if (!reasons.empty()) {
+    const std::size_t count = pairing.unpaired.size();
+    reportWarning(w.observedFile + ": " + std::to_string(count) +
+                      (count == 1 ? " observation" : " observations") + " not paired (" + reasons +
+                      "), listed in " + w.unpairedFile,
+                  SourcePlace{});
+    say("  not paired: " + reasons + " (" + w.unpairedFile + ")");
+  }
+  for (const SkippedLine& s : w.observed.skipped())
+    reportWarning(w.observedFile + " line " + std::to_string(s.line) + ": " + s.why +
+                      "; the line is passed over",
+                  SourcePlace{w.observedFile.c_str(), static_cast<unsigned>(s.line)});
   say("Skill (" + w.skillFile + "), over all reaches:");
   for (const SkillRow& row : rows) {
     if (row.reach) continue;

@@ -34,11 +34,11 @@ struct ProgramTable {
     windows = chosen != nullptr && std::string_view(chosen) == "windows";
 #ifdef WINDOWS_LAUNCHER
     launcher = WINDOWS_LAUNCHER;
-    windowsPrograms = {
-        {RECIO_DRIVER, WINDOWS_RECIO_DRIVER}, {FLOWCSV_EXE, WINDOWS_FLOWCSV_EXE},
-        {QUALCSV_EXE, WINDOWS_QUALCSV_EXE},   {ECOCSV_EXE, WINDOWS_ECOCSV_EXE},
-        {MET_EXE, WINDOWS_MET_EXE},           {LAYOUTCSV_EXE, WINDOWS_LAYOUTCSV_EXE},
-        {RUNVIEW_EXE, WINDOWS_RUNVIEW_EXE},   {CSVLAYOUT_EXE, WINDOWS_CSVLAYOUT_EXE}};
+    windowsPrograms = {{RECIO_DRIVER, WINDOWS_RECIO_DRIVER}, {FLOWCSV_EXE, WINDOWS_FLOWCSV_EXE},
+                       {QUALCSV_EXE, WINDOWS_QUALCSV_EXE},   {ECOCSV_EXE, WINDOWS_ECOCSV_EXE},
+                       {MET_EXE, WINDOWS_MET_EXE},           {LAYOUTCSV_EXE, WINDOWS_LAYOUTCSV_EXE},
+                       {RUNVIEW_EXE, WINDOWS_RUNVIEW_EXE},   {CSVLAYOUT_EXE, WINDOWS_CSVLAYOUT_EXE},
+                       {RUNSTATS_EXE, WINDOWS_RUNSTATS_EXE}};
 #endif
     if (windows && launcher.empty())
       throw std::runtime_error("E2E_PROGRAMS=windows, but the tests know no Windows build");
