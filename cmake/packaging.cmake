@@ -57,9 +57,10 @@ string(CONCAT CPACK_DEBIAN_PROGRAMS_DESCRIPTION
        "biology and ecology into CSV tables; met merges the meteorology column\n"
        "files into temp.met; layoutcsv copies any fixed-column file into a CSV\n"
        "table and csvlayout a CSV table into fixed columns; runview draws a\n"
-       "run's tables as one page of charts that opens from disk. The Python\n"
-       "package recio reads and writes fixed-column files as numpy arrays and\n"
-       "pandas DataFrames.")
+       "run's tables as one page of charts that opens from disk; runstats\n"
+       "rates a run against observations, counts its violations of standards\n"
+       "and compares it with a baseline run. The Python package recio reads\n"
+       "and writes fixed-column files as numpy arrays and pandas DataFrames.")
 # The Python package recio travels in the same package (the installation
 # puts it in the Python's dist-packages, python/CMakeLists.txt); it is built
 # for one Python version, and numpy and pandas are what it runs on.

@@ -31,14 +31,14 @@ python_ok() {
 }
 python_linux=$(python_files "$linux_dir")
 python_ok "$linux_dir" || fail "$(basename "$linux") holds no Python package recio: $python_linux"
-[ "$(contents "$linux_dir")" = "./bin/csvlayout ./bin/ecocsv ./bin/flowcsv ./bin/layoutcsv ./bin/met ./bin/qualcsv ./bin/runview $python_linux" ] ||
+[ "$(contents "$linux_dir")" = "./bin/csvlayout ./bin/ecocsv ./bin/flowcsv ./bin/layoutcsv ./bin/met ./bin/qualcsv ./bin/runstats ./bin/runview $python_linux" ] ||
   fail "$(basename "$linux") holds: $(contents "$linux_dir")"
-[ "$(contents "$windows_dir")" = "./README.txt ./bin/csvlayout.exe ./bin/ecocsv.exe ./bin/flowcsv.exe ./bin/layoutcsv.exe ./bin/met.exe ./bin/qualcsv.exe ./bin/runview.exe " ] ||
+[ "$(contents "$windows_dir")" = "./README.txt ./bin/csvlayout.exe ./bin/ecocsv.exe ./bin/flowcsv.exe ./bin/layoutcsv.exe ./bin/met.exe ./bin/qualcsv.exe ./bin/runstats.exe ./bin/runview.exe " ] ||
   fail "$(basename "$windows") holds: $(contents "$windows_dir")"
 grep -q "$(printf 'met.exe.*\r$')" "$windows_dir/README.txt" || fail "README.txt: lines must end in CR LF"
 grep -q "double-click it" "$windows_dir/README.txt" || fail "README.txt does not tell how to run runview.exe"
 
-# The Debian package: its name, version and dependencies, its seven
+# The Debian package: its name, version and dependencies, its eight
 # programs in usr/bin, each answering --version from where it unpacks, and
 # the Python package in usr/lib/python3/dist-packages, which Debian's Python
 # imports from there.
@@ -56,12 +56,12 @@ done
 dpkg-deb --info "$deb" | grep -q "^ Package: vesk-post$" || fail "dpkg-deb --info: no package name"
 dpkg-deb -x "$deb" "$work/deb"
 python_deb=$(python_files "$work/deb")
-[ "$(contents "$work/deb")" = "./usr/bin/csvlayout ./usr/bin/ecocsv ./usr/bin/flowcsv ./usr/bin/layoutcsv ./usr/bin/met ./usr/bin/qualcsv ./usr/bin/runview $python_deb" ] &&
+[ "$(contents "$work/deb")" = "./usr/bin/csvlayout ./usr/bin/ecocsv ./usr/bin/flowcsv ./usr/bin/layoutcsv ./usr/bin/met ./usr/bin/qualcsv ./usr/bin/runstats ./usr/bin/runview $python_deb" ] &&
   python_ok "$work/deb" && [ -d "$work/deb/usr/lib/python3/dist-packages/recio" ] ||
   fail "$(basename "$deb") holds: $(contents "$work/deb")"
 PYTHONPATH="$work/deb/usr/lib/python3/dist-packages" /usr/bin/python3 -c "import recio, sys; sys.exit(recio.read_fixed.__name__ != 'read_fixed')" ||
   fail "the Python package recio of $(basename "$deb") does not import"
-for program in flowcsv qualcsv ecocsv met layoutcsv runview csvlayout; do
+for program in flowcsv qualcsv ecocsv met layoutcsv runview csvlayout runstats; do
   [ "$("$work/deb/usr/bin/$program" --version | tr -d '\r')" = "$program $version" ] ||
     fail "$program from $(basename "$deb") does not answer --version with $version"
 done
@@ -105,5 +105,16 @@ for side in linux windows; do
 done
 cmp -s "$work/layoutcsv-linux.out" "$work/layoutcsv-windows.out" ||
   fail "layoutcsv: the console differs between the packages"
+# runstats on the run's tables, with made-up observations and standards.
+tools=$(dirname "$0")
+bash "$tools/observations.sh" "$work/run-linux" 100 "$work/observed.csv" "$work/standards.csv"
+for side in linux windows; do
+  if [ $side = linux ]; then run="$linux_dir/bin/runstats"; else run="$wine_run $windows_dir/bin/runstats.exe"; fi
+  (cd "$work/run-$side" && $run --version >"../runstats-$side.out" &&
+    $run --observed ../observed.csv --standards ../standards.csv >>"../runstats-$side.out") ||
+    fail "runstats from the $side package ended with status $?"
+done
+cmp -s "$work/runstats-linux.out" "$work/runstats-windows.out" ||
+  fail "runstats: the console differs between the packages"
 diff -r "$work/run-linux" "$work/run-windows" >/dev/null || fail "the packages' programs wrote different files"
 echo "check_packages: $(basename "$linux"), $(basename "$windows") and $(basename "$deb") hold their programs, which run alike"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo behind `make demo`: builds the programs, generates a small sample
 # run in BUILD/demo-run (made anew each time), runs flowcsv, qualcsv, ecocsv,
-# met and layoutcsv there, shows what each one wrote, and ends with runview's
-# page of the run and its path. A program that fails is shown with its last
+# met and layoutcsv there, shows what each one wrote, runs runstats on
+# made-up observations and standards (tools/observations.sh), and ends with
+# runview's page of the run and its path. A program that fails is shown with its last
 # console lines and the demo goes on; the demo then exits 1.
 #
 #   tools/demo.sh [BUILD] [JOBS]      BUILD defaults to build/release
@@ -83,7 +84,7 @@ heading "Building the programs (release, in ${build#"$root"/})"
 demo_options=
 if ! [ -e /usr/include/gtest/gtest.h ]; then demo_options=-DRECIO_TESTS=OFF; fi
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release $demo_options &&
-  cmake --build "$build" -j "$jobs" --target flowcsv qualcsv ecocsv met layoutcsv runview rungen; } >"$log" 2>&1; then
+  cmake --build "$build" -j "$jobs" --target flowcsv qualcsv ecocsv met layoutcsv runview runstats rungen; } >"$log" 2>&1; then
   tail -n 30 "$log"
   echo "The build failed; the whole log is in $log."
   exit 1
@@ -128,6 +129,15 @@ run_program layoutcsv /dev/null --layout "(I3, 1X, I3, I3, 23F10.3)" --skip 1 --
   met1.prn -o met1.csv
 show_file met1.csv
 
+# The run against made-up observations (the tables' values moved by a few
+# percent) and ten standards.
+bash "$root/tools/observations.sh" "$run" 200
+run_program runstats /dev/null --observed observed.csv --standards standards.csv
+echo "observed.csv: 200 observations made up from the tables; standards.csv: 10 standards"
+show_file DEMO_01_skill.csv
+show_file DEMO_01_standards.csv
+sed -n '/^ Skill/,/^ Note/p' "$run/runstats.console" 2>/dev/null | tr -d '\r' | sed 's/^ */    /' || true
+
 # The page of the run: every table as charts, opened from disk.
 run_program runview /dev/null
 page="$run/DEMO_01_view.html"
@@ -138,7 +148,7 @@ fi
 
 heading "Summary"
 worst=0
-for program in flowcsv qualcsv ecocsv met layoutcsv runview; do
+for program in flowcsv qualcsv ecocsv met layoutcsv runstats runview; do
   printf '    %-9s exit %s\n' "$program" "${status[$program]}"
   [ "${status[$program]}" -eq 0 ] || worst=1
 done
