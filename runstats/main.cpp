@@ -56,7 +56,7 @@ back as the same double, an undefined measure as an empty cell):
   pppp_cc_skill.csv  a row per variable and reach with pairs, and per variable
                      over all reaches (reach "all"):
     variable,reach,n,obs_mean,sim_mean,bias,pbias,rmse,rsr,nse,kge,r,alpha,beta,r2,rating
-    Flow,all,4,2.5,3,0.5,-20,0.7071067811865476,0.6324555320336759,0.6,0.7504166...
+    Flow,all,4,2.5,3,0.5,-20,0.7071067811865476,0.6324555320336759,0.6,0.750417877242106,...
     bias = mean(s-o); pbias = 100 sum(o-s)/sum(o); rmse = sqrt(mean((s-o)^2));
     rsr = sqrt(sum((o-s)^2))/sqrt(sum((o-mean o)^2)); nse = 1 - sum((o-s)^2)/
     sum((o-mean o)^2); r Pearson's; alpha = sd(s)/sd(o); beta = mean s/mean o;
