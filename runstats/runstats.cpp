@@ -470,6 +470,10 @@ void compareWork(const Work& w) {
       }
     }
   }
+  for (const Column& column : base.columns()) {
+    const std::optional<Column> mine = w.run.find(column.name);
+    if (!mine || !w.run.usable(mine->table)) differ = true;
+  }
   writeFile(w.compareFile, compareUnit, compareTable(rows));
   say("Compared with " + withoutBlanks(base.name().prefix) + " " + base.name().runCode + " (" +
       w.compareFile + "): " + std::to_string(variables) + " variables, " +
