@@ -217,30 +217,32 @@ std::vector<Column> RunTables::columns() const {
 
 Series RunTables::series(const Column& column, int reach) const {
   Series s;
+  const int r = reachIndex(column.table, reach);
+  if (r < 0) return s;
+  s.minutes = minutesOf(column.table, static_cast<std::size_t>(r));
+  valuesOf(column, static_cast<std::size_t>(r), s.values);
+  return s;
+}
+
+void RunTables::valuesOf(const Column& column, std::size_t r, std::vector<double>& values) const {
   const runview::Table& t = tables_[column.table];
-  const auto at = std::lower_bound(t.reaches.begin(), t.reaches.end(), reach);
-  if (at == t.reaches.end() || *at != reach) return s;
-  const auto r = static_cast<std::size_t>(at - t.reaches.begin());
   const runview::TableSpec& spec = *t.spec;
   const runview::RowField& field =
       spec.shape.fields[static_cast<std::size_t>(spec.firstValue) + column.index];
   const std::size_t width = t.valueCount();
-  s.minutes = minutesOf(column.table, r);
-  s.values.resize(t.count[r]);
+  values.resize(t.count[r]);
   const std::uint32_t* rows = t.byReach.data() + t.first[r];
   const std::int32_t* keys = t.values.data() + column.index;
   if (field.kind == runview::FieldKind::fixed) {
     const double scale = powersOfTen[field.decimals];
-    for (std::size_t i = 0; i < t.count[r]; ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
       const std::int32_t key = keys[rows[i] * width];
-      s.values[i] =
-          key == runview::noValue ? std::numeric_limits<double>::quiet_NaN() : key / scale;
+      values[i] = key == runview::noValue ? std::numeric_limits<double>::quiet_NaN() : key / scale;
     }
   } else {
-    for (std::size_t i = 0; i < t.count[r]; ++i)
-      s.values[i] = valueOf(keys[rows[i] * width], field);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      values[i] = valueOf(keys[rows[i] * width], field);
   }
-  return s;
 }
 
 int RunTables::reachIndex(std::size_t table, int reach) const {

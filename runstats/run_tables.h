@@ -95,6 +95,8 @@ public:
     return minutes_[table][reachIndex];
   }
   double valueAt(const Column& column, std::size_t reachIndex, std::size_t i) const;
+  // The column's values for reach `reachIndex`, in time order, into `values`.
+  void valuesOf(const Column& column, std::size_t reachIndex, std::vector<double>& values) const;
 
 private:
   std::vector<std::string> namesOf(std::size_t table) const;

@@ -354,16 +354,20 @@ std::vector<StandardGroup> standardGroups(const Work& w) {
 // Each standard of `group` on each of its reaches, into byStandard.
 void countGroup(const Work& w, const StandardGroup& group,
                 std::vector<std::vector<StandardRow>>& byStandard) {
-  for (const int reach : w.run.reaches(group.column.table)) {
+  const auto& reaches = w.run.reaches(group.column.table);
+  std::vector<double> values;
+  for (std::size_t r = 0; r < reaches.size(); ++r) {
+    const int reach = reaches[r];
     const auto counts = [&](std::size_t j) {
       return !w.standards[j].reach || *w.standards[j].reach == reach;
     };
     if (std::none_of(group.standards.begin(), group.standards.end(), counts)) continue;
-    const Series series = w.run.series(group.column, reach);
+    w.run.valuesOf(group.column, r, values);
+    const std::vector<std::int32_t>& minutes = w.run.minutesOf(group.column.table, r);
     for (const std::size_t j : group.standards) {
       const Standard& t = w.standards[j];
       if (counts(j))
-        byStandard[j].push_back({&t, reach, violationsOf(t.violation, t.limit, series)});
+        byStandard[j].push_back({&t, reach, violationsOf(t.violation, t.limit, minutes, values)});
     }
   }
 }

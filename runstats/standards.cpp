@@ -63,7 +63,9 @@ StandardsRead readStandards(const std::vector<std::string_view>& lines) {
 
 namespace {
 
-template <Comparison c> Violations countViolations(double limit, const Series& series) {
+template <Comparison c>
+Violations countViolations(double limit, const std::vector<std::int32_t>& minutes,
+                           const std::vector<double>& values) {
   Violations v;
   std::size_t spell = 0;
   std::int32_t spellStart = 0, previous = 0;
@@ -75,18 +77,16 @@ template <Comparison c> Violations countViolations(double limit, const Series& s
     }
     spell = 0;
   };
-  for (std::size_t i = 0; i < series.size(); ++i) {
-    const double value = series.values[i];
-    const std::int32_t at = series.minutes[i];
-    if (std::isnan(value)) {
-      endSpell();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double value = values[i];
+    // No comparison holds for NaN, a step without a value.
+    if (!holds(c, value, limit)) {
+      v.steps += !std::isnan(value);
+      if (spell > 0) endSpell();
       continue;
     }
     ++v.steps;
-    if (!holds(c, value, limit)) {
-      endSpell();
-      continue;
-    }
+    const std::int32_t at = minutes[i];
     if (spell > 0 && at - previous != stepMinutes) endSpell();
     if (spell == 0) {
       ++v.spells;
@@ -104,18 +104,24 @@ template <Comparison c> Violations countViolations(double limit, const Series& s
 
 } // namespace
 
-Violations violationsOf(Comparison violation, double limit, const Series& series) {
+Violations violationsOf(Comparison violation, double limit,
+                        const std::vector<std::int32_t>& minutes,
+                        const std::vector<double>& values) {
   switch (violation) {
   case Comparison::below:
-    return countViolations<Comparison::below>(limit, series);
+    return countViolations<Comparison::below>(limit, minutes, values);
   case Comparison::atMost:
-    return countViolations<Comparison::atMost>(limit, series);
+    return countViolations<Comparison::atMost>(limit, minutes, values);
   case Comparison::above:
-    return countViolations<Comparison::above>(limit, series);
+    return countViolations<Comparison::above>(limit, minutes, values);
   case Comparison::atLeast:
     break;
   }
-  return countViolations<Comparison::atLeast>(limit, series);
+  return countViolations<Comparison::atLeast>(limit, minutes, values);
+}
+
+Violations violationsOf(Comparison violation, double limit, const Series& series) {
+  return violationsOf(violation, limit, series.minutes, series.values);
 }
 
 } // namespace runstats

@@ -50,5 +50,9 @@ struct Violations {
   }
 };
 Violations violationsOf(Comparison violation, double limit, const Series& series);
+// The same on a series' times and values apart.
+Violations violationsOf(Comparison violation, double limit,
+                        const std::vector<std::int32_t>& minutes,
+                        const std::vector<double>& values);
 
 } // namespace runstats
