@@ -32,6 +32,8 @@ using namespace recio;
 
 // The units the reports name the outputs by.
 constexpr int skillUnit = 20, unpairedUnit = 21, standardsUnit = 22, compareUnit = 23;
+// What a spreadsheet may write before a CSV file's first line; passed over.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 void say(const std::string& line) {
   TextUnit::console().writeFree({WriteItem::text(line)});
@@ -65,6 +67,7 @@ std::vector<std::string> linesOf(const ProgramInfo& info, std::string_view optio
   std::string_view line;
   while (file.next(line)) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (lines.empty() && line.starts_with(byteOrderMark)) line.remove_prefix(byteOrderMark.size());
     lines.emplace_back(line);
   }
   if (!file.failure().empty())
@@ -176,7 +179,7 @@ void readObserved(Work& w) {
     return;
   }
   trimmed(line);
-  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3); // a UTF-8 byte-order mark
+  if (line.starts_with(byteOrderMark)) line.remove_prefix(byteOrderMark.size());
   if (!w.observed.header(line)) {
     reportRefusal(w.observedFile + ": " + w.observed.fault() + "; no observation is read", header);
     return;

@@ -384,3 +384,14 @@ TEST_F(Runstats, AnObservedFileWithoutItsColumnsOrATableNotWhatItsNameSays) {
 }
 
 } // namespace
+
+TEST_F(Runstats, AnOutputThatCannotBeWrittenEndsTheRun) {
+  if (e2e::runsUnderLauncher()) GTEST_SKIP() << "/proc is a folder of Linux";
+  dir_.write("std.csv", crlf({"variable,op,limit", "DO,<,5"}));
+  const RunResult r = runstats({"--standards", "std.csv", "-o", "/proc/self"});
+  EXPECT_EQ(r.status, 12) << r.console;
+  EXPECT_NE(r.console.find("zrk0090i-s Cannot open /proc/self/DEMO_01_standards.csv.tmp"),
+            std::string::npos)
+      << r.console;
+  expectInputsKept({});
+}
