@@ -257,8 +257,8 @@ TEST_F(Runstats, DailyPairingAndAnotherFolder) {
     sum += std::stod(cell("DEMO_01_hyd.csv", 2, 3, date, "2", 6));
   }
   const double mean = sum / 12;
-  dir_.write("obs.csv",
-             crlf({"reach,time,variable,value", "2,2026-06-09T07:00,Vel," + shortest(mean)}));
+  dir_.write("obs.csv", "\xEF\xBB\xBF" + crlf({"reach,time,variable,value",
+                                               "2,2026-06-09T07:00,Vel," + shortest(mean)}));
   std::filesystem::create_directory(dir_ / "out");
   const RunResult r = runstats({"--observed", "obs.csv", "--pair", "daily", "-o", "out"});
   EXPECT_EQ(r.status, 0) << r.console;
@@ -274,7 +274,8 @@ TEST_F(Runstats, DailyPairingAndAnotherFolder) {
 }
 
 TEST_F(Runstats, ABaselineOfAnotherShape) {
-  dir_.write("std.csv", crlf({"variable,op,limit", "DO,<,100"}));
+  // A byte-order mark before the header is passed over.
+  dir_.write("std.csv", "\xEF\xBB\xBF" + crlf({"variable,op,limit", "DO,<,100"}));
   const RunResult r = runstats({"--baseline", "base", "--standards", "std.csv"});
   EXPECT_EQ(r.status, 0) << r.console;
   expectInputsKept({"DEMO_01_compare.csv", "DEMO_01_standards.csv"});
