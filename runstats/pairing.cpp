@@ -46,12 +46,27 @@ Pairing pairObservations(const RunTables& run, const std::vector<Observation>& o
   // made once.
   std::map<std::tuple<std::size_t, std::size_t, int>, std::vector<std::size_t>> groups;
   std::map<std::tuple<std::size_t, std::size_t, int>, Column> columns;
+  std::vector<std::pair<std::string, std::optional<Column>>> found;
+  std::string lastName;
+  std::optional<Column> lastColumn;
   for (std::size_t i = 0; i < observations.size(); ++i) {
     const Observation& o = observations[i];
     const auto why = [&](Unpaired reason) {
       unpaired(o.line, reason, o.reachText, o.timeText, o.variable, o.valueText);
     };
-    const std::optional<Column> column = run.find(o.variable);
+    // Each name looked up once.
+    if (o.variable != lastName) {
+      lastName = o.variable;
+      const auto known = std::find_if(found.begin(), found.end(),
+                                      [&](const auto& f) { return f.first == o.variable; });
+      if (known != found.end()) {
+        lastColumn = known->second;
+      } else {
+        lastColumn = run.find(o.variable);
+        found.emplace_back(o.variable, lastColumn);
+      }
+    }
+    const std::optional<Column>& column = lastColumn;
     if (!column) {
       why(Unpaired::unknownVariable);
     } else if (!run.usable(column->table)) {

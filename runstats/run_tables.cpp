@@ -126,6 +126,8 @@ RunTables::RunTables(RunName name) : name_(std::move(name)) {
   }
   tables_.resize(specs_.size());
   minutes_.resize(specs_.size());
+  for (const runview::TableSpec& spec : specs_)
+    valueNames_.emplace_back(spec.names.begin() + spec.firstValue, spec.names.end());
   read_.assign(specs_.size(), false);
   const std::vector<std::string> files = fileNames();
   for (std::size_t i = 0; i < specs_.size(); ++i) {
@@ -174,10 +176,9 @@ bool RunTables::hasReach(std::size_t table, int reach) const {
   return std::binary_search(reaches.begin(), reaches.end(), reach);
 }
 
-std::vector<std::string> RunTables::namesOf(std::size_t table) const {
+const std::vector<std::string>& RunTables::namesOf(std::size_t table) const {
   const runview::TableSpec& spec = specs_[table];
-  if (spec.header.empty()) return tables_[table].valueNames;
-  return std::vector<std::string>(spec.names.begin() + spec.firstValue, spec.names.end());
+  return spec.header.empty() ? tables_[table].valueNames : valueNames_[table];
 }
 
 std::optional<Column> RunTables::find(std::string_view name) const {
@@ -193,7 +194,7 @@ std::optional<Column> RunTables::findIn(std::string_view name, bool withTempMet)
   int sameInCaseCount = 0;
   for (std::size_t t = 0; t < specs_.size(); ++t) {
     if (!withTempMet && specs_[t].header.empty()) continue;
-    const std::vector<std::string> names = namesOf(t);
+    const std::vector<std::string>& names = namesOf(t);
     for (std::size_t c = 0; c < names.size(); ++c) {
       if (names[c].empty()) continue;
       if (names[c] == name) return Column{t, c, names[c]};
@@ -208,7 +209,7 @@ std::vector<Column> RunTables::columns() const {
   std::vector<Column> all;
   for (std::size_t t = 0; t < specs_.size(); ++t) {
     if (!usable(t)) continue;
-    const std::vector<std::string> names = namesOf(t);
+    const std::vector<std::string>& names = namesOf(t);
     for (std::size_t c = 0; c < names.size(); ++c)
       if (!names[c].empty()) all.push_back(Column{t, c, names[c]});
   }

@@ -99,7 +99,8 @@ public:
   void valuesOf(const Column& column, std::size_t reachIndex, std::vector<double>& values) const;
 
 private:
-  std::vector<std::string> namesOf(std::size_t table) const;
+  // The value names of a table: its header's, or temp.met's as read.
+  const std::vector<std::string>& namesOf(std::size_t table) const;
   std::optional<Column> findIn(std::string_view name, bool withTempMet) const;
 
   RunName name_;
@@ -107,6 +108,7 @@ private:
   std::vector<runview::TableSpec> specs_;
   std::vector<runview::Table> tables_;
   std::vector<bool> read_;
+  std::vector<std::vector<std::string>> valueNames_; // from the specs
   std::vector<std::thread> readers_;
   std::vector<std::vector<std::vector<std::int32_t>>> minutes_; // [table][reach]
 };
