@@ -68,12 +68,12 @@ back as the same double, an undefined measure as an empty cell):
   pppp_cc_standards.csv  a row per standard and reach (times as the Date column):
     variable,op,limit,reach,steps,violation_steps,violation_hours,percent,spells,
     longest_hours,longest_start,longest_end,first,last
-    DO,<,5,1,1464,35,70,2.39,4,24,178.917,179.833,160.083,212.167
+    DO,<,5,1,1464,35,70,2.390710382513661,4,24,178.917,179.833,160.083,212.167
   pppp_cc_compare.csv  per variable and reach of both runs, over the steps both
     hold: mean, min, max, p10, p50, p90 (between the nearest ranks) and, with
     --standards, the hours of violation; difference = run - baseline:
     variable,reach,n,measure,baseline,run,difference
-    DO,1,1464,mean,8.1,7.9,-0.2
+    DO,1,1464,mean,8.1,7.9,-0.1999999999999993
     DO,1,1464,hours < 5,12,20,8
 Outputs are written under a temporary name and renamed when complete; an
 output that would be one of the inputs is refused before anything is read.
