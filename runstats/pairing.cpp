@@ -1,7 +1,6 @@
 #include "runstats/pairing.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 namespace runstats {
@@ -42,31 +41,30 @@ Pairing pairObservations(const RunTables& run, const std::vector<Observation>& o
     unpaired(s.line, s.leapDay ? Unpaired::leapDay : Unpaired::badLine, s.reachText, s.timeText,
              s.variableText, s.valueText);
 
-  // The observations of each variable and reach, so that each series is
-  // made once.
-  std::map<std::tuple<std::size_t, std::size_t, int>, std::vector<std::size_t>> groups;
-  std::map<std::tuple<std::size_t, std::size_t, int>, Column> columns;
+  // The observations of each variable and reach side by side (in the file's
+  // order within each), so that each reach's rows are visited together.
+  struct Member {
+    std::size_t table, index;
+    int reach;
+    std::size_t observation, column; // column: of `found`
+  };
+  std::vector<Member> members;
+  members.reserve(observations.size());
   std::vector<std::pair<std::string, std::optional<Column>>> found;
-  std::string lastName;
-  std::optional<Column> lastColumn;
+  std::size_t last = 0; // the entry of found of the last name looked up
   for (std::size_t i = 0; i < observations.size(); ++i) {
     const Observation& o = observations[i];
     const auto why = [&](Unpaired reason) {
       unpaired(o.line, reason, o.reachText, o.timeText, o.variable, o.valueText);
     };
     // Each name looked up once.
-    if (o.variable != lastName) {
-      lastName = o.variable;
+    if (found.empty() || o.variable != found[last].first) {
       const auto known = std::find_if(found.begin(), found.end(),
                                       [&](const auto& f) { return f.first == o.variable; });
-      if (known != found.end()) {
-        lastColumn = known->second;
-      } else {
-        lastColumn = run.find(o.variable);
-        found.emplace_back(o.variable, lastColumn);
-      }
+      last = static_cast<std::size_t>(known - found.begin());
+      if (known == found.end()) found.emplace_back(o.variable, run.find(o.variable));
     }
-    const std::optional<Column>& column = lastColumn;
+    const std::optional<Column>& column = found[last].second;
     if (!column) {
       why(Unpaired::unknownVariable);
     } else if (!run.usable(column->table)) {
@@ -74,20 +72,26 @@ Pairing pairObservations(const RunTables& run, const std::vector<Observation>& o
     } else if (!run.hasReach(column->table, o.reach)) {
       why(Unpaired::noSuchReach);
     } else {
-      const auto key = std::make_tuple(column->table, column->index, o.reach);
-      groups[key].push_back(i);
-      columns.emplace(key, *column);
+      members.push_back({column->table, column->index, o.reach, i, last});
     }
   }
-  for (const auto& [key, members] : groups) {
+  std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
+    return std::tie(a.table, a.index, a.reach) < std::tie(b.table, b.index, b.reach);
+  });
+  for (std::size_t from = 0; from < members.size();) {
+    const Member& head = members[from];
+    std::size_t to = from;
+    while (to < members.size() && members[to].table == head.table &&
+           members[to].index == head.index && members[to].reach == head.reach)
+      ++to;
     PairSet set;
-    set.column = columns.at(key);
-    set.reach = std::get<2>(key);
+    set.column = *found[head.column].second;
+    set.reach = head.reach;
     const auto r = static_cast<std::size_t>(run.reachIndex(set.column.table, set.reach));
     const std::vector<std::int32_t>& minutes = run.minutesOf(set.column.table, r);
     const auto valueAt = [&](std::size_t i) { return run.valueAt(set.column, r, i); };
-    for (const std::size_t i : members) {
-      const Observation& o = observations[i];
+    for (std::size_t k = from; k < to; ++k) {
+      const Observation& o = observations[members[k].observation];
       const Matched m = by == PairBy::nearest
                             ? nearestStep(minutes, valueAt, o.minute, toleranceMinutes)
                             : dailyMean(minutes, valueAt, o.minute);
@@ -99,6 +103,7 @@ Pairing pairObservations(const RunTables& run, const std::vector<Observation>& o
       ++pairing.paired;
     }
     if (!set.pairs.empty()) pairing.sets.push_back(std::move(set));
+    from = to;
   }
   std::stable_sort(
       pairing.unpaired.begin(), pairing.unpaired.end(),

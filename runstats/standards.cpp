@@ -63,42 +63,37 @@ StandardsRead readStandards(const std::vector<std::string_view>& lines) {
 
 namespace {
 
+// One pass with few branches: a step is in violation or not, its spell goes
+// on from the step before when that one was in violation a step earlier,
+// and a spell's length and start follow from that.
 template <Comparison c>
 Violations countViolations(double limit, const std::vector<std::int32_t>& minutes,
                            const std::vector<double>& values) {
   Violations v;
-  std::size_t spell = 0;
-  std::int32_t spellStart = 0, previous = 0;
-  const auto endSpell = [&] {
-    if (spell > v.longest) {
-      v.longest = spell;
-      v.longestStart = spellStart;
-      v.longestEnd = previous;
-    }
-    spell = 0;
-  };
+  std::size_t spell = 0, steps = 0, violating = 0, spells = 0;
+  std::int32_t previous = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double value = values[i];
-    // No comparison holds for NaN, a step without a value.
-    if (!holds(c, value, limit)) {
-      v.steps += !std::isnan(value);
-      if (spell > 0) endSpell();
-      continue;
-    }
-    ++v.steps;
     const std::int32_t at = minutes[i];
-    if (spell > 0 && at - previous != stepMinutes) endSpell();
-    if (spell == 0) {
-      ++v.spells;
-      spellStart = at;
+    // No comparison holds for NaN, a step without a value.
+    const bool in = holds(c, value, limit);
+    const bool goesOn = spell > 0 && at - previous == stepMinutes;
+    steps += !std::isnan(value);
+    violating += in;
+    spells += in && !goesOn;
+    spell = in ? (goesOn ? spell + 1 : 1) : 0;
+    previous = in ? at : previous;
+    if (spell > v.longest) {
+      v.longest = spell;
+      v.longestEnd = at;
+      v.longestStart = at - static_cast<std::int32_t>(spell - 1) * stepMinutes;
     }
-    if (v.violating == 0) v.first = at;
-    ++v.violating;
-    ++spell;
-    v.last = at;
-    previous = at;
+    if (in && violating == 1) v.first = at;
   }
-  endSpell();
+  v.steps = steps;
+  v.violating = violating;
+  v.spells = spells;
+  v.last = violating > 0 ? previous : 0;
   return v;
 }
 
