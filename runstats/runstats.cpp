@@ -36,7 +36,7 @@ constexpr int skillUnit = 20, unpairedUnit = 21, standardsUnit = 22, compareUnit
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 void say(const std::string& line) {
-  TextUnit::console().writeFree({WriteItem::text(line)});
+  TextUnit::console().writeFree(WriteItem::text(line));
 }
 
 // A name as it stands in its folder: without "./" before it, and in small
@@ -116,7 +116,7 @@ void tellTables(const RunTables& run) {
     if (!run.wasRead(i)) continue;
     if (t.state == runview::TableState::faulty)
       reportRefusal(t.file + ": " + t.fault,
-                    SourcePlace{t.file.c_str(), static_cast<unsigned>(t.faultLine)});
+                    SourcePlace::inFile(t.file.c_str(), static_cast<unsigned>(t.faultLine)));
     if (t.state == runview::TableState::unreadable)
       reportRefusal(t.file + ": " + t.fault, SourcePlace{});
   }
@@ -173,7 +173,7 @@ void readObserved(Work& w) {
   const auto trimmed = [](std::string_view& l) {
     if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
   };
-  const SourcePlace header{w.observedFile.c_str(), 1};
+  const SourcePlace header = SourcePlace::inFile(w.observedFile.c_str(), 1);
   if (!file.next(line)) {
     reportRefusal(w.observedFile + ": the file is empty", header);
     return;
@@ -197,8 +197,9 @@ void readObserved(Work& w) {
     if (const auto column = w.run.findNamedColumn(variable)) w.run.start(column->table);
   }
   if (!file.failure().empty()) {
-    reportRefusal(w.observedFile + ": the system refused to read on: " + file.failure(),
-                  SourcePlace{w.observedFile.c_str(), static_cast<unsigned>(file.lineNumber())});
+    reportRefusal(
+        w.observedFile + ": the system refused to read on: " + file.failure(),
+        SourcePlace::inFile(w.observedFile.c_str(), static_cast<unsigned>(file.lineNumber())));
     return;
   }
   w.observedRead = true;
@@ -219,15 +220,19 @@ void checkOutputs(const Work& w, const std::vector<std::string>& outputs) {
   for (const std::string& output : outputs) {
     if (pathKind(output) == PathKind::directory)
       refuseArguments(w.info, "the output " + quoted(output) + " would be written over a folder");
-    for (const std::string& input : inputs)
-      if (folderName(output) == folderName(input) || sameFile(output, input))
-        refuseArguments(w.info, "the output " + quoted(output) + " would be written over " + input +
-                                    ", an input");
+    // The same file by whatever name or link, or by name where nothing
+    // stands yet.
+    int same = outputInputIndex(output, inputs);
+    for (std::size_t i = 0; i < inputs.size() && same < 0; ++i)
+      if (folderName(output) == folderName(inputs[i])) same = static_cast<int>(i);
+    if (same >= 0)
+      refuseArguments(w.info, "the output " + quoted(output) + " would be written over " +
+                                  inputs[static_cast<std::size_t>(same)] + ", an input");
   }
 }
 
 void writeFile(const std::string& name, int unit, const std::string& text) {
-  ReplacingFile file(name, unit);
+  OutputFile file(name, unit, OutputFile::Unfinished::removed);
   file.write(text);
   file.commit();
 }
@@ -295,7 +300,7 @@ void observedWork(const Work& w, const Pairing& pairing) {
   for (const SkippedLine& s : w.observed.skipped())
     reportWarning(w.observedFile + " line " + std::to_string(s.line) + ": " + s.why +
                       "; the line is passed over",
-                  SourcePlace{w.observedFile.c_str(), static_cast<unsigned>(s.line)});
+                  SourcePlace::inFile(w.observedFile.c_str(), static_cast<unsigned>(s.line)));
   say("Skill (" + w.skillFile + "), over all reaches:");
   for (const SkillRow& row : rows) {
     if (row.reach) continue;
@@ -337,10 +342,10 @@ std::vector<StandardGroup> standardGroups(const Work& w) {
     const Standard& s = w.standards[i];
     const Column column = *w.run.find(s.variable);
     if (!w.run.usable(column.table)) {
-      reportWarning(*w.options.standards + " line " + std::to_string(s.line) + ": " +
-                        standardText(s) + " is not counted: " + w.run.table(column.table).file +
-                        " is not read",
-                    SourcePlace{w.options.standards->c_str(), static_cast<unsigned>(s.line)});
+      reportWarning(
+          *w.options.standards + " line " + std::to_string(s.line) + ": " + standardText(s) +
+              " is not counted: " + w.run.table(column.table).file + " is not read",
+          SourcePlace::inFile(w.options.standards->c_str(), static_cast<unsigned>(s.line)));
       continue;
     }
     const auto same = std::find_if(groups.begin(), groups.end(), [&](const StandardGroup& g) {

@@ -160,7 +160,7 @@ TEST_F(Runstats, ObservationsAndStandardsEndToEnd) {
              crlf({"variable,op,limit,reach", "Flow,>=,0,", "Flow,<,0,2", "Temp,<,-100,"}));
 
   const RunResult r = runstats({"--observed", "obs.csv", "--standards", "std.csv"});
-  EXPECT_EQ(r.status, 4) << r.console;
+  EXPECT_EQ(r.status, 4) << r.shown();
   expectInputsKept({"DEMO_01_skill.csv", "DEMO_01_unpaired.csv", "DEMO_01_standards.csv"});
 
   // Each Flow series is the model's own: every measure perfect; the mean
@@ -216,31 +216,32 @@ TEST_F(Runstats, ObservationsAndStandardsEndToEnd) {
   const std::string reasons = "line not read 1, 29 February 1, no such variable 1, table not "
                               "read 1, no such reach 1, outside the run 1";
   EXPECT_EQ(
-      r.console,
+      r.output,
       crlf({" Run DEMO 01, its tables:", " DEMO_01_hyd.csv: 4392 rows", " DEMO_01w.csv: 4392 rows",
             " DEMO_01b.csv: not needed", " DEMO_01e.csv: not found", " temp.met: 1465 rows",
             " Observed obs.csv: 19 observations, 13 paired with the nearest step within 1 "
-            "hour, 6 not paired"}) +
-          warning("obs.csv: 6 observations not paired (" + reasons +
-                      "), listed in DEMO_01_unpaired.csv",
-                  0) +
-          crlf({"   not paired: " + reasons + " (DEMO_01_unpaired.csv)"}) +
-          warning("obs.csv line 15: 29 February (2026-02-29T12:00) is not a day of the "
-                  "model's year; the line is passed over",
-                  15) +
-          warning("obs.csv line 16: the value \"abc\" is not a number; the line is passed "
-                  "over",
-                  16) +
-          crlf({" Skill (DEMO_01_skill.csv), over all reaches:",
-                "   Flow: n 12, NSE 1, KGE 1, PBIAS 0, R2 1: very good",
-                "   AIRTEMP: n 1, NSE -, KGE -, PBIAS 0, R2 -: no rating",
-                " Note: 12 measures left empty (fewer than 2 pairs 12)",
-                " Standards (DEMO_01_standards.csv):",
-                "   Flow >= 0: 3 of 3 reaches in violation, 8784 hours in all, the longest "
-                "spell 2928 hours (reach 1, 152.083 to 274.000)",
-                "   Flow < 0: 0 of 1 reach in violation, 0 hours in all",
-                "   Temp < -100: 0 of 3 reaches in violation, 0 hours in all"}) +
-          e2e::errorSummary({"        0201            w            3"}, 3));
+            "hour, 6 not paired",
+            "   not paired: " + reasons + " (DEMO_01_unpaired.csv)",
+            " Skill (DEMO_01_skill.csv), over all reaches:",
+            "   Flow: n 12, NSE 1, KGE 1, PBIAS 0, R2 1: very good",
+            "   AIRTEMP: n 1, NSE -, KGE -, PBIAS 0, R2 -: no rating",
+            " Note: 12 measures left empty (fewer than 2 pairs 12)",
+            " Standards (DEMO_01_standards.csv):",
+            "   Flow >= 0: 3 of 3 reaches in violation, 8784 hours in all, the longest "
+            "spell 2928 hours (reach 1, 152.083 to 274.000)",
+            "   Flow < 0: 0 of 1 reach in violation, 0 hours in all",
+            "   Temp < -100: 0 of 3 reaches in violation, 0 hours in all"}));
+  EXPECT_EQ(r.errors,
+            warning("obs.csv: 6 observations not paired (" + reasons +
+                        "), listed in DEMO_01_unpaired.csv",
+                    0) +
+                warning("obs.csv line 15: 29 February (2026-02-29T12:00) is not a day of the "
+                        "model's year; the line is passed over",
+                        15) +
+                warning("obs.csv line 16: the value \"abc\" is not a number; the line is passed "
+                        "over",
+                        16) +
+                e2e::errorSummary({"        0201            w            3"}, 3));
 
   // Run again, the outputs are replaced by the same bytes.
   const std::string first = dir_.read("DEMO_01_skill.csv");
@@ -261,12 +262,12 @@ TEST_F(Runstats, DailyPairingAndAnotherFolder) {
                                                "2,2026-06-09T07:00,Vel," + shortest(mean)}));
   std::filesystem::create_directory(dir_ / "out");
   const RunResult r = runstats({"--observed", "obs.csv", "--pair", "daily", "-o", "out"});
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   expectInputsKept({"out/DEMO_01_skill.csv", "out/DEMO_01_unpaired.csv"});
-  EXPECT_NE(r.console.find(" Observed obs.csv: 1 observations, 1 paired with the model's daily "
-                           "mean, 0 not paired\r\n"),
+  EXPECT_NE(r.output.find(" Observed obs.csv: 1 observations, 1 paired with the model's daily "
+                          "mean, 0 not paired\r\n"),
             std::string::npos)
-      << r.console;
+      << r.shown();
   EXPECT_NE(
       dir_.read("out/DEMO_01_skill.csv")
           .find("\r\nVel,2,1," + shortest(mean) + "," + shortest(mean) + ",0,0,0,,,,,,1,,\r\n"),
@@ -277,17 +278,17 @@ TEST_F(Runstats, ABaselineOfAnotherShape) {
   // A byte-order mark before the header is passed over.
   dir_.write("std.csv", "\xEF\xBB\xBF" + crlf({"variable,op,limit", "DO,<,100"}));
   const RunResult r = runstats({"--baseline", "base", "--standards", "std.csv"});
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 0) << r.shown();
   expectInputsKept({"DEMO_01_compare.csv", "DEMO_01_standards.csv"});
-  EXPECT_NE(r.console.find(" Baseline BASE 02 in base, its tables:\r\n base/BASE_02_hyd.csv: "
-                           "2208 rows\r\n"),
+  EXPECT_NE(r.output.find(" Baseline BASE 02 in base, its tables:\r\n base/BASE_02_hyd.csv: "
+                          "2208 rows\r\n"),
             std::string::npos)
-      << r.console;
-  EXPECT_NE(r.console.find(" Note: the runs differ in shape (days, reaches or variables) and are "
-                           "compared where they overlap: this run 3 reaches, 152.083 to "
-                           "274.000; the baseline 2 reaches, 152.083 to 274.000\r\n"),
+      << r.shown();
+  EXPECT_NE(r.output.find(" Note: the runs differ in shape (days, reaches or variables) and are "
+                          "compared where they overlap: this run 3 reaches, 152.083 to "
+                          "274.000; the baseline 2 reaches, 152.083 to 274.000\r\n"),
             std::string::npos)
-      << r.console;
+      << r.shown();
   // Where the two overlap they are one run: every difference is 0; the
   // hydraulics overlap on 92 days, the season's tables on the whole season.
   const auto rows = rowsOf(dir_.read("DEMO_01_compare.csv"));
@@ -345,7 +346,8 @@ TEST_F(Runstats, RefusedArgumentsWriteNothing) {
     SCOPED_TRACE(c.message);
     const RunResult r = runstats(c.arguments);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.console, "runstats: " + c.message + "\r\nTry 'runstats --help'.\r\n");
+    EXPECT_EQ(r.errors, "runstats: " + c.message + "\r\nTry 'runstats --help'.\r\n");
+    EXPECT_EQ(r.output, "");
     expectInputsKept({});
   }
 }
@@ -354,13 +356,13 @@ TEST_F(Runstats, AnObservedFileWithoutItsColumnsOrATableNotWhatItsNameSays) {
   dir_.write("obs.csv", crlf({"reach,time,parameter,value", "1,160.5,Flow,3"}));
   dir_.write("std.csv", crlf({"variable,op,limit", "DO,<,5"}));
   RunResult r = runstats({"--observed", "obs.csv", "--standards", "std.csv"});
-  EXPECT_EQ(r.status, 8) << r.console;
-  EXPECT_EQ(r.console.rfind("zrk0200i-e obs.csv: the header line names no column \"variable\" "
-                            "(it needs reach, time, variable and value); no observation is "
-                            "read\r\nerror occurs at obs.csv line 1\r\n",
-                            0),
+  EXPECT_EQ(r.status, 8) << r.shown();
+  EXPECT_EQ(r.errors.rfind("zrk0200i-e obs.csv: the header line names no column \"variable\" "
+                           "(it needs reach, time, variable and value); no observation is "
+                           "read\r\nerror occurs at obs.csv line 1\r\n",
+                           0),
             0u)
-      << r.console;
+      << r.shown();
   // The standards are counted all the same; no skill is written.
   expectInputsKept({"DEMO_01_standards.csv"});
 
@@ -370,15 +372,15 @@ TEST_F(Runstats, AnObservedFileWithoutItsColumnsOrATableNotWhatItsNameSays) {
   dir_.write("DEMO_01w.csv", table);
   std::filesystem::remove(dir_ / "DEMO_01_standards.csv");
   r = runstats({"--standards", "std.csv"});
-  EXPECT_EQ(r.status, 8) << r.console;
-  EXPECT_NE(r.console.find(" DEMO_01w.csv: not used, not what its name says from line 2\r\n"),
+  EXPECT_EQ(r.status, 8) << r.shown();
+  EXPECT_NE(r.output.find(" DEMO_01w.csv: not used, not what its name says from line 2\r\n"),
             std::string::npos)
-      << r.console;
-  EXPECT_NE(r.console.find("error occurs at DEMO_01w.csv line 2\r\n"), std::string::npos);
-  EXPECT_NE(r.console.find("zrk0201i-w std.csv line 2: DO < 5 is not counted: DEMO_01w.csv is "
-                           "not read\r\n"),
+      << r.shown();
+  EXPECT_NE(r.errors.find("error occurs at DEMO_01w.csv line 2\r\n"), std::string::npos);
+  EXPECT_NE(r.errors.find("zrk0201i-w std.csv line 2: DO < 5 is not counted: DEMO_01w.csv is "
+                          "not read\r\n"),
             std::string::npos)
-      << r.console;
+      << r.shown();
   EXPECT_EQ(dir_.read("DEMO_01_standards.csv"),
             crlf({"variable,op,limit,reach,steps,violation_steps,violation_hours,percent,spells,"
                   "longest_hours,longest_start,longest_end,first,last"}));
@@ -390,9 +392,9 @@ TEST_F(Runstats, AnOutputThatCannotBeWrittenEndsTheRun) {
   if (e2e::runsUnderLauncher()) GTEST_SKIP() << "/proc is a folder of Linux";
   dir_.write("std.csv", crlf({"variable,op,limit", "DO,<,5"}));
   const RunResult r = runstats({"--standards", "std.csv", "-o", "/proc/self"});
-  EXPECT_EQ(r.status, 12) << r.console;
-  EXPECT_NE(r.console.find("zrk0090i-s Cannot open /proc/self/DEMO_01_standards.csv.tmp"),
+  EXPECT_EQ(r.status, 12) << r.shown();
+  EXPECT_NE(r.errors.find("zrk0090i-s Cannot open /proc/self/DEMO_01_standards.csv: "),
             std::string::npos)
-      << r.console;
+      << r.shown();
   expectInputsKept({});
 }
