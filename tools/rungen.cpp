@@ -36,9 +36,9 @@
 #include "model/vesk_model.h"
 #include "recio/io_item.h"
 #include "recio/record_format.h"
-#include "run/record_format_access.h"
 #include "transfers/edit_output.h"
 #include "transfers/format_control.h"
+#include "transfers/record_format_access.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "model/vesk_model.h"
 #include "recio/record_format.h"
-#include "run/record_format_access.h"
 #include "transfers/format_control.h"
+#include "transfers/record_format_access.h"
 
 namespace {
 

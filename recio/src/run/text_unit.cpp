@@ -4,10 +4,10 @@
 #include "recio/text_unit.h"
 
 #include "recio/text_file.h"
-#include "run/record_format_access.h"
 #include "run/run.h"
-#include "transfers/formatted_io.h"
 #include "transfers/free_form.h"
+#include "transfers/record_engine.h"
+#include "transfers/record_format_access.h"
 #include "units/unit_file.h"
 #include "units/unit_table.h"
 

@@ -1,6 +1,6 @@
 // Formatted reads and writes: format control hands out the data edits, each
 // field's step moves its values.
-#include "transfers/formatted_io.h"
+#include "transfers/record_engine.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "run/record_format_access.h"
-#include "transfers/formatted_io.h"
+#include "transfers/record_engine.h"
+#include "transfers/record_format_access.h"
 
 namespace recio {
 
