@@ -53,9 +53,8 @@ void RecordCopier::copy(Chunk& chunk) {
                                                    firstDiagnostic, empty_);
     chunk.readEnds.push_back(chunk.diagnostics.size());
 
-    const std::size_t at = rows.size();
     const std::size_t room = chunk.cell.size() + row_.maxWidth() + lineEnd.size();
-    char* out = rows.roomAt(at, room);
+    char* out = rows.room(room);
     char* const start = out;
     if (!chunk.cell.empty()) {
       std::memcpy(out, chunk.cell.data(), chunk.cell.size());
@@ -65,9 +64,9 @@ void RecordCopier::copy(Chunk& chunk) {
       out = row_.write(out, someEmpty ? empty_.data() : nullptr);
       std::memcpy(out, lineEnd.data(), lineEnd.size());
       out += lineEnd.size();
-      rows.setSize(at + static_cast<std::size_t>(out - start));
+      rows.commit(static_cast<std::size_t>(out - start));
     } else {
-      rows.setSize(at + chunk.cell.size());
+      rows.commit(chunk.cell.size());
       recio::encodeRecord(*rowLayout_, values_.writeList(), rows, chunk.diagnostics);
     }
     chunk.writeEnds.push_back(chunk.diagnostics.size());

@@ -93,26 +93,37 @@ DecodeResult decodeRecord(const RecordFormat& format, std::span<const std::strin
 // A buffer that encoded records are appended to: whole lines, each ended by
 // the buffer's line end (CR LF unless given, as units write them). It grows
 // as needed and keeps its room when cleared, so a buffer reused record after
-// record stops allocating.
+// record stops allocating. Its room and size are the encoder's; a caller adds
+// text of its own through room and commit, which hold it to the room given.
 class EncodeBuffer {
 public:
-  explicit EncodeBuffer(std::string_view lineEnd = "\r\n") : lineEnd_(lineEnd) {}
+  explicit EncodeBuffer(std::string_view ending = "\r\n") : lineEnd_(ending) {}
 
   // The lines encoded since the last clear().
   std::string_view text() const { return {data_.data(), size_}; }
   std::size_t size() const { return size_; }
-  void clear() { size_ = 0; }
+  void clear() {
+    size_ = 0;
+    given_ = 0;
+  }
   std::string_view lineEnd() const { return lineEnd_; }
 
-  // For the encoder: room for `bytes` characters at `offset` (within the
-  // room given before), the characters before it kept; then the text ends
-  // at `end`.
-  char* roomAt(std::size_t offset, std::size_t bytes);
-  void setSize(std::size_t end) { size_ = end; }
+  // Room for `bytes` characters after the text, for the caller to fill; it
+  // stays valid until the next operation on the buffer.
+  char* room(std::size_t bytes);
+  // Adds to the text the first `bytes` characters of the room last given
+  // (the rest stays room after the new text); false, and nothing added,
+  // when they are more than that room (none is given once the buffer is
+  // encoded into or cleared).
+  bool commit(std::size_t bytes);
+
+  // The record engine's hold on the buffer (record_codec.cpp).
+  struct Engine;
 
 private:
   std::vector<char> data_;
   std::size_t size_ = 0;
+  std::size_t given_ = 0; // the room last given, from size_
   std::string lineEnd_;
 };
 

@@ -17,8 +17,6 @@
 
 namespace recio {
 
-class LayoutProgram;
-
 // One data item of a layout as a record meets it: the kind of value it takes
 // (Iw an integer, Fw.d and Ew.d a real, Aw and A a text), its width (0 for an
 // A without width) and its decimals.
@@ -40,7 +38,7 @@ public:
   // Never reads outside `text`, whatever bytes it holds.
   static std::variant<RecordFormat, FormatError> parse(std::string_view text);
 
-  // The layout "()".
+  // The layout "()", made without parsing.
   RecordFormat();
 
   // The layout text as given.
@@ -56,12 +54,13 @@ public:
   // Whether the layout holds a literal ('text'), which a read refuses.
   bool hasLiteral() const;
 
-private:
-  // The library reaches the compiled program through RecordFormatAccess.
-  friend struct RecordFormatAccess;
-  explicit RecordFormat(std::shared_ptr<const LayoutProgram> program);
+  // The compiled layout: the library's own (transfers/record_format_access.h).
+  struct Compiled;
 
-  std::shared_ptr<const LayoutProgram> program_;
+private:
+  explicit RecordFormat(std::shared_ptr<const Compiled> program);
+
+  std::shared_ptr<const Compiled> program_;
 };
 
 } // namespace recio

@@ -15,7 +15,7 @@ RecordFormat::RecordFormat(std::string_view text, SourcePlace where) {
     return;
   }
   const FormatError& error = std::get<FormatError>(compiled);
-  *this = RecordFormat();
+  *this = RecordFormat(); // what a run that is already ending goes on with
   Run& run = Run::current();
   std::string value(text);
   value += " at column " + std::to_string(error.column) + ": " + error.message;

@@ -6,8 +6,8 @@
 #include "recio/text_file.h"
 #include "run/run.h"
 #include "transfers/free_form.h"
-#include "transfers/record_engine.h"
 #include "transfers/record_format_access.h"
+#include "transfers/unit_records.h"
 #include "units/unit_file.h"
 #include "units/unit_table.h"
 

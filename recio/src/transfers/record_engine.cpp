@@ -1,8 +1,11 @@
-// Formatted reads and writes: format control hands out the data edits, each
-// field's step moves its values.
+// The record engine: format control hands out the data edits, each field's
+// step moves its values.
 #include "transfers/record_engine.h"
 
 #include <cstring>
+#include <string>
+
+#include "transfers/field_report.h"
 
 #include "transfers/field_steps.h"
 #include "transfers/format_control.h"
@@ -12,120 +15,77 @@ namespace {
 
 // ---------------------------------------------------------------- targets
 //
-// Where a statement's lines come from and go, and where its diagnostics go:
-// a unit and its statement's error report, or the codec's caller-held lines,
-// buffer and list of diagnostics. The walkers below are written once over
-// either.
+// Where a statement's lines come from and go (the caller's line source and
+// byte sink), and its diagnostics, values in order. The walkers below are
+// written over them.
 //
-// A write target: outputAt(offset, n) and pending() as the unit's buffer;
+// The write target: outputAt(offset, n) and pending() as the sink's buffer;
 // recordEnd(size) when a / or a reversion ends a record inside the
 // statement; finish(size, lineEnd) at its end; raise(number, value, count,
 // column, recordEnd) for a list's errors (value: the first value
 // concerned; recordEnd: where the record written so far ends).
-// A read target: nextLine(); reporter(); atEdit(value, column, width,
+// The read target: nextLine(); reporter(); atEdit(value, column, width,
 // count) before each edit, matching or not; raise(number, value, count,
-// column). namesValues: whether the target's diagnostics name values (the
-// row walkers count values for such a target only).
+// column). namesValues: whether the diagnostics name values (the row
+// walkers count values for such a target only).
 
-class UnitWriteTarget {
-public:
-  static constexpr bool namesValues = false; // its reports name no value
-  UnitWriteTarget(UnitFile& unit, const Statement& st) : unit_(unit), st_(st) {}
-  char* outputAt(std::size_t offset, std::size_t bytes) {
-    return unit_.outputAt(offset, bytes, st_);
-  }
-  std::size_t pending() const { return unit_.pending(); }
-  // A record is complete: it goes to the unit, then the reports raised
-  // while it was built.
-  void recordEnd(std::size_t size) {
-    unit_.endRecord(size, true, st_);
-    st_.errors.printHeldReports();
-  }
-  void finish(std::size_t size, bool lineEnd) { unit_.endRecord(size, lineEnd, st_); }
-  // The record so far ends at `recordEnd`: the unit knows it while the
-  // reports are raised, for a run that ends inside the record.
-  [[gnu::noinline]] void raise(ErrorNumber number, std::size_t, std::size_t count, std::size_t,
-                               std::size_t recordEnd) {
-    unit_.recordInProgress(recordEnd);
-    for (std::size_t k = 0; k < count; ++k)
-      st_.raise(number, unit_.reportNumber());
-    unit_.noRecordInProgress();
-  }
+// `count` diagnostics of `number` for the values from `value` on (or for no
+// value), on the record's line `line` at `column`.
+[[gnu::noinline, gnu::cold]] void addDiagnostics(std::vector<Diagnostic>& diagnostics,
+                                                 ErrorNumber number, std::size_t value,
+                                                 std::size_t count, std::size_t line,
+                                                 std::size_t column) {
+  for (std::size_t k = 0; k < count; ++k)
+    diagnostics.push_back(
+        {number, value == Diagnostic::noValue ? value : value + k, line, column, {}, 1});
+}
 
-private:
-  UnitFile& unit_;
-  const Statement& st_;
-};
-
-class CodecWriteTarget {
+class WriteTarget {
 public:
   static constexpr bool namesValues = true;
-  CodecWriteTarget(EncodeBuffer& out, std::vector<Diagnostic>& diagnostics)
-      : out_(out), diagnostics_(diagnostics) {}
-  char* outputAt(std::size_t offset, std::size_t bytes) { return out_.roomAt(offset, bytes); }
-  std::size_t pending() const { return out_.size(); }
+  WriteTarget(RecordSink& sink, std::vector<Diagnostic>& diagnostics)
+      : sink_(sink), diagnostics_(diagnostics) {}
+  char* outputAt(std::size_t offset, std::size_t bytes) { return sink_.roomAt(offset, bytes); }
+  std::size_t pending() const { return sink_.pending(); }
   void recordEnd(std::size_t size) {
-    endLine(size);
+    sink_.commitRecord(size);
     ++line_;
   }
-  void finish(std::size_t size, bool lineEnd) {
-    if (lineEnd)
-      endLine(size);
-    else
-      out_.setSize(size);
+  void finish(std::size_t size, bool lineEnd) { end_ = {size, lineEnd}; }
+  [[gnu::noinline, gnu::cold]] void raise(ErrorNumber number, std::size_t value, std::size_t count,
+                                          std::size_t column, std::size_t recordEnd) {
+    addDiagnostics(diagnostics_, number, value, count, line_, column);
+    if (sink_.recordEnds != nullptr)
+      for (std::size_t k = 0; k < count; ++k)
+        sink_.recordEnds->push_back(recordEnd);
   }
-  [[gnu::noinline]] void raise(ErrorNumber number, std::size_t value, std::size_t count,
-                               std::size_t column, std::size_t) {
-    for (std::size_t k = 0; k < count; ++k)
-      diagnostics_.push_back(
-          {number, value == Diagnostic::noValue ? value : value + k, line_, column, {}, 1});
-  }
+  WriteEnd end() const { return end_; }
 
 private:
-  void endLine(std::size_t size) {
-    const std::string_view end = out_.lineEnd();
-    std::memcpy(out_.roomAt(size, end.size()), end.data(), end.size());
-    out_.setSize(size + end.size());
-  }
-
-  EncodeBuffer& out_;
+  RecordSink& sink_;
   std::vector<Diagnostic>& diagnostics_;
   std::size_t line_ = 0;
+  WriteEnd end_;
 };
 
-class UnitReadTarget {
-public:
-  static constexpr bool namesValues = false;
-  UnitReadTarget(UnitFile& unit, const Statement& st)
-      : unit_(unit), st_(st), reporter_(unit.reportNumber(), st) {}
-  std::string_view nextLine() { return unit_.nextLine(st_); }
-  const FieldReporter& reporter() const { return reporter_; }
-  void atEdit(std::size_t, std::size_t, std::uint32_t, std::size_t) {}
-  [[gnu::noinline]] void raise(ErrorNumber number, std::size_t, std::size_t count, std::size_t) {
-    for (std::size_t k = 0; k < count; ++k)
-      st_.raise(number, unit_.reportNumber());
-  }
-
-private:
-  UnitFile& unit_;
-  const Statement& st_;
-  StatementReporter reporter_;
-};
-
-class CodecReadTarget final : public FieldReporter {
+class ReadTarget final : public FieldReporter {
 public:
   static constexpr bool namesValues = true;
-  CodecReadTarget(std::span<const std::string_view> lines, std::vector<Diagnostic>& diagnostics,
-                  std::vector<FieldPlace>* places)
+  ReadTarget(LineSource& lines, std::vector<Diagnostic>& diagnostics,
+             std::vector<FieldPlace>* places)
       : lines_(lines), diagnostics_(diagnostics), places_(places) {}
-  // The next line; past the last one given, an empty line and (once) the
+  // The next line; past the last one, an empty line and (once) the
   // diagnostic that the lines ran out.
-  std::string_view nextLine() {
+  [[gnu::noinline]] std::string_view nextLine() {
     line_ = next_++;
-    if (line_ < lines_.size()) return lines_[line_];
-    if (!ranOut_) {
+    std::string_view line;
+    if (!ranOut_) [[likely]] {
+      if (lines_.next(line)) [[likely]] {
+        ++taken_;
+        return line;
+      }
       ranOut_ = true;
-      diagnostics_.push_back({ErrorNumber::endOfFile, Diagnostic::noValue, line_, 0, {}, 1});
+      addDiagnostics(diagnostics_, ErrorNumber::endOfFile, Diagnostic::noValue, 1, line_, 0);
     }
     return {};
   }
@@ -134,31 +94,36 @@ public:
     editValue_ = value;
     editColumn_ = column;
     editWidth_ = width != 0 ? width : 1;
-    if (places_ != nullptr)
-      for (std::size_t k = 0; k < count; ++k)
-        places_->push_back({line_, column + k * width, width});
+    if (places_ != nullptr) [[unlikely]]
+      addPlaces(column, width, count);
   }
-  void raise(ErrorNumber number, std::size_t value, std::size_t count, std::size_t column) {
-    for (std::size_t k = 0; k < count; ++k)
-      diagnostics_.push_back(
-          {number, value == Diagnostic::noValue ? value : value + k, line_, column, {}, 1});
+  [[gnu::noinline, gnu::cold]] void raise(ErrorNumber number, std::size_t value, std::size_t count,
+                                          std::size_t column) {
+    addDiagnostics(diagnostics_, number, value, count, line_, column);
   }
-  void report(const FieldDiagnostics& diag, bool isInteger, std::string_view field,
-              std::size_t column) const override {
+  [[gnu::noinline, gnu::cold]] void report(const FieldDiagnostics& diag, bool isInteger,
+                                           std::string_view field,
+                                           std::size_t column) const override {
     const std::size_t value = editValue_ + (column - editColumn_) / editWidth_;
     fieldRaises(diag, isInteger, field, [&](ErrorNumber number, std::string_view text, int n) {
       diagnostics_.push_back({number, value, line_, column, std::string(text), n});
     });
   }
   // The lines the record used, and whether they were enough.
-  DecodeResult result() const { return {next_ < lines_.size() ? next_ : lines_.size(), !ranOut_}; }
+  DecodeResult result() const { return {taken_, !ranOut_}; }
 
 private:
-  std::span<const std::string_view> lines_;
+  [[gnu::noinline]] void addPlaces(std::size_t column, std::uint32_t width, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k)
+      places_->push_back({line_, column + k * width, width});
+  }
+
+  LineSource& lines_;
   std::vector<Diagnostic>& diagnostics_;
   std::vector<FieldPlace>* places_;
   std::size_t next_ = 0;
   std::size_t line_ = 0;
+  std::size_t taken_ = 0;
   bool ranOut_ = false;
   std::size_t editValue_ = 0;
   std::size_t editColumn_ = 0;
@@ -545,39 +510,22 @@ void readRecords(Target& target, const LayoutProgram& program, ReadList items) {
 
 } // namespace
 
-void writeFormatted(UnitFile& u, const LayoutProgram& program, WriteList items, bool advance,
-                    const Statement& st) {
-  HeldReports held(st.errors);
-  u.beginWrite(st);
-  UnitWriteTarget target(u, st);
-  writeRecords(target, program, items, advance);
-}
-
-void readFormatted(UnitFile& u, const LayoutProgram& program, ReadList items, const Statement& st) {
-  if (program.hasLiteral()) {
-    st.raise(ErrorNumber::literalInRead, u.reportNumber());
-    return;
-  }
-  UnitReadTarget target(u, st);
-  readRecords(target, program, items);
-}
-
-DecodeResult decodeLines(const LayoutProgram& program, std::span<const std::string_view> lines,
-                         ReadList items, std::vector<Diagnostic>& diagnostics,
-                         std::vector<FieldPlace>* places) {
+DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
+                        std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>* places) {
   if (program.hasLiteral()) {
     diagnostics.push_back({ErrorNumber::literalInRead, Diagnostic::noValue, 0, 0, {}, 1});
     return {0, false};
   }
-  CodecReadTarget target(lines, diagnostics, places);
+  ReadTarget target(lines, diagnostics, places);
   readRecords(target, program, items);
   return target.result();
 }
 
-void encodeLines(const LayoutProgram& program, WriteList items, EncodeBuffer& out,
-                 std::vector<Diagnostic>& diagnostics, bool advance) {
-  CodecWriteTarget target(out, diagnostics);
+WriteEnd writeRecord(const LayoutProgram& program, WriteList items, RecordSink& sink,
+                     std::vector<Diagnostic>& diagnostics, bool advance) {
+  WriteTarget target(sink, diagnostics);
   writeRecords(target, program, items, advance);
+  return target.end();
 }
 
 } // namespace recio

@@ -1,37 +1,95 @@
-// Formatted reads and writes: a layout's program applied to a list of values,
-// one or more whole lines, on a unit (its lines, its buffer, its statement's
-// error report) or on text the caller holds (the record codec's decode and
-// encode, diagnostics as values). One walker serves both.
+// The record engine: a layout's program applied to a list of values, one or
+// more whole lines. A read takes the lines of its record from a line source;
+// a write builds its records in a byte sink and commits each one. What was
+// wrong comes back as diagnostics (values), in order; the engine reports,
+// prints and ends nothing. It has two faces: the record codec
+// (record_codec.cpp: the caller's lines and EncodeBuffer) and the units
+// (unit_records.cpp: a unit's line reader and record writer, the diagnostics
+// raised as the statement's reports once the record is committed).
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "recio/io_item.h"
 #include "recio/record_codec.h"
-#include "report/statement.h"
 #include "transfers/item_bytes.h"
 #include "transfers/layout_program.h"
-#include "units/unit_file.h"
 
 namespace recio {
 
-// Fills `items`, in order, through `program` from the lines of `unit`.
-void readFormatted(UnitFile& unit, const LayoutProgram& program, ReadList items,
-                   const Statement& st);
-// Writes the values of `items`, in order, through `program`; without
-// `advance` the last line stays open. The statement's reports are printed
-// once its record is complete, never inside it.
-void writeFormatted(UnitFile& unit, const LayoutProgram& program, WriteList items, bool advance,
-                    const Statement& st);
+// The next line of a record: first the lines given, then those `more` hands
+// out (none when it is null); false when there is no further line. A line
+// holds no line end and stays valid until the record is read.
+class LineSource {
+public:
+  using More = bool (*)(void* context, std::string_view& line);
+  explicit LineSource(std::span<const std::string_view> lines) : lines_(lines) {}
+  LineSource(More more, void* context) : more_(more), context_(context) {}
 
-// The codec's: one record from `lines`, and one record's lines appended to
-// `out` (record_codec.h).
-DecodeResult decodeLines(const LayoutProgram& program, std::span<const std::string_view> lines,
-                         ReadList items, std::vector<Diagnostic>& diagnostics,
-                         std::vector<FieldPlace>* places);
-void encodeLines(const LayoutProgram& program, WriteList items, EncodeBuffer& out,
-                 std::vector<Diagnostic>& diagnostics, bool advance);
+  bool next(std::string_view& line) {
+    if (given_ < lines_.size()) {
+      line = lines_[given_++];
+      return true;
+    }
+    return more_ != nullptr && more_(context_, line);
+  }
+
+private:
+  std::span<const std::string_view> lines_;
+  std::size_t given_ = 0;
+  More more_ = nullptr;
+  void* context_ = nullptr;
+};
+
+// Where a write's records are built: a buffer of the sink's, whose bytes
+// before pending() are earlier records. The engine asks for room at an
+// offset (the buffer may move: offsets stay, pointers do not), commits each
+// record that a / or a reversion ends inside the statement with
+// commitRecord, and hands the last one back to its caller (WriteEnd).
+class RecordSink {
+public:
+  char* roomAt(std::size_t offset, std::size_t bytes) {
+    return offset + bytes < capacity_ ? data_ + offset : grow(offset, bytes);
+  }
+  std::size_t pending() const { return pending_; }
+  // The record ends at `end` with its line end; the next one begins after
+  // it, at pending().
+  virtual void commitRecord(std::size_t end) = 0;
+
+  // When set, the engine adds to it, for each diagnostic of a write, where
+  // the record built so far ended when the engine found it.
+  std::vector<std::size_t>* recordEnds = nullptr;
+
+protected:
+  ~RecordSink() = default;
+  // Room for `bytes` at `offset` when the buffer holds too few: the sink
+  // grows it and sets data_ and capacity_ (more than offset + bytes).
+  virtual char* grow(std::size_t offset, std::size_t bytes) = 0;
+
+  char* data_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t pending_ = 0;
+};
+
+// Where a write's last record ends, and whether it gets its line end (not
+// after $ or with advance false): the caller commits it.
+struct WriteEnd {
+  std::size_t size = 0;
+  bool lineEnd = true;
+};
+
+// Fills `items`, in order, through `program` from the lines of `lines`;
+// columns past a line's end read as blanks, and lines past the last as
+// blank lines (with one endOfFile diagnostic). With `places`, where each
+// value's field stood.
+DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
+                        std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>* places);
+// Writes the values of `items`, in order, through `program` into `sink`;
+// without `advance` the last line stays open.
+WriteEnd writeRecord(const LayoutProgram& program, WriteList items, RecordSink& sink,
+                     std::vector<Diagnostic>& diagnostics, bool advance);
 
 } // namespace recio

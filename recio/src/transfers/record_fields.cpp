@@ -9,6 +9,7 @@
 #include "recio/record_format.h"
 #include "transfers/field_steps.h"
 #include "transfers/format_control.h"
+#include "transfers/record_format_access.h"
 
 namespace recio {
 namespace {
@@ -30,7 +31,7 @@ std::vector<FieldSpec> RecordFormat::fields(std::size_t limit) const {
   std::vector<FieldSpec> out;
   const std::size_t cap = limit + 1 > limit ? limit + 1 : limit;
   PassSink sink;
-  FormatControl<PassSink> control(*program_, sink);
+  FormatControl<PassSink> control(programOf(*this), sink);
   while (out.size() < cap) {
     const DataEdit edit = control.next(cap - out.size());
     if (!edit || sink.reverted) break;
@@ -40,7 +41,7 @@ std::vector<FieldSpec> RecordFormat::fields(std::size_t limit) const {
 }
 
 bool RecordFormat::hasLiteral() const {
-  return program_->hasLiteral();
+  return programOf(*this).hasLiteral();
 }
 
 } // namespace recio

@@ -2,18 +2,25 @@
 // and tests: the public header names no internal type.
 #pragma once
 
+#include <memory>
+
 #include "recio/record_format.h"
 #include "transfers/layout_program.h"
 
 namespace recio {
 
-struct RecordFormatAccess {
-  static const LayoutProgram& program(const RecordFormat& format) { return *format.program_; }
+struct RecordFormat::Compiled {
+  LayoutProgram program;
+
+  static const LayoutProgram& of(const RecordFormat& format) { return format.program_->program; }
+  static RecordFormat make(std::shared_ptr<const Compiled> compiled) {
+    return RecordFormat(std::move(compiled));
+  }
 };
 
 // The compiled program that the library's transfers walk.
 inline const LayoutProgram& programOf(const RecordFormat& format) {
-  return RecordFormatAccess::program(format);
+  return RecordFormat::Compiled::of(format);
 }
 
 } // namespace recio

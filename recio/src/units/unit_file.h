@@ -92,6 +92,7 @@ public:
     return outputBeyond(offset, bytes, st);
   }
   std::size_t pending() const { return writer_.pending(); }
+  std::size_t outputCapacity() const { return writer_.capacity(); }
   // The statement's records end at size; with `withLineEnd` the last one
   // gets its line end, otherwise the line stays open.
   void endRecord(std::size_t size, bool withLineEnd, const Statement& st) {

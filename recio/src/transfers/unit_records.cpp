@@ -1,0 +1,104 @@
+// The units' face of the record engine. A read's lines come from the unit's
+// line reader, a write's records go to its record writer; the diagnostics
+// the engine hands back are raised on the unit as the statement's reports.
+#include "transfers/unit_records.h"
+
+#include <vector>
+
+#include "transfers/record_engine.h"
+
+namespace recio {
+namespace {
+
+// One diagnostic as the error report on the unit.
+void raise(const Diagnostic& d, const UnitFile& unit, const Statement& st) {
+  st.raise(d.number, unit.reportNumber(), d.text, d.occurrences);
+}
+
+// The unit's record writer as the engine's sink. A record is committed
+// after its diagnostics are raised: each with the unit told where the
+// record ended when it was found, so that a run that ends on it (a stop
+// count) ends the record at that field; the reports are held until the
+// record is in the unit (HeldReports).
+class UnitSink final : public RecordSink {
+public:
+  UnitSink(UnitFile& unit, const Statement& st, std::vector<Diagnostic>& diagnostics)
+      : unit_(unit), st_(st), diagnostics_(diagnostics) {
+    recordEnds = &ends_;
+    sync();
+  }
+  void commitRecord(std::size_t end) override {
+    commit({end, true});
+    st_.errors.printHeldReports();
+  }
+  void commit(WriteEnd end) {
+    for (; raised_ < diagnostics_.size(); ++raised_) {
+      unit_.recordInProgress(ends_[raised_]);
+      raise(diagnostics_[raised_], unit_, st_);
+    }
+    unit_.noRecordInProgress();
+    unit_.endRecord(end.size, end.lineEnd, st_);
+    sync();
+  }
+
+private:
+  char* grow(std::size_t offset, std::size_t bytes) override {
+    char* const room = unit_.outputAt(offset, bytes, st_);
+    data_ = room - offset;
+    capacity_ = unit_.outputCapacity();
+    return room;
+  }
+  void sync() {
+    pending_ = unit_.pending();
+    data_ = unit_.outputAt(pending_, 0, st_) - pending_;
+    capacity_ = unit_.outputCapacity();
+  }
+
+  UnitFile& unit_;
+  const Statement& st_;
+  std::vector<Diagnostic>& diagnostics_;
+  std::vector<std::size_t> ends_;
+  std::size_t raised_ = 0;
+};
+
+// The unit's lines as the engine's source. Before it asks the unit for a
+// further line of the record it raises what the lines before were found to
+// hold, so that a report of the unit's own (a refused read) comes after
+// them.
+struct UnitLines {
+  UnitFile& unit;
+  const Statement& st;
+  std::vector<Diagnostic>& diagnostics;
+  std::size_t raised = 0;
+
+  void raiseFound() {
+    for (; raised < diagnostics.size(); ++raised)
+      raise(diagnostics[raised], unit, st);
+  }
+  static bool next(void* context, std::string_view& line) {
+    UnitLines& lines = *static_cast<UnitLines*>(context);
+    lines.raiseFound();
+    return lines.unit.nextLineIfAny(line, lines.st);
+  }
+};
+
+} // namespace
+
+void writeFormatted(UnitFile& u, const LayoutProgram& program, WriteList items, bool advance,
+                    const Statement& st) {
+  HeldReports held(st.errors);
+  u.beginWrite(st);
+  std::vector<Diagnostic> diagnostics;
+  UnitSink sink(u, st, diagnostics);
+  sink.commit(writeRecord(program, items, sink, diagnostics, advance));
+}
+
+void readFormatted(UnitFile& u, const LayoutProgram& program, ReadList items, const Statement& st) {
+  std::vector<Diagnostic> diagnostics;
+  UnitLines lines{u, st, diagnostics};
+  LineSource source(&UnitLines::next, &lines);
+  readRecord(program, items, source, diagnostics, nullptr);
+  lines.raiseFound();
+}
+
+} // namespace recio
