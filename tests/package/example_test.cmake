@@ -80,3 +80,45 @@ if(CONTRACTION_DIR)
   endif()
   message(STATUS "no fused multiply-add in a program built against the installed package")
 endif()
+
+# The codec alone: a program that parses, decodes and encodes on several
+# threads links no code of the run, the units, the report or the console,
+# and nothing of the library runs at its start (no start-up object of the
+# units' platform layer); a malformed layout is a value it looks at.
+if(CODEC_ONLY_DIR AND NM)
+  run(${CMAKE_COMMAND} -S ${CODEC_ONLY_DIR} -B ${SCRATCH}/codec_only -G ${GENERATOR}
+      -DCMAKE_CXX_COMPILER=${CXX} ${build_type_option} -DCMAKE_PREFIX_PATH=${prefix}
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  run(${CMAKE_COMMAND} --build ${SCRATCH}/codec_only ${config_option})
+  file(GLOB_RECURSE program ${SCRATCH}/codec_only/codec_only)
+  execute_process(COMMAND ${program} RESULT_VARIABLE status OUTPUT_VARIABLE console
+                  ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0 OR NOT errors STREQUAL "")
+    message(FATAL_ERROR "codec_only: exit ${status}\n${console}${errors}")
+  endif()
+  execute_process(COMMAND ${NM} -C ${program} RESULT_VARIABLE status OUTPUT_VARIABLE symbols)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} could not read ${program}")
+  endif()
+  string(REGEX MATCHALL "[^\n]*recio::[^\n]*" library "${symbols}")
+  set(forbidden)
+  foreach(symbol ${library})
+    if(symbol MATCHES "recio::(Run|RunHolder|UnitFile|UnitTable|LineReader|RecordWriter|ErrorLog|HeldReports|ReportHost|Statement|StatementReporter|TextUnit|LineWriter|LineFile|ReplacingFile|ProgramInfo|platform::|stopRun|reportRefusal|reportFieldDiagnostics|readFormatted|writeFormatted|readFree|writeFree|errorTable)")
+      list(APPEND forbidden "${symbol}")
+    endif()
+  endforeach()
+  # A static initializer of the library's (the run's holder, the platform
+  # layer's standard streams) would run before main.
+  string(REGEX MATCHALL "_GLOBAL__sub_I_[^\n]*recio[^\n]*" starts "${symbols}")
+  list(APPEND forbidden ${starts})
+  list(LENGTH library count)
+  list(LENGTH forbidden bad)
+  if(bad GREATER 0 OR count EQUAL 0)
+    string(REPLACE ";" "\n" forbidden "${forbidden}")
+    message(FATAL_ERROR "codec_only links ${bad} symbols of the run, the units, the report or "
+                        "the console (of ${count} of the library):\n${forbidden}")
+  endif()
+  message(STATUS "codec_only: ${console}")
+  message(STATUS "codec_only links ${count} symbols of the library, none of the run, the units, "
+                 "the report or the console")
+endif()

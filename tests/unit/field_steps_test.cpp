@@ -16,6 +16,7 @@
 #include "run/run.h"
 #include "transfers/edit_input.h"
 #include "transfers/edit_output.h"
+#include "transfers/field_report.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -52,6 +53,20 @@ struct ReadClass {
   const FieldStep& step() const {
     return fieldStepFor(kind, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(d));
   }
+};
+
+// A read step's diagnostics raised as a statement's reports on the console.
+class StatementReporter final : public FieldReporter {
+public:
+  StatementReporter(int unit, const Statement& st) : unit_(unit), st_(st) {}
+  void report(const FieldDiagnostics& diag, bool isInteger, std::string_view field,
+              std::size_t) const override {
+    reportFieldDiagnostics(diag, isInteger, unit_, field, st_);
+  }
+
+private:
+  int unit_;
+  const Statement& st_;
 };
 
 TEST_F(FieldSteps, ReadEveryFieldAsTheScanDoes) {

@@ -1,6 +1,6 @@
 // A numeric input field's diagnostics: the raises they make, and where a
-// record's diagnostics go (a statement's error report, or a codec's list of
-// values).
+// record's diagnostics go (the record engine's list of values; free-form
+// reads raise them on their statement).
 #pragma once
 
 #include <algorithm>
@@ -50,20 +50,6 @@ public:
 
 protected:
   ~FieldReporter() = default;
-};
-
-// A statement's: every diagnostic an error report on its unit.
-class StatementReporter final : public FieldReporter {
-public:
-  StatementReporter(int unit, const Statement& st) : unit_(unit), st_(st) {}
-  void report(const FieldDiagnostics& diag, bool isInteger, std::string_view field,
-              std::size_t) const override {
-    reportFieldDiagnostics(diag, isInteger, unit_, field, st_);
-  }
-
-private:
-  int unit_;
-  const Statement& st_;
 };
 
 } // namespace recio
