@@ -1,8 +1,10 @@
-// The library's files include each other in one direction: the public
-// headers only each other, and each layer under src (report, units,
-// transfers, run) only itself, the layers below and the public headers. A
-// room is a header and the source of the same name in the same folder; no
-// chain of includes leads from a room back to itself.
+// The library's files include each other in one direction: each layer under
+// src (report, units, transfers, run) includes only itself and the layers
+// below, and a public header ranks with the layer that implements it (one
+// of plain data or inline code alone ranks below them all), so that no
+// layer includes a public header whose code lies above it. A room is a
+// header and the source of the same name in the same folder; no chain of
+// includes leads from a room back to itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,19 +22,44 @@ namespace {
 namespace fs = std::filesystem;
 
 // Folders in layer order: a file may include files of its own rank or lower.
+// The first holds the public headers of plain data or inline code alone.
 const std::vector<std::string> layers = {"include/recio", "src/report", "src/units",
                                          "src/transfers", "src/run"};
 
+// The layer that implements each public header ("include/recio": none, the
+// header is all there is). record_format.h is the codec's layout; the run
+// adds to it the constructor that reports a malformed layout, in a source of
+// its own that only programs reach.
+const std::map<std::string, std::string> publicHeaderLayers = {
+    {"arithmetic", "include/recio"},    {"error_number", "include/recio"},
+    {"format_error", "include/recio"},  {"io_item", "include/recio"},
+    {"source_place", "include/recio"},  {"record_codec", "src/transfers"},
+    {"record_format", "src/transfers"}, {"command_line", "src/run"},
+    {"error_report", "src/run"},        {"program_info", "src/run"},
+    {"run_control", "src/run"},         {"stop_run", "src/run"},
+    {"text_file", "src/run"},           {"text_unit", "src/run"}};
+// Sources that add to a public header of a lower layer.
+const std::set<std::string> additions = {"src/run/record_format_report"};
+
 struct IncludeGraph {
   std::map<std::string, std::set<std::string>> edges; // room -> rooms it includes
+  std::map<std::string, std::string> implements;      // source room -> its first include
   std::vector<std::string> faults;                    // upward or unknown includes
 };
+
+int layerRank(const std::string& layer) {
+  const auto it = std::find(layers.begin(), layers.end(), layer);
+  return it == layers.end() ? -1 : static_cast<int>(it - layers.begin());
+}
 
 int rankOf(const std::string& room) {
   for (std::size_t i = 0; i < layers.size(); ++i)
     if (room.rfind(layers[i] + "/", 0) == 0 &&
-        room.find('/', layers[i].size() + 1) == std::string::npos)
-      return static_cast<int>(i);
+        room.find('/', layers[i].size() + 1) == std::string::npos) {
+      if (i != 0) return static_cast<int>(i);
+      const auto it = publicHeaderLayers.find(room.substr(layers[0].size() + 1));
+      return it == publicHeaderLayers.end() ? 0 : layerRank(it->second);
+    }
   return -1;
 }
 
@@ -57,6 +84,7 @@ IncludeGraph readGraph(const fs::path& root) {
     std::ifstream in(file);
     std::string line;
     std::smatch m;
+    bool first = file.extension() == ".cpp";
     while (std::getline(in, line)) {
       if (!std::regex_search(line, m, include)) continue;
       const std::string spelled = m[1];
@@ -68,6 +96,8 @@ IncludeGraph readGraph(const fs::path& root) {
         continue;
       }
       const std::string to = roomOf(root, target);
+      if (first) g.implements[room] = to; // a source begins with the header it implements
+      first = false;
       if (to == room) continue;
       g.edges[room].insert(to);
       if (rankOf(to) > rank) g.faults.push_back(room + " includes " + to + " of a higher layer");
@@ -120,6 +150,18 @@ TEST(IncludeGraph, TheLibraryIncludesDownwardsWithoutCycles) {
   ASSERT_GT(g.edges.size(), 20u) << "the library's files were not found";
   EXPECT_EQ(g.faults, std::vector<std::string>{});
   EXPECT_EQ(findCycle(g), "");
+  // Every public header has its layer, and a source that implements one
+  // (begins with it) lies in that layer.
+  std::vector<std::string> misplaced;
+  for (const auto& [room, _] : g.edges)
+    if (room.rfind("include/recio/", 0) == 0 &&
+        !publicHeaderLayers.contains(room.substr(std::string("include/recio/").size())))
+      misplaced.push_back(room + " has no layer");
+  for (const auto& [source, header] : g.implements)
+    if (header.rfind("include/recio/", 0) == 0 && rankOf(header) != rankOf(source) &&
+        !additions.contains(source))
+      misplaced.push_back(source + " implements " + header + " of another layer");
+  EXPECT_EQ(misplaced, std::vector<std::string>{});
 }
 
 TEST(IncludeGraph, TheCheckSeesCyclesBetweenRoomsAndUpwardIncludes) {
@@ -141,11 +183,19 @@ TEST(IncludeGraph, TheCheckSeesCyclesBetweenRoomsAndUpwardIncludes) {
   EXPECT_EQ(g.faults, std::vector<std::string>{});
   EXPECT_EQ(findCycle(g), "src/units/a -> src/units/b -> src/units/a");
 
+  // A public header the run implements ranks with the run: a lower layer,
+  // or a public header of plain data, may not include it.
   writeFile(root / "src/units/b.cpp", "#include \"run/r.h\"\n");
   writeFile(root / "include/recio/p.h", "#pragma once\n#include \"units/b.h\"\n");
+  writeFile(root / "include/recio/text_unit.h", "#pragma once\n");
+  writeFile(root / "include/recio/io_item.h", "#pragma once\n#include \"recio/text_unit.h\"\n");
+  writeFile(root / "src/units/a.h", "#pragma once\n#include \"recio/text_unit.h\"\n");
   g = readGraph(root);
   EXPECT_EQ(g.faults,
-            (std::vector<std::string>{"include/recio/p includes src/units/b of a higher layer",
-                                      "src/units/b includes src/run/r of a higher layer"}));
+            (std::vector<std::string>{
+                "include/recio/io_item includes include/recio/text_unit of a higher layer",
+                "include/recio/p includes src/units/b of a higher layer",
+                "src/units/a includes include/recio/text_unit of a higher layer",
+                "src/units/b includes src/run/r of a higher layer"}));
   fs::remove_all(root);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -158,4 +159,56 @@ TEST(RecordCodec, AppendsRecordsAndContinuesAnOpenLine) {
   }
   EXPECT_EQ(out.text(), expected);
   EXPECT_TRUE(diagnostics.empty());
+}
+
+// A caller's own text goes into the buffer through room and commit, held to
+// the room given; records encoded after it follow it.
+TEST(RecordCodec, CallersTextIsHeldToTheRoomGiven) {
+  EncodeBuffer out("\n");
+  EXPECT_FALSE(out.commit(1)); // no room given
+  char* room = out.room(3);
+  std::memcpy(room, "abc", 3);
+  EXPECT_FALSE(out.commit(4));
+  EXPECT_EQ(out.text(), "");
+  EXPECT_TRUE(out.commit(2));
+  EXPECT_TRUE(out.commit(1)); // the rest of the room
+  EXPECT_FALSE(out.commit(1));
+  EXPECT_EQ(out.text(), "abc");
+  std::vector<Diagnostic> diagnostics;
+  out.room(100);
+  encodeRecord(layout("(I3)"), {7}, out, diagnostics);
+  EXPECT_FALSE(out.commit(1)); // the room ends where the encoder wrote
+  EXPECT_EQ(out.text(), "abc  7\n");
+  std::memset(out.room(1 << 20), 'x', 1 << 20); // the buffer grows, its text kept
+  EXPECT_EQ(out.text(), "abc  7\n");
+  out.clear();
+  EXPECT_FALSE(out.commit(1));
+  EXPECT_EQ(out.size(), 0u);
+}
+
+// The layout a RecordFormat holds unless given one is "()" as parsing it
+// gives, made without parsing.
+TEST(RecordCodec, TheEmptyLayoutIsTheParsedOne) {
+  const RecordFormat made;
+  const RecordFormat parsed = layout("()");
+  EXPECT_EQ(made.text(), "()");
+  EXPECT_EQ(made.fields(4), parsed.fields(4));
+  EXPECT_FALSE(made.hasLiteral());
+  const std::int32_t one = 1;
+  for (const std::vector<WriteItem>& values : {std::vector<WriteItem>{}, {one}}) {
+    EncodeBuffer a, b;
+    std::vector<Diagnostic> da, db;
+    encodeRecord(made, WriteList(values), a, da);
+    encodeRecord(parsed, WriteList(values), b, db);
+    EXPECT_EQ(a.text(), b.text());
+    EXPECT_EQ(da, db);
+  }
+  const std::string_view line = "12";
+  std::int32_t v = 0;
+  std::vector<Diagnostic> da, db;
+  const DecodeResult ra = decodeRecord(made, {&line, 1}, {v}, da);
+  const DecodeResult rb = decodeRecord(parsed, {&line, 1}, {v}, db);
+  EXPECT_EQ(ra.lines, rb.lines);
+  EXPECT_EQ(da, db);
+  EXPECT_FALSE(da.empty());
 }
