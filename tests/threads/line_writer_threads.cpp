@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -40,7 +41,8 @@ int main() {
   for (int k = 0; k < turns; ++k) {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return turn % 2 == 0; });
-    unit.writeFormatted(row, {k});
+    const WriteItem value(k);
+    unit.writeFormatted(row, std::span<const WriteItem>(&value, 1));
     char text[16];
     std::snprintf(text, sizeof text, "%5d\r\n", k);
     expected += text;

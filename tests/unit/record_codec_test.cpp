@@ -176,7 +176,9 @@ TEST(RecordCodec, CallersTextIsHeldToTheRoomGiven) {
   EXPECT_EQ(out.text(), "abc");
   std::vector<Diagnostic> diagnostics;
   out.room(100);
-  encodeRecord(layout("(I3)"), {7}, out, diagnostics);
+  const std::int32_t seven = 7;
+  const WriteItem item(seven);
+  encodeRecord(layout("(I3)"), std::span<const WriteItem>(&item, 1), out, diagnostics);
   EXPECT_FALSE(out.commit(1)); // the room ends where the encoder wrote
   EXPECT_EQ(out.text(), "abc  7\n");
   std::memset(out.room(1 << 20), 'x', 1 << 20); // the buffer grows, its text kept
@@ -198,16 +200,17 @@ TEST(RecordCodec, TheEmptyLayoutIsTheParsedOne) {
   for (const std::vector<WriteItem>& values : {std::vector<WriteItem>{}, {one}}) {
     EncodeBuffer a, b;
     std::vector<Diagnostic> da, db;
-    encodeRecord(made, WriteList(values), a, da);
-    encodeRecord(parsed, WriteList(values), b, db);
+    encodeRecord(made, std::span<const WriteItem>(values), a, da);
+    encodeRecord(parsed, std::span<const WriteItem>(values), b, db);
     EXPECT_EQ(a.text(), b.text());
     EXPECT_EQ(da, db);
   }
   const std::string_view line = "12";
   std::int32_t v = 0;
+  const ReadItem into(v);
   std::vector<Diagnostic> da, db;
-  const DecodeResult ra = decodeRecord(made, {&line, 1}, {v}, da);
-  const DecodeResult rb = decodeRecord(parsed, {&line, 1}, {v}, db);
+  const DecodeResult ra = decodeRecord(made, {&line, 1}, std::span<const ReadItem>(&into, 1), da);
+  const DecodeResult rb = decodeRecord(parsed, {&line, 1}, std::span<const ReadItem>(&into, 1), db);
   EXPECT_EQ(ra.lines, rb.lines);
   EXPECT_EQ(da, db);
   EXPECT_FALSE(da.empty());

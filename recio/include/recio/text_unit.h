@@ -32,7 +32,6 @@
 
 namespace recio {
 
-class UnitFile;
 class LineWriter;
 class OutputFile;
 
@@ -227,9 +226,10 @@ public:
 
 private:
   friend class TextUnit;
-  explicit LineWriter(UnitFile& file) : file_(&file) {}
+  struct Connection; // the unit's connection: the library's own, never defined here
+  explicit LineWriter(Connection* file) : file_(file) {}
 
-  UnitFile* file_;
+  Connection* file_;
   bool failed_ = false;
 };
 

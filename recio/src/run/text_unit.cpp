@@ -90,16 +90,20 @@ void TextUnit::writeLines(std::string_view lines, SourcePlace where) const {
 LineWriter TextUnit::lineWriter(SourcePlace where) const {
   const Target t = targetOf(number_, isConsole_, where);
   t.file->beginWrite(t.st);
-  return LineWriter(*t.file);
+  return LineWriter(reinterpret_cast<LineWriter::Connection*>(t.file));
 }
 
+// A LineWriter holds its unit's UnitFile as the opaque Connection of the
+// public header, which names no internal type; it is cast back, never used
+// as anything else.
 bool LineWriter::write(std::string_view lines) {
-  if (!failed_) failed_ = !file_->writeLinesUnreported(lines);
+  if (!failed_) failed_ = !reinterpret_cast<UnitFile*>(file_)->writeLinesUnreported(lines);
   return !failed_;
 }
 
 void LineWriter::raiseFailure(SourcePlace where) const {
-  if (file_->hasKeptFailure()) file_->raiseKeptFailure(Run::current().statement(where));
+  UnitFile& file = *reinterpret_cast<UnitFile*>(file_);
+  if (file.hasKeptFailure()) file.raiseKeptFailure(Run::current().statement(where));
 }
 
 void TextUnit::report(const Diagnostic& diagnostic, SourcePlace where) const {

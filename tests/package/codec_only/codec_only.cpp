@@ -3,6 +3,7 @@
 // through one layout, each thread's results those of one thread alone.
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -30,8 +31,10 @@ Copy copy(const recio::RecordFormat& in, const recio::RecordFormat& out, int see
     const std::string_view view = text;
     std::int32_t id = 0;
     float value = 0;
-    recio::decodeRecord(in, {&view, 1}, {id, value}, result.diagnostics);
-    recio::encodeRecord(out, {id, value}, buffer, result.diagnostics);
+    const recio::ReadItem read[] = {id, value};
+    recio::decodeRecord(in, {&view, 1}, std::span<const recio::ReadItem>(read), result.diagnostics);
+    const recio::WriteItem write[] = {id, value};
+    recio::encodeRecord(out, std::span<const recio::WriteItem>(write), buffer, result.diagnostics);
   }
   result.text = buffer.text();
   return result;
