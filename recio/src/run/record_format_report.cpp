@@ -15,12 +15,11 @@ RecordFormat::RecordFormat(std::string_view text, SourcePlace where) {
     return;
   }
   const FormatError& error = std::get<FormatError>(compiled);
-  *this = RecordFormat(); // what a run that is already ending goes on with
   Run& run = Run::current();
   std::string value(text);
   value += " at column " + std::to_string(error.column) + ": " + error.message;
   run.statement(where).raise(ErrorNumber::badLayout, 0, value);
-  run.end(EndPrompt::none, where); // not reached unless the run was already ending
+  run.end(EndPrompt::none, where); // never returns: the format is never made
 }
 
 } // namespace recio

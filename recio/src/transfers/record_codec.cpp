@@ -50,7 +50,8 @@ DecodeResult decodeRecord(const RecordFormat& format, std::span<const std::strin
                           std::span<const ReadItem> items, std::vector<Diagnostic>& diagnostics,
                           std::vector<FieldPlace>* places) {
   LineSource source(lines);
-  return readRecord(programOf(format), items, source, diagnostics, places);
+  if (places != nullptr) return readRecord(programOf(format), items, source, diagnostics, *places);
+  return readRecord(programOf(format), items, source, diagnostics);
 }
 
 void encodeRecord(const RecordFormat& format, std::span<const WriteItem> items, EncodeBuffer& out,

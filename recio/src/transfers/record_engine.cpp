@@ -68,7 +68,9 @@ private:
   WriteEnd end_;
 };
 
-class ReadTarget final : public FieldReporter {
+// With `keepsPlaces`, the place of each value's field goes to the caller's
+// list (the codec's, when asked for); the units' reads keep none.
+template <bool keepsPlaces> class ReadTarget final : public FieldReporter {
 public:
   static constexpr bool namesValues = true;
   ReadTarget(LineSource& lines, std::vector<Diagnostic>& diagnostics,
@@ -94,8 +96,7 @@ public:
     editValue_ = value;
     editColumn_ = column;
     editWidth_ = width != 0 ? width : 1;
-    if (places_ != nullptr) [[unlikely]]
-      addPlaces(column, width, count);
+    if constexpr (keepsPlaces) addPlaces(column, width, count);
   }
   [[gnu::noinline, gnu::cold]] void raise(ErrorNumber number, std::size_t value, std::size_t count,
                                           std::size_t column) {
@@ -510,15 +511,30 @@ void readRecords(Target& target, const LayoutProgram& program, ReadList items) {
 
 } // namespace
 
-DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
-                        std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>* places) {
+namespace {
+
+template <bool keepsPlaces>
+DecodeResult readWith(const LayoutProgram& program, ReadList items, LineSource& lines,
+                      std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>* places) {
   if (program.hasLiteral()) {
-    diagnostics.push_back({ErrorNumber::literalInRead, Diagnostic::noValue, 0, 0, {}, 1});
+    addDiagnostics(diagnostics, ErrorNumber::literalInRead, Diagnostic::noValue, 1, 0, 0);
     return {0, false};
   }
-  ReadTarget target(lines, diagnostics, places);
+  ReadTarget<keepsPlaces> target(lines, diagnostics, places);
   readRecords(target, program, items);
   return target.result();
+}
+
+} // namespace
+
+DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
+                        std::vector<Diagnostic>& diagnostics) {
+  return readWith<false>(program, items, lines, diagnostics, nullptr);
+}
+
+DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
+                        std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>& places) {
+  return readWith<true>(program, items, lines, diagnostics, &places);
 }
 
 WriteEnd writeRecord(const LayoutProgram& program, WriteList items, RecordSink& sink,

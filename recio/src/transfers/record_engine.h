@@ -84,9 +84,11 @@ struct WriteEnd {
 // Fills `items`, in order, through `program` from the lines of `lines`;
 // columns past a line's end read as blanks, and lines past the last as
 // blank lines (with one endOfFile diagnostic). With `places`, where each
-// value's field stood.
+// value's field stood, one entry per value.
 DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
-                        std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>* places);
+                        std::vector<Diagnostic>& diagnostics);
+DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
+                        std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>& places);
 // Writes the values of `items`, in order, through `program` into `sink`;
 // without `advance` the last line stays open.
 WriteEnd writeRecord(const LayoutProgram& program, WriteList items, RecordSink& sink,

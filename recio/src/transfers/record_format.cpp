@@ -18,7 +18,7 @@ RecordFormat::RecordFormat(std::shared_ptr<const Compiled> program)
 // it.
 RecordFormat::RecordFormat() {
   static const Compiled& empty =
-      *new Compiled{LayoutProgram("()", {ProgramOp{}}, "", 0, false, false)};
+      *new Compiled(LayoutProgram("()", {ProgramOp{}}, "", 0, false, false));
   program_ = std::shared_ptr<const Compiled>(std::shared_ptr<const Compiled>(), &empty);
 }
 
@@ -26,7 +26,7 @@ std::variant<RecordFormat, FormatError> RecordFormat::parse(std::string_view tex
   auto compiled = compileLayout(text);
   if (auto* fault = std::get_if<FormatError>(&compiled)) return std::move(*fault);
   return RecordFormat(
-      std::make_shared<const Compiled>(Compiled{std::move(std::get<LayoutProgram>(compiled))}));
+      std::make_shared<const Compiled>(std::move(std::get<LayoutProgram>(compiled))));
 }
 
 const std::string& RecordFormat::text() const {

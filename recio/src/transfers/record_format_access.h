@@ -10,6 +10,7 @@
 namespace recio {
 
 struct RecordFormat::Compiled {
+  explicit Compiled(LayoutProgram&& compiled) : program(std::move(compiled)) {}
   LayoutProgram program;
 
   static const LayoutProgram& of(const RecordFormat& format) { return format.program_->program; }

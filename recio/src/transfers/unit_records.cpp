@@ -97,7 +97,7 @@ void readFormatted(UnitFile& u, const LayoutProgram& program, ReadList items, co
   std::vector<Diagnostic> diagnostics;
   UnitLines lines{u, st, diagnostics};
   LineSource source(&UnitLines::next, &lines);
-  readRecord(program, items, source, diagnostics, nullptr);
+  readRecord(program, items, source, diagnostics);
   lines.raiseFound();
 }
 
