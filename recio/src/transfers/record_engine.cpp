@@ -409,12 +409,15 @@ template <class Target>
                                           WriteList items, bool advance);
 
 // A list through its layout: a row of slots straight into the target's
-// buffer (room for the row and the slack after it, then the record's end);
-// any other row, or a row with a list item of another kind, through the op
-// walk; any other layout through format control's walk.
+// buffer (room for the row and the slack after it, then the record's end)
+// unless the caller has tried them (`slotsTried`: writeRecord in
+// record_engine.h); any other row, or a row with a list item of another
+// kind, through the op walk; any other layout through format control's
+// walk.
 template <class Target>
-void writeRecords(Target& target, const LayoutProgram& program, WriteList items, bool advance) {
-  if (!program.rowSlots().empty()) {
+void writeRecords(Target& target, const LayoutProgram& program, WriteList items, bool advance,
+                  bool slotsTried = false) {
+  if (!slotsTried && !program.rowSlots().empty()) {
     const std::size_t start = target.pending();
     char* const row = target.outputAt(start, program.rowWidth() + writeStepSlack);
     if (char* const end = writeRowSlots(row, program, items)) {
@@ -537,10 +540,14 @@ DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource
   return readWith<true>(program, items, lines, diagnostics, &places);
 }
 
-WriteEnd writeRecord(const LayoutProgram& program, WriteList items, RecordSink& sink,
-                     std::vector<Diagnostic>& diagnostics, bool advance) {
+char* writeRowSlotsAt(char* out, const LayoutProgram& program, WriteList items) {
+  return writeRowSlots(out, program, items);
+}
+
+WriteEnd writeRecordPastSlots(const LayoutProgram& program, WriteList items, RecordSink& sink,
+                              std::vector<Diagnostic>& diagnostics, bool advance) {
   WriteTarget target(sink, diagnostics);
-  writeRecords(target, program, items, advance);
+  writeRecords(target, program, items, advance, true);
   return target.end();
 }
 

@@ -15,6 +15,7 @@
 
 #include "recio/io_item.h"
 #include "recio/record_codec.h"
+#include "transfers/edit_output.h"
 #include "transfers/item_bytes.h"
 #include "transfers/layout_program.h"
 
@@ -89,9 +90,27 @@ DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource
                         std::vector<Diagnostic>& diagnostics);
 DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
                         std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>& places);
+// A row program's slots (LayoutProgram::rowSlots) written from `out`, room
+// for the row and writeStepSlack after it: where the row ends, or null,
+// having raised nothing, where the list does not fit the slots.
+char* writeRowSlotsAt(char* out, const LayoutProgram& program, WriteList items);
+// The rest of writeRecord, for a list whose row slots were tried.
+WriteEnd writeRecordPastSlots(const LayoutProgram& program, WriteList items, RecordSink& sink,
+                              std::vector<Diagnostic>& diagnostics, bool advance);
+
 // Writes the values of `items`, in order, through `program` into `sink`;
-// without `advance` the last line stays open.
-WriteEnd writeRecord(const LayoutProgram& program, WriteList items, RecordSink& sink,
-                     std::vector<Diagnostic>& diagnostics, bool advance);
+// without `advance` the last line stays open. A row of slots goes in one
+// pass inline here, the one record of the statement handed back; any other
+// list to the rest of the engine.
+inline WriteEnd writeRecord(const LayoutProgram& program, WriteList items, RecordSink& sink,
+                            std::vector<Diagnostic>& diagnostics, bool advance) {
+  if (!program.rowSlots().empty()) {
+    const std::size_t start = sink.pending();
+    char* const row = sink.roomAt(start, program.rowWidth() + writeStepSlack);
+    if (char* const end = writeRowSlotsAt(row, program, items)) [[likely]]
+      return {start + static_cast<std::size_t>(end - row), advance};
+  }
+  return writeRecordPastSlots(program, items, sink, diagnostics, advance);
+}
 
 } // namespace recio

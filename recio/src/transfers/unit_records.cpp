@@ -30,18 +30,22 @@ public:
   void commitRecord(std::size_t end) override {
     commit({end, true});
     st_.errors.printHeldReports();
+    sync();
   }
   void commit(WriteEnd end) {
+    if (raised_ < diagnostics_.size()) [[unlikely]]
+      raiseFound();
+    unit_.endRecord(end.size, end.lineEnd, st_);
+  }
+
+private:
+  [[gnu::noinline]] void raiseFound() {
     for (; raised_ < diagnostics_.size(); ++raised_) {
       unit_.recordInProgress(ends_[raised_]);
       raise(diagnostics_[raised_], unit_, st_);
     }
     unit_.noRecordInProgress();
-    unit_.endRecord(end.size, end.lineEnd, st_);
-    sync();
   }
-
-private:
   char* grow(std::size_t offset, std::size_t bytes) override {
     char* const room = unit_.outputAt(offset, bytes, st_);
     data_ = room - offset;
