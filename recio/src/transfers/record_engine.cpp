@@ -68,31 +68,32 @@ private:
   WriteEnd end_;
 };
 
-// With `keepsPlaces`, the place of each value's field goes to the caller's
-// list (the codec's, when asked for); the units' reads keep none.
-template <bool keepsPlaces> class ReadTarget final : public FieldReporter {
+// Who reads: the units, whose reports name no value (the diagnostics name
+// none, and no value is counted), or the codec, whose diagnostics name the
+// value, with the place of each value's field when it asks for them.
+enum class Reader { units, codec, codecWithPlaces };
+
+template <Reader reader> class ReadTarget final : public FieldReporter {
 public:
-  static constexpr bool namesValues = true;
+  static constexpr bool namesValues = reader != Reader::units;
+  static constexpr bool keepsPlaces = reader == Reader::codecWithPlaces;
   ReadTarget(LineSource& lines, std::vector<Diagnostic>& diagnostics,
              std::vector<FieldPlace>* places)
       : lines_(lines), diagnostics_(diagnostics), places_(places) {}
   // The next line; past the last one, an empty line and (once) the
   // diagnostic that the lines ran out.
-  [[gnu::noinline]] std::string_view nextLine() {
+  std::string_view nextLine() {
     line_ = next_++;
     std::string_view line;
-    if (!ranOut_) [[likely]] {
-      if (lines_.next(line)) [[likely]] {
-        ++taken_;
-        return line;
-      }
-      ranOut_ = true;
-      addDiagnostics(diagnostics_, ErrorNumber::endOfFile, Diagnostic::noValue, 1, line_, 0);
+    if (!ranOut_ && lines_.next(line)) [[likely]] {
+      ++taken_;
+      return line;
     }
-    return {};
+    return ranOut();
   }
   const FieldReporter& reporter() const { return *this; }
   void atEdit(std::size_t value, std::size_t column, std::uint32_t width, std::size_t count) {
+    if constexpr (!namesValues) return;
     editValue_ = value;
     editColumn_ = column;
     editWidth_ = width != 0 ? width : 1;
@@ -100,12 +101,14 @@ public:
   }
   [[gnu::noinline, gnu::cold]] void raise(ErrorNumber number, std::size_t value, std::size_t count,
                                           std::size_t column) {
-    addDiagnostics(diagnostics_, number, value, count, line_, column);
+    addDiagnostics(diagnostics_, number, namesValues ? value : Diagnostic::noValue, count, line_,
+                   column);
   }
   [[gnu::noinline, gnu::cold]] void report(const FieldDiagnostics& diag, bool isInteger,
                                            std::string_view field,
                                            std::size_t column) const override {
-    const std::size_t value = editValue_ + (column - editColumn_) / editWidth_;
+    const std::size_t value =
+        namesValues ? editValue_ + (column - editColumn_) / editWidth_ : Diagnostic::noValue;
     fieldRaises(diag, isInteger, field, [&](ErrorNumber number, std::string_view text, int n) {
       diagnostics_.push_back({number, value, line_, column, std::string(text), n});
     });
@@ -114,6 +117,13 @@ public:
   DecodeResult result() const { return {taken_, !ranOut_}; }
 
 private:
+  [[gnu::noinline, gnu::cold]] std::string_view ranOut() {
+    if (!ranOut_) {
+      ranOut_ = true;
+      addDiagnostics(diagnostics_, ErrorNumber::endOfFile, Diagnostic::noValue, 1, line_, 0);
+    }
+    return {};
+  }
   [[gnu::noinline]] void addPlaces(std::size_t column, std::uint32_t width, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k)
       places_->push_back({line_, column + k * width, width});
@@ -516,28 +526,33 @@ void readRecords(Target& target, const LayoutProgram& program, ReadList items) {
 
 namespace {
 
-template <bool keepsPlaces>
+template <Reader reader>
 DecodeResult readWith(const LayoutProgram& program, ReadList items, LineSource& lines,
                       std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>* places) {
   if (program.hasLiteral()) {
     addDiagnostics(diagnostics, ErrorNumber::literalInRead, Diagnostic::noValue, 1, 0, 0);
     return {0, false};
   }
-  ReadTarget<keepsPlaces> target(lines, diagnostics, places);
+  ReadTarget<reader> target(lines, diagnostics, places);
   readRecords(target, program, items);
   return target.result();
 }
 
 } // namespace
 
+DecodeResult readUnitRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
+                            std::vector<Diagnostic>& diagnostics) {
+  return readWith<Reader::units>(program, items, lines, diagnostics, nullptr);
+}
+
 DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
                         std::vector<Diagnostic>& diagnostics) {
-  return readWith<false>(program, items, lines, diagnostics, nullptr);
+  return readWith<Reader::codec>(program, items, lines, diagnostics, nullptr);
 }
 
 DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
                         std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>& places) {
-  return readWith<true>(program, items, lines, diagnostics, &places);
+  return readWith<Reader::codecWithPlaces>(program, items, lines, diagnostics, &places);
 }
 
 char* writeRowSlotsAt(char* out, const LayoutProgram& program, WriteList items) {

@@ -27,8 +27,9 @@ namespace recio {
 class LineSource {
 public:
   using More = bool (*)(void* context, std::string_view& line);
-  explicit LineSource(std::span<const std::string_view> lines) : lines_(lines) {}
-  LineSource(More more, void* context) : more_(more), context_(context) {}
+  explicit LineSource(std::span<const std::string_view> lines, More more = nullptr,
+                      void* context = nullptr)
+      : lines_(lines), more_(more), context_(context) {}
 
   bool next(std::string_view& line) {
     if (given_ < lines_.size()) {
@@ -88,6 +89,10 @@ struct WriteEnd {
 // value's field stood, one entry per value.
 DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
                         std::vector<Diagnostic>& diagnostics);
+// The same for a reader whose reports name no value (the units): its
+// diagnostics name none (Diagnostic::noValue), and no value is counted.
+DecodeResult readUnitRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
+                            std::vector<Diagnostic>& diagnostics);
 DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
                         std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>& places);
 // A row program's slots (LayoutProgram::rowSlots) written from `out`, room
@@ -98,18 +103,30 @@ char* writeRowSlotsAt(char* out, const LayoutProgram& program, WriteList items);
 WriteEnd writeRecordPastSlots(const LayoutProgram& program, WriteList items, RecordSink& sink,
                               std::vector<Diagnostic>& diagnostics, bool advance);
 
+// The one pass of a row of slots, which finds nothing wrong (a list that
+// does not fit the slots is left to the rest of the engine): the row written
+// at `start` of a buffer whose room roomAt(offset, bytes) gives; where the
+// record ends, or noRow. A face may take it before it makes a sink.
+inline constexpr std::size_t noRow = ~std::size_t{0};
+template <class RoomAt>
+std::size_t writeRowPass(const LayoutProgram& program, WriteList items, std::size_t start,
+                         RoomAt&& roomAt) {
+  if (program.rowSlots().empty()) return noRow;
+  char* const row = roomAt(start, program.rowWidth() + writeStepSlack);
+  char* const end = writeRowSlotsAt(row, program, items);
+  return end != nullptr ? start + static_cast<std::size_t>(end - row) : noRow;
+}
+
 // Writes the values of `items`, in order, through `program` into `sink`;
-// without `advance` the last line stays open. A row of slots goes in one
-// pass inline here, the one record of the statement handed back; any other
-// list to the rest of the engine.
+// without `advance` the last line stays open.
 inline WriteEnd writeRecord(const LayoutProgram& program, WriteList items, RecordSink& sink,
                             std::vector<Diagnostic>& diagnostics, bool advance) {
-  if (!program.rowSlots().empty()) {
-    const std::size_t start = sink.pending();
-    char* const row = sink.roomAt(start, program.rowWidth() + writeStepSlack);
-    if (char* const end = writeRowSlotsAt(row, program, items)) [[likely]]
-      return {start + static_cast<std::size_t>(end - row), advance};
-  }
+  const std::size_t end =
+      writeRowPass(program, items, sink.pending(), [&sink](std::size_t offset, std::size_t bytes) {
+        return sink.roomAt(offset, bytes);
+      });
+  if (end != noRow) [[likely]]
+    return {end, advance};
   return writeRecordPastSlots(program, items, sink, diagnostics, advance);
 }
 

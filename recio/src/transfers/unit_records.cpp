@@ -33,7 +33,7 @@ public:
     sync();
   }
   void commit(WriteEnd end) {
-    if (raised_ < diagnostics_.size()) [[unlikely]]
+    if (!diagnostics_.empty()) [[unlikely]]
       raiseFound();
     unit_.endRecord(end.size, end.lineEnd, st_);
   }
@@ -76,6 +76,10 @@ struct UnitLines {
   std::size_t raised = 0;
 
   void raiseFound() {
+    if (!diagnostics.empty()) [[unlikely]]
+      raiseFrom();
+  }
+  [[gnu::noinline]] void raiseFrom() {
     for (; raised < diagnostics.size(); ++raised)
       raise(diagnostics[raised], unit, st);
   }
@@ -88,20 +92,34 @@ struct UnitLines {
 
 } // namespace
 
+// A row of slots, which can find nothing wrong, goes straight into the
+// unit's buffer; any other list through the sink.
 void writeFormatted(UnitFile& u, const LayoutProgram& program, WriteList items, bool advance,
                     const Statement& st) {
   HeldReports held(st.errors);
   u.beginWrite(st);
+  const std::size_t end =
+      writeRowPass(program, items, u.pending(), [&u](std::size_t offset, std::size_t bytes) {
+        return u.outputAt(offset, bytes);
+      });
+  if (end != noRow) [[likely]] {
+    u.endRecord(end, advance, st);
+    return;
+  }
   std::vector<Diagnostic> diagnostics;
   UnitSink sink(u, st, diagnostics);
-  sink.commit(writeRecord(program, items, sink, diagnostics, advance));
+  sink.commit(writeRecordPastSlots(program, items, sink, diagnostics, advance));
 }
 
+// The record's first line is taken here, so that a record of one line asks
+// the source for no more (a read through a literal takes none).
 void readFormatted(UnitFile& u, const LayoutProgram& program, ReadList items, const Statement& st) {
   std::vector<Diagnostic> diagnostics;
   UnitLines lines{u, st, diagnostics};
-  LineSource source(&UnitLines::next, &lines);
-  readRecord(program, items, source, diagnostics);
+  std::string_view first;
+  const bool hasFirst = !program.hasLiteral() && u.nextLineIfAny(first, st);
+  LineSource source({&first, hasFirst ? 1u : 0u}, hasFirst ? &UnitLines::next : nullptr, &lines);
+  readUnitRecord(program, items, source, diagnostics);
   lines.raiseFound();
 }
 
