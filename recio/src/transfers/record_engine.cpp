@@ -82,7 +82,7 @@ public:
       : lines_(lines), diagnostics_(diagnostics), places_(places) {}
   // The next line; past the last one, an empty line and (once) the
   // diagnostic that the lines ran out.
-  std::string_view nextLine() {
+  [[gnu::noinline]] std::string_view nextLine() {
     line_ = next_++;
     std::string_view line;
     if (!ranOut_ && lines_.next(line)) [[likely]] {
@@ -110,7 +110,8 @@ public:
     const std::size_t value =
         namesValues ? editValue_ + (column - editColumn_) / editWidth_ : Diagnostic::noValue;
     fieldRaises(diag, isInteger, field, [&](ErrorNumber number, std::string_view text, int n) {
-      diagnostics_.push_back({number, value, line_, column, std::string(text), n});
+      diagnostics_.push_back(
+          {number, value, line_, column, std::string(text.begin(), text.end()), n});
     });
   }
   // The lines the record used, and whether they were enough.
