@@ -2,6 +2,8 @@
 // record is built is printed after the record, never inside it, whether the
 // record goes to a file or to the console; and the record is the same on
 // both.
+#include <span>
+
 #include "unit_fixture.h"
 
 using namespace recio;
@@ -58,27 +60,40 @@ TEST_F(StatementReports, WritesLeaveTheirRecordWholeAndReportAfterIt) {
 
 // The tenth mismatch of a record ends the run inside it: the record so far
 // is ended, then come the reports held for it, then the summary; on a file
-// the record so far is kept.
+// the record so far is kept. So in a row and in a statement's second
+// record, after its first.
 TEST_F(StatementReports, AStopInsideARecordComesAfterTheRecord) {
-  const RecordFormat layout("(12F4.1)");
-  const std::int32_t v = 0;
-  // The field whose report ends the run is written too.
-  const std::string record = std::string(10 * 4, '*') + "\r\n";
-  for (const bool console : {true, false}) {
-    SCOPED_TRACE(console);
-    Run::current().reset();
-    console_.clear();
-    const TextUnit unit = console ? TextUnit::console() : TextUnit::open(40, "w.txt", "unknown");
-    try {
-      unit.writeFormatted(layout, v, v, v, v, v, v, v, v, v, v, v, v);
-      FAIL() << "the run goes on";
-    } catch (const unittest::RunEnded& ended) {
-      EXPECT_EQ(ended.status, 8);
+  struct Case {
+    const char* layout;
+    std::size_t values; // integers, all 0
+    std::string record; // the field whose report ends the run is written too
+  } cases[] = {
+      {"(12F4.1)", 12, std::string(10 * 4, '*') + "\r\n"},
+      // Past the first record, the twelve values are one field edit of the
+      // walk, written whole before its reports.
+      {"(I2/12F4.1)", 13, " 0\r\n" + std::string(12 * 4, '*') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    const RecordFormat layout(c.layout);
+    for (const bool console : {true, false}) {
+      SCOPED_TRACE(std::string(c.layout) + (console ? " on the console" : " on a file"));
+      Run::current().reset();
+      console_.clear();
+      std::filesystem::remove("w.txt");
+      const TextUnit unit = console ? TextUnit::console() : TextUnit::open(40, "w.txt", "unknown");
+      const std::int32_t values[13] = {};
+      const WriteItem item(std::span<const std::int32_t>(values, c.values));
+      try {
+        unit.writeFormatted(layout, std::span<const WriteItem>(&item, 1));
+        FAIL() << "the run goes on";
+      } catch (const unittest::RunEnded& ended) {
+        EXPECT_EQ(ended.status, 8);
+      }
+      const std::string shown = console ? console_.substr(0, c.record.size()) : read("w.txt");
+      EXPECT_EQ(shown, c.record) << console_;
+      EXPECT_EQ(console_.find("zrk0160i-e"), console ? c.record.size() : 0) << console_;
+      EXPECT_NE(console_.find("error summary"), std::string::npos) << console_;
     }
-    const std::string shown = console ? console_.substr(0, record.size()) : read("w.txt");
-    EXPECT_EQ(shown, record) << console_;
-    EXPECT_EQ(console_.find("zrk0160i-e"), console ? record.size() : 0) << console_;
-    EXPECT_NE(console_.find("error summary"), std::string::npos) << console_;
   }
 }
 
