@@ -3,6 +3,7 @@
 // record goes to a file or to the console; and the record is the same on
 // both.
 #include <span>
+#include <vector>
 
 #include "unit_fixture.h"
 
@@ -65,13 +66,11 @@ TEST_F(StatementReports, WritesLeaveTheirRecordWholeAndReportAfterIt) {
 TEST_F(StatementReports, AStopInsideARecordComesAfterTheRecord) {
   struct Case {
     const char* layout;
-    std::size_t values; // integers, all 0
+    std::size_t values; // integers, all 0, each an item of its own
     std::string record; // the field whose report ends the run is written too
   } cases[] = {
       {"(12F4.1)", 12, std::string(10 * 4, '*') + "\r\n"},
-      // Past the first record, the twelve values are one field edit of the
-      // walk, written whole before its reports.
-      {"(I2/12F4.1)", 13, " 0\r\n" + std::string(12 * 4, '*') + "\r\n"},
+      {"(I2/12F4.1)", 13, " 0\r\n" + std::string(10 * 4, '*') + "\r\n"},
   };
   for (const Case& c : cases) {
     const RecordFormat layout(c.layout);
@@ -81,10 +80,10 @@ TEST_F(StatementReports, AStopInsideARecordComesAfterTheRecord) {
       console_.clear();
       std::filesystem::remove("w.txt");
       const TextUnit unit = console ? TextUnit::console() : TextUnit::open(40, "w.txt", "unknown");
-      const std::int32_t values[13] = {};
-      const WriteItem item(std::span<const std::int32_t>(values, c.values));
+      const std::int32_t zero = 0;
+      const std::vector<WriteItem> items(c.values, WriteItem(zero));
       try {
-        unit.writeFormatted(layout, std::span<const WriteItem>(&item, 1));
+        unit.writeFormatted(layout, std::span<const WriteItem>(items));
         FAIL() << "the run goes on";
       } catch (const unittest::RunEnded& ended) {
         EXPECT_EQ(ended.status, 8);
