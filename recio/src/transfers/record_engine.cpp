@@ -84,10 +84,13 @@ public:
   // diagnostic that the lines ran out.
   [[gnu::noinline]] std::string_view nextLine() {
     line_ = next_++;
-    std::string_view line;
-    if (!ranOut_ && lines_.next(line)) [[likely]] {
-      ++taken_;
-      return line;
+    if (!ranOut_) [[likely]] {
+      bool got = false;
+      const std::string_view line = lines_.next(got);
+      if (got) [[likely]] {
+        ++taken_;
+        return line;
+      }
     }
     return ranOut();
   }

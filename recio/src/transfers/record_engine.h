@@ -31,12 +31,16 @@ public:
                       void* context = nullptr)
       : lines_(lines), more_(more), context_(context) {}
 
-  bool next(std::string_view& line) {
+  // The line is returned, not stored: a line the caller has just written
+  // into its list is read back field by field, as it was written.
+  std::string_view next(bool& got) {
     if (given_ < lines_.size()) {
-      line = lines_[given_++];
-      return true;
+      got = true;
+      return lines_[given_++];
     }
-    return more_ != nullptr && more_(context_, line);
+    std::string_view line;
+    got = more_ != nullptr && more_(context_, line);
+    return line;
   }
 
 private:
