@@ -83,14 +83,12 @@ public:
   // The next line; past the last one, an empty line and (once) the
   // diagnostic that the lines ran out.
   [[gnu::noinline]] std::string_view nextLine() {
-    line_ = next_++;
+    ++next_;
     if (!ranOut_) [[likely]] {
       bool got = false;
       const std::string_view line = lines_.next(got);
-      if (got) [[likely]] {
-        ++taken_;
+      if (got) [[likely]]
         return line;
-      }
     }
     return ranOut();
   }
@@ -104,7 +102,7 @@ public:
   }
   [[gnu::noinline, gnu::cold]] void raise(ErrorNumber number, std::size_t value, std::size_t count,
                                           std::size_t column) {
-    addDiagnostics(diagnostics_, number, namesValues ? value : Diagnostic::noValue, count, line_,
+    addDiagnostics(diagnostics_, number, namesValues ? value : Diagnostic::noValue, count, line(),
                    column);
   }
   [[gnu::noinline, gnu::cold]] void report(const FieldDiagnostics& diag, bool isInteger,
@@ -114,31 +112,34 @@ public:
         namesValues ? editValue_ + (column - editColumn_) / editWidth_ : Diagnostic::noValue;
     fieldRaises(diag, isInteger, field, [&](ErrorNumber number, std::string_view text, int n) {
       diagnostics_.push_back(
-          {number, value, line_, column, std::string(text.begin(), text.end()), n});
+          {number, value, line(), column, std::string(text.begin(), text.end()), n});
     });
   }
   // The lines the record used, and whether they were enough.
-  DecodeResult result() const { return {taken_, !ranOut_}; }
+  DecodeResult result() const { return {ranOut_ ? taken_ : next_, !ranOut_}; }
 
 private:
   [[gnu::noinline, gnu::cold]] std::string_view ranOut() {
     if (!ranOut_) {
       ranOut_ = true;
-      addDiagnostics(diagnostics_, ErrorNumber::endOfFile, Diagnostic::noValue, 1, line_, 0);
+      taken_ = line();
+      addDiagnostics(diagnostics_, ErrorNumber::endOfFile, Diagnostic::noValue, 1, line(), 0);
     }
     return {};
   }
   [[gnu::noinline]] void addPlaces(std::size_t column, std::uint32_t width, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k)
-      places_->push_back({line_, column + k * width, width});
+      places_->push_back({line(), column + k * width, width});
   }
 
   LineSource& lines_;
   std::vector<Diagnostic>& diagnostics_;
   std::vector<FieldPlace>* places_;
-  std::size_t next_ = 0;
-  std::size_t line_ = 0;
-  std::size_t taken_ = 0;
+  // The record's line being read (0: its first) is next_ - 1.
+  std::size_t line() const { return next_ - 1; }
+
+  std::size_t next_ = 0;  // lines asked for
+  std::size_t taken_ = 0; // lines given, once they ran out
   bool ranOut_ = false;
   std::size_t editValue_ = 0;
   std::size_t editColumn_ = 0;
