@@ -99,8 +99,8 @@ void writeFormatted(UnitFile& u, const LayoutProgram& program, WriteList items, 
   HeldReports held(st.errors);
   u.beginWrite(st);
   const std::size_t end =
-      writeRowPass(program, items, u.pending(), [&u](std::size_t offset, std::size_t bytes) {
-        return u.outputAt(offset, bytes);
+      writeRowPass(program, items, u.pending(), [&u, &st](std::size_t offset, std::size_t bytes) {
+        return u.outputAt(offset, bytes, st);
       });
   if (end != noRow) [[likely]] {
     u.endRecord(end, advance, st);
