@@ -3,10 +3,10 @@
 // the run code and the fractional date.
 #include "ecocsv/ecocsv.h"
 
-#include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "ecocsv/ecology_rows.h"
 #include "model/vesk_model.h"
 #include "recio/arithmetic.h"
 #include "recio/record_format.h"
@@ -48,17 +48,17 @@ const Text<190> header(headerLine);
 // The console lines as the files are opened: model/vesk_model.h
 // (console_text), as the other extractors show them.
 
-// The values of a record: three in F10.1, 24 in F10.5, five in E10.3.
-constexpr int valueCount = vesk::ecology::valueCount;
-
-// One record of "ecol97c.csv": the reach, the day, the step (a real, 1.000 to
-// 12.000) and the values.
-struct EcologyRecord {
-  std::int32_t reach = 0;
-  std::int32_t day = 0;
-  float time = 0.0f;
-  float values[valueCount] = {};
-};
+// The order of the records and the rows, a record (EcologyRecord) and its
+// date are the flow's, copyEcology in ecology_rows.h, which the Python
+// package steps over the codec into arrays; its source and sink here are a
+// small adapter in run() on the units. Every statement that can raise a
+// report stands on the line the reports have always named (a report names
+// its statement's line): a change here keeps each statement's line, or is
+// a change of what the program shows.
+//
+// (The values of a record: three in F10.1, 24 in F10.5, five in E10.3; the
+// ecology file holds one per day and step of the season and reach, in that
+// order.)
 
 } // namespace
 
@@ -79,20 +79,20 @@ void run() {
   TextUnit csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
   csv.writeFormatted(headerLayout, header);
 
-  EcologyRecord record;
-  const std::span<float> values(record.values);
-  for (int day = firstDay; day <= lastDay; ++day) {
-    console.writeFormatted(dotLayout);
-    for (int step = 1; step <= stepsPerDay; ++step) {
-      for (int reach = 1; reach <= runControl.reachCount; ++reach) {
-        ecology.readFormatted(recordLayout, record.reach, record.day, record.time, values);
-        const float date = vesk::stepDate(record.day, record.time);
-        csv.writeFormatted(rowLayout, runControl.runCode, record.day, record.time, date,
-                           record.reach, values);
-      }
+  struct EcologyUnits {
+    TextUnit console, ecology, csv;
+    Text<2> runCode;
+    void dayBegins() const { console.writeFormatted(dotLayout); }
+    // A record of the ecology file; its row: run code, day, step, date, reach.
+    void record(EcologyRecord& r) const {
+      ecology.readFormatted(recordLayout, r.reach, r.day, r.time, std::span<float>(r.values));
     }
-  }
-
+    void row(const EcologyRecord& r, float date) const {
+      csv.writeFormatted(rowLayout, runCode, r.day, r.time, date, r.reach,
+                         std::span<const float>(r.values));
+    }
+  } const units{console, ecology, csv, runControl.runCode};
+  copyEcology(runControl.reachCount, units, units);
   TextUnit::close(ecologyUnit);
   TextUnit::close(csvUnit);
   stopRun();

@@ -1,7 +1,7 @@
 // The hydraulics extractor's main flow: the run's counts, the days of its
-// months, then per day one header record and per reach one record of the
-// hydraulic output file, converted to metric units and written as twelve CSV
-// rows, one per time step.
+// months, then the flow of flowcsv/hydraulic_rows.h over the hydraulic output
+// file's unit into the CSV table: per day one header record and per reach one
+// record, converted to metric units and written as twelve rows.
 #include "flowcsv/flowcsv.h"
 
 #include <array>
@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "flowcsv/hydraulic_rows.h"
 #include "model/vesk_model.h"
-#include "recio/arithmetic.h"
 #include "recio/error_report.h"
 #include "recio/io_item.h"
 #include "recio/record_format.h"
@@ -42,26 +42,26 @@ const RecordFormat dotLayout(vesk::console_text::dayDot);
 // (console_text).
 const Text<50> csvHeader(vesk::flow_table::header);
 
-// The calendar: a 365-day year, January is month 1.
+// The calendar: a 365-day year, January is month 1. The day each month
+// begins on and its length in days are model/vesk_model.h's; which month a
+// day begins and the days of a run's months are the flow's
+// (hydraulic_rows.h), so that the Python package counts the same days.
 constexpr int monthsInYear = vesk::monthsInYear;
 
-// The day each month begins on, and its length in days.
-constexpr std::array<std::int32_t, monthsInYear> monthStartDay = vesk::monthStartDay;
-constexpr std::array<std::int32_t, monthsInYear> monthLength = vesk::monthLength;
-
-// Twelve time steps a day; a step's date is vesk::stepDate, the day and
-// the step's part of it.
-constexpr std::int32_t stepsPerDay = vesk::stepsPerDay;
-
-// Feet to metres, held as a 32-bit real.
-constexpr float metresPerFoot = 0.3048f;
-
-// The month (1 to 12) that begins on `day`, or 0 when no month begins on it.
-int monthBeginningOn(std::int32_t day) {
-  for (int month = 1; month <= monthsInYear; ++month)
-    if (monthStartDay[month - 1] == day) return month;
-  return 0;
-}
+// What the flow does and where its parts live:
+// - the order of the records and the rows, the twelve steps a day
+//   (vesk::stepsPerDay) and the conversion from feet to metres
+//   (flowcsv::metresPerFoot) are the flow's, copyHydraulics in
+//   hydraulic_rows.h, which the Python package steps over the codec into
+//   arrays: the values of the table and of the arrays are one;
+// - the reads of the hydraulic file, the dot per day and the rows of the
+//   table are its source and sink here, a small adapter in run() on the
+//   units, which report and end the run as every statement on a unit
+//   does.
+// Every statement that can raise a report stands on the line the reports
+// have always named (a report names its statement's line): the console text
+// of a failed run is part of what the program shows, so a change here keeps
+// each statement's line, or is a change of what the program shows.
 
 // The run's months must end in December: a longer span is refused before any
 // output file exists.
@@ -83,10 +83,10 @@ std::int32_t dayCountOf(const RunControl& run) {
   if (firstMonth == 0) return 0;
   if (run.monthCount > 0 && firstMonth + run.monthCount - 1 > monthsInYear)
     refuseSpanPastDecember(run, firstMonth);
-  std::int32_t dayCount = 0;
-  for (int m = 1; m <= run.monthCount; ++m)
-    dayCount += monthLength[firstMonth + m - 2];
-  return dayCount;
+  // The days of the run's months, counted as the flow counts them
+  // (hydraulic_rows.h), the Python package too.
+
+  return daysOfMonths(firstMonth, run.monthCount);
 }
 
 } // namespace
@@ -112,34 +112,34 @@ void run() {
   TextUnit csv = TextUnit::open(csvUnit, csvName.view(), "unknown");
   csv.writeFormatted(headerLayout, csvHeader);
 
-  // One reach record: identifier (not used), flow, depth, a value not used,
-  // and the velocity of each time step.
-  std::int32_t headerUnused = 0, modelDay = 0, reachIdentifier = 0;
-  float flow = 0, depth = 0, reachUnused = 0, velocity[stepsPerDay] = {};
-  const std::span<float> velocities(velocity);
+  // The flow's source and sink on the units (hydraulic_rows.h), each
+  // statement on the line its reports have always named.
+  struct HydraulicUnits {
+    TextUnit hydraulicFile, csv, console;
 
-  for (std::int32_t dayIndex = 0; dayIndex < dayCount; ++dayIndex) {
-    const std::int32_t day = run.firstDay + dayIndex;
-    console.writeFormatted(dotLayout);
-    hydraulicFile.readFormatted(dayHeaderLayout, headerUnused, modelDay);
-
-    for (std::int32_t reach = 1; reach <= run.reachCount; ++reach) {
-      hydraulicFile.readFormatted(reachLayout, reachIdentifier, flow, depth, reachUnused,
-                                  velocities);
-      hydraulicFile.skipLine(); // the record after the reach record
-
-      flow = storeReal(wide(metresPerFoot) * metresPerFoot * metresPerFoot * flow);
-      depth = storeReal(wide(metresPerFoot) * depth);
-      for (std::int32_t step = 1; step <= stepsPerDay; ++step) {
-        float& stepVelocity = velocity[step - 1];
-        stepVelocity = storeReal(wide(stepVelocity) * metresPerFoot);
-        const float date = vesk::stepDate(day, step);
-        csv.writeFormatted(rowLayout, modelDay, step, date, reach, flow, depth, stepVelocity);
-      }
+    void dayHeader(std::int32_t& unused, std::int32_t& modelDay) const {
+      // The day's dot on the console, then the day's header record (the
+      // model's day).
+      console.writeFormatted(dotLayout);
+      hydraulicFile.readFormatted(dayHeaderLayout, unused, modelDay);
     }
-    hydraulicFile.skipLine(); // the last record of the day block
-  }
+    void reach(ReachRecord& r) const {
+      hydraulicFile.readFormatted(reachLayout, r.identifier, r.flow, r.depth, r.unused,
+                                  std::span<float>(r.velocity));
+      hydraulicFile.skipLine(); // the record after the reach record
+    }
 
+    // One row of the table: the model's day, the step, its date, the reach,
+    // then flow, depth and velocity in metric units, in the table's column
+    // order (flow_table::header), one row per step of each reach and day of
+    // the run.
+    void row(const HydraulicRow& r) const {
+      csv.writeFormatted(rowLayout, r.day, r.step, r.date, r.reach, r.flow, r.depth, r.velocity);
+    }
+
+    void dayEnd() const { hydraulicFile.skipLine(); } // the last record of the day block
+  } const units{hydraulicFile, csv, console};
+  copyHydraulics({run.firstDay, dayCount, run.reachCount}, units, units);
   TextUnit::close(hydraulics.unit);
   TextUnit::close(csvUnit);
   stopRun();

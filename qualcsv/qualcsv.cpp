@@ -8,12 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "model/vesk_model.h"
+#include "qualcsv/block_rows.h"
 #include "recio/arithmetic.h"
 #include "recio/error_report.h"
 #include "recio/io_item.h"
@@ -75,18 +75,18 @@ WriteItem message(std::string_view text) {
   return WriteItem::text(text);
 }
 
-// The header record of a step block. The first field is read and not used;
-// every file's header is read into the same values, so after a step they hold
-// the last file's day and time.
-struct BlockHeader {
-  std::int32_t unused = 0;
-  std::int32_t modelDay = 0;
-  std::int32_t modelTime = 0;
-};
+// The order of the step blocks and the rows, a step block's header
+// (BlockHeader) and the variables' tables (StepTables) are the flow's,
+// copySeason in block_rows.h, which the Python package steps over the codec
+// into arrays. Its source and sink here are a small adapter in run() on the
+// units. Every statement that can raise a report stands on the line the
+// reports have always named (a report names its statement's line): a change
+// here keeps each statement's line, or is a change of what the program
+// shows.
 
 // Reads one step block of a model block file: the header record, one record
 // per variable into its table (`reaches` values each), the closing record.
-void readStepBlock(int unit, BlockHeader& header, std::initializer_list<float*> variables,
+void readStepBlock(int unit, BlockHeader& header, std::span<float* const> variables,
                    std::size_t reaches, SourcePlace where = SourcePlace::current()) {
   TextUnit file = TextUnit::unit(unit);
   file.readFormatted({blockHeaderLayout, where}, header.unused, header.modelDay, header.modelTime);
@@ -135,50 +135,50 @@ void run() {
   }
   const std::size_t reaches = reachCount > 0 ? static_cast<std::size_t>(reachCount) : 0;
 
-  // One table per variable, entry r for reach r + 1 of the current step.
-  float dissolvedOxygen[maxReaches], temperature[maxReaches];
-  float bod[maxReaches], nod[maxReaches], nit[maxReaches], ss[maxReaches], tp[maxReaches],
-      uia[maxReaches];
-  float clad[maxReaches], pot[maxReaches], mil[maxReaches], do2up[maxReaches], do2p[maxReaches],
-      pinp[maxReaches];
-  float o2up[maxReaches], o2p[maxReaches], tres[maxReaches], tprod[maxReaches];
-  BlockHeader header;
+  // The flow's source and sink on the units (block_rows.h), each statement
+  // on the line its reports have always named.
+  struct QualityUnits {
+    TextUnit console, qualityCsv, biologyCsv;
+    Text<2> runCode;
+    std::size_t reaches = 0;
+    // The largest CLAD, POT and MIL seen, for the console at the end.
+    float maxClad = 0.0f;
+    float maxPot = 0.0f;
+    float maxEpi = 0.0f;
 
-  float maxClad = 0.0f;
-  float maxPot = 0.0f;
-  float maxEpi = 0.0f;
-
-  for (std::int32_t day = firstDay; day <= lastDay; ++day) {
-    console.writeFormatted(dayDotLayout);
-    for (std::int32_t step = 1; step <= stepsPerDay; ++step) {
-      readStepBlock(oxygenBlocks, header, {dissolvedOxygen, temperature}, reaches);
-      readStepBlock(waterBlocks, header, {bod, nod, nit, ss, tp, uia}, reaches);
-      const float stepDate = vesk::stepDate(day, step);
-      readStepBlock(productionBlocks, header, {o2up, o2p, tres, tprod}, reaches);
-      readStepBlock(planktonBlocks, header, {clad, pot, mil, do2up, do2p, pinp}, reaches);
-
-      for (std::int32_t reach = 1; reach <= reachCount; ++reach) {
-        const std::size_t r = static_cast<std::size_t>(reach - 1);
-        // Strictly greater only: an equal value or a NaN leaves the maximum.
-        if (clad[r] > maxClad) maxClad = clad[r];
-        if (pot[r] > maxPot) maxPot = pot[r];
-        if (mil[r] > maxEpi) maxEpi = mil[r];
-        qualityCsv.writeFormatted(qualityRowLayout, runControl.runCode, header.modelDay,
-                                  header.modelTime, stepDate, reach, bod[r], nod[r], nit[r], ss[r],
-                                  tp[r], uia[r], dissolvedOxygen[r], temperature[r]);
-        biologyCsv.writeFormatted(biologyRowLayout, runControl.runCode, header.modelDay,
-                                  header.modelTime, stepDate, reach, clad[r], pot[r], mil[r],
-                                  pinp[r], do2up[r], do2p[r], o2up[r], o2p[r], tres[r], tprod[r]);
-      }
+    // One dot on the console per day; one step block of each file per step,
+    // the time's date between the second and the third as the program has
+    // always taken it.
+    void dayBegins() const { console.writeFormatted(dayDotLayout); }
+    void stepBlocks(BlockHeader& header, StepTables& t) const {
+      readStepBlock(oxygenBlocks, header, t.oxygen(), reaches);
+      readStepBlock(waterBlocks, header, t.water(), reaches);
+      // (the step's date: the flow's)
+      readStepBlock(productionBlocks, header, t.production(), reaches);
+      readStepBlock(planktonBlocks, header, t.plankton(), reaches);
     }
-  }
+    void row(const BlockHeader& h, float date, std::int32_t reach, const StepTables& t) {
+      const std::size_t r = static_cast<std::size_t>(reach - 1);
+      // Strictly greater only: an equal value or a NaN leaves the maximum.
+      if (t.clad[r] > maxClad) maxClad = t.clad[r];
+      if (t.pot[r] > maxPot) maxPot = t.pot[r];
+      if (t.mil[r] > maxEpi) maxEpi = t.mil[r];
+      qualityCsv.writeFormatted(qualityRowLayout, runCode, h.modelDay, h.modelTime, date, reach,
+                                t.bod[r], t.nod[r], t.nit[r], t.ss[r], t.tp[r], t.uia[r],
+                                t.dissolvedOxygen[r], t.temperature[r]);
+      biologyCsv.writeFormatted(biologyRowLayout, runCode, h.modelDay, h.modelTime, date, reach,
+                                t.clad[r], t.pot[r], t.mil[r], t.pinp[r], t.do2up[r], t.do2p[r],
+                                t.o2up[r], t.o2p[r], t.tres[r], t.tprod[r]);
+    }
+  } units{console, qualityCsv, biologyCsv, runControl.runCode, reaches};
+  copySeason(reachCount, units, units);
 
   // The largest CLAD, POT and MIL of the whole run on the console, each on a
   // line of its own after a blank one.
   console.writeFree();
-  console.writeFormatted(maxCladLayout, maxClad);
-  console.writeFormatted(maxPotLayout, maxPot);
-  console.writeFormatted(maxEpiLayout, maxEpi);
+  console.writeFormatted(maxCladLayout, units.maxClad);
+  console.writeFormatted(maxPotLayout, units.maxPot);
+  console.writeFormatted(maxEpiLayout, units.maxEpi);
 
   TextUnit::close(oxygenBlocks);
   TextUnit::close(waterBlocks);
