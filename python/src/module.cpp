@@ -1,5 +1,5 @@
-// The Python module recio._codec: the layout check, the column reader and
-// the column writer, each called with the GIL released while it reads,
+// The Python module recio._codec: the layout check, the column reader, the
+// column writer and the run reader, each called with the GIL released while it reads,
 // decodes, encodes or writes. The package recio (recio/__init__.py) builds
 // the DataFrames, the warnings and the exceptions on it.
 #include <pybind11/numpy.h>
@@ -13,6 +13,8 @@
 #include "columns/checked_layout.h"
 #include "columns/fixed_reader.h"
 #include "columns/fixed_writer.h"
+#include "columns/model_run.h"
+#include "model/vesk_model.h"
 
 namespace py = pybind11;
 
@@ -215,6 +217,65 @@ py::list write(const std::string& text, const py::list& columns, std::size_t row
   return diagnostics;
 }
 
+// A vector's values as a numpy array that owns them (no copy).
+template <class T> py::array arrayOf(std::vector<T>&& values) {
+  auto* held = new std::vector<T>(std::move(values));
+  py::capsule free(held, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+  return py::array_t<T>({held->size()}, {sizeof(T)}, held->data(), free);
+}
+
+// A run's tables: (prefix, run code, source files, tables, diagnostics);
+// each table (name, rows, columns), each column (name, kind, values or
+// None for the run code column); each diagnostic (file, line, column, value,
+// error number, text, occurrences, the record's line).
+py::tuple readRun(const std::string& folder, int threads) {
+  std::optional<ModelRun> run;
+  std::optional<InputFailure> failure;
+  std::optional<RunFileError> malformed;
+  {
+    py::gil_scoped_release released;
+    try {
+      run.emplace(readModelRun(folder, threads));
+    } catch (const InputFailure& f) {
+      failure.emplace(f);
+    } catch (const RunFileError& e) {
+      malformed.emplace(e);
+    }
+  }
+  if (failure) raiseInputFailure(*failure);
+  if (malformed) {
+    const py::object error =
+        py::module_::import("recio.model_run")
+            .attr("RunFileError")(malformed->what(), malformed->path, malformed->line);
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+    throw py::error_already_set();
+  }
+  py::list tables;
+  for (RunTable& table : run->tables) {
+    py::list columns;
+    for (RunColumn& c : table.columns) {
+      py::object values = py::none();
+      if (c.kind == RunColumn::Kind::integer) values = arrayOf(std::move(c.integers));
+      if (c.kind == RunColumn::Kind::real) values = arrayOf(std::move(c.reals));
+      const char* kind = c.kind == RunColumn::Kind::integer ? "I"
+                         : c.kind == RunColumn::Kind::real  ? "F"
+                                                            : "A";
+      columns.append(py::make_tuple(c.name, kind, values));
+    }
+    tables.append(py::make_tuple(table.name, table.rows, columns));
+  }
+  py::list diagnostics;
+  for (const RunDiagnostic& d : run->diagnostics) {
+    const recio::Diagnostic& g = d.diagnostic;
+    const py::object value =
+        g.value == recio::Diagnostic::noValue ? py::object(py::none()) : py::int_(g.value);
+    diagnostics.append(py::make_tuple(d.path, d.line, g.column + 1, value,
+                                      static_cast<int>(g.number), py::bytes(g.text),
+                                      g.occurrences));
+  }
+  return py::make_tuple(run->prefix, run->runCode, run->sources, tables, diagnostics);
+}
+
 } // namespace
 } // namespace python_module
 
@@ -223,4 +284,14 @@ PYBIND11_MODULE(_codec, m) {
   m.def("layout_info", &python_module::layoutInfo, py::arg("text"), py::arg("reading"));
   m.def("read", &python_module::read);
   m.def("write", &python_module::write);
+  m.def("read_run", &python_module::readRun, py::arg("folder"), py::arg("threads"));
+  // Each table's header line and row layout, as the programs write them; the
+  // merged meteorology file's data line.
+  py::dict tables;
+  tables["hydraulics"] = py::make_tuple(vesk::flow_table::header, vesk::flow_table::row);
+  tables["quality"] = py::make_tuple(vesk::quality_table::header, vesk::quality_table::row);
+  tables["biology"] = py::make_tuple(vesk::biology_table::header, vesk::biology_table::row);
+  tables["ecology"] = py::make_tuple(vesk::ecology_table::header, vesk::ecology_table::row);
+  m.attr("run_tables") = tables;
+  m.attr("merged_met_line") = vesk::merged_met::line;
 }
