@@ -112,6 +112,12 @@ def read_run(folder, *, as_dataset=False, threads=None):
                    _MEANINGS.get(number, ""))
         for path, line, column, value, number, text, occurrences in found]
     attrs = {"prefix": prefix, "run_code": run_code, "sources": list(sources)}
+    # The files of each table: Filename.dat and the run input file, then
+    # the table's model files.
+    control, model_files = list(sources[:2]), sources[2:]
+    table_sources = {"hydraulics": control + model_files[:1],
+                     "quality": control + model_files[1:5], "biology": control + model_files[1:5],
+                     "ecology": control + model_files[5:]}
     result = RunTables()
     for name, rows, columns in tables:
         data = {}
@@ -120,14 +126,14 @@ def read_run(folder, *, as_dataset=False, threads=None):
                 values = np.full(rows, run_code, dtype=object)
             data[label] = values
         frame = pd.DataFrame(data, copy=False)
-        frame.attrs.update(attrs)
+        frame.attrs.update(attrs, sources=table_sources[name])
         result[name] = frame
     meteorology = _read_meteorology(folder)
     if meteorology is not None:
         diagnostics += meteorology.attrs["diagnostics"]
-        meteorology.attrs.update(attrs)
-        result["meteorology"] = meteorology
         attrs["sources"].append(os.path.join(folder, METEOROLOGY_FILE))
+        meteorology.attrs.update(attrs, sources=attrs["sources"][-1:])
+        result["meteorology"] = meteorology
     for frame in result.values():
         frame.attrs["diagnostics"] = [d for d in diagnostics if d.file in frame.attrs["sources"]]
     result.attrs.update(attrs)
