@@ -6,7 +6,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS := 15
 
 .PHONY: all setup setup-demo windows test format-check test-release test-sanitize test-fuzz test-windows demo dist \
-	bench bench-vs bench-layoutcsv bench-python bench-runstats bench-instructions compare exhaustive clean
+	bench bench-vs bench-layoutcsv bench-python bench-python-run bench-runstats bench-instructions compare exhaustive clean
 
 # What the build needs, installed when missing (tools/setup.sh holds the list).
 setup:
@@ -115,6 +115,11 @@ bench-layoutcsv: all
 # read_fixed's peak memory [PAIRS=7] [PANDAS_PAIRS=3].
 bench-python: all
 	bash bench/python_fixed.sh
+
+# read_run of the big real-looking run against flowcsv, qualcsv and ecocsv
+# writing their CSV tables of it [PAIRS=11].
+bench-python-run: all
+	PAIRS=$${PAIRS:-11} bash bench/python_run.sh
 
 # runstats against flowcsv on the big real-looking run with 10,000
 # observations and 10 standards, run by turns: make bench-runstats [PAIRS=21].

@@ -60,7 +60,8 @@ string(CONCAT CPACK_DEBIAN_PROGRAMS_DESCRIPTION
        "run's tables as one page of charts that opens from disk; runstats\n"
        "rates a run against observations, counts its violations of standards\n"
        "and compares it with a baseline run. The Python package recio reads\n"
-       "and writes fixed-column files as numpy arrays and pandas DataFrames.")
+       "and writes fixed-column files as numpy arrays and pandas DataFrames,\n"
+       "and a run's results as DataFrames or xarray Datasets.")
 # The Python package recio travels in the same package (the installation
 # puts it in the Python's dist-packages, python/CMakeLists.txt); it is built
 # for one Python version, and numpy and pandas are what it runs on.
@@ -71,6 +72,8 @@ if(RECIO_PYTHON_BUILT)
   math(EXPR python_next "${python_minor} + 1")
   set(CPACK_DEBIAN_PROGRAMS_PACKAGE_RECOMMENDS
       "python3 (>= ${RECIO_PYTHON_VERSION}), python3 (<< ${python_major}.${python_next}), python3-numpy, python3-pandas")
+  # read_run's Dataset and its NetCDF file, and ensembles on Dask.
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SUGGESTS "python3-xarray, python3-netcdf4, python3-distributed")
 endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake)
 include(CPack)
