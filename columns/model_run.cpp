@@ -258,15 +258,16 @@ struct HydraulicSource {
 
 struct HydraulicSink {
   RowWriter out;
-  void row(const flowcsv::HydraulicRow& r) {
+  void row(std::int32_t day, std::int32_t step, float date, std::int32_t reach, float flow,
+           float depth, float velocity) {
     out.begin();
-    out.integer(r.day);
-    out.integer(r.step);
-    out.real(r.date);
-    out.integer(r.reach);
-    out.real(r.flow);
-    out.real(r.depth);
-    out.real(r.velocity);
+    out.integer(day);
+    out.integer(step);
+    out.real(date);
+    out.integer(reach);
+    out.real(flow);
+    out.real(depth);
+    out.real(velocity);
     out.end();
   }
 };

@@ -129,12 +129,12 @@ void run() {
       hydraulicFile.skipLine(); // the record after the reach record
     }
 
-    // One row of the table: the model's day, the step, its date, the reach,
-    // then flow, depth and velocity in metric units, in the table's column
-    // order (flow_table::header), one row per step of each reach and day of
-    // the run.
-    void row(const HydraulicRow& r) const {
-      csv.writeFormatted(rowLayout, r.day, r.step, r.date, r.reach, r.flow, r.depth, r.velocity);
+    // One row of the table (flow_table::header's columns), written from the
+    // flow's own variables.
+    void row(const std::int32_t& day, const std::int32_t& step, const float& date,
+             const std::int32_t& reach, const float& flow, const float& depth,
+             const float& velocity) const {
+      csv.writeFormatted(rowLayout, day, step, date, reach, flow, depth, velocity);
     }
 
     void dayEnd() const { hydraulicFile.skipLine(); } // the last record of the day block

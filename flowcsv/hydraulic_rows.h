@@ -7,7 +7,9 @@
 //
 // A record source has dayHeader(unused, modelDay), reach(ReachRecord&) (the
 // reach record and the record after it) and dayEnd() (the day's last
-// record); a row sink has row(const HydraulicRow&).
+// record); a row sink has row(day, step, date, reach, flow, depth, velocity):
+// the model's day, the step, its date, the reach, and flow (m3/s), depth (m)
+// and velocity (m/s).
 #pragma once
 
 #include <array>
@@ -49,16 +51,6 @@ struct ReachRecord {
   std::array<float, vesk::stepsPerDay> velocity{};
 };
 
-// One row of the table: the model's day, the step, the date, the reach, and
-// flow (m3/s), depth (m) and velocity (m/s).
-struct HydraulicRow {
-  std::int32_t day = 0;
-  std::int32_t step = 0;
-  float date = 0;
-  std::int32_t reach = 0;
-  float flow = 0, depth = 0, velocity = 0;
-};
-
 // Feet to metres, held as a 32-bit real.
 inline constexpr float metresPerFoot = 0.3048f;
 
@@ -66,22 +58,20 @@ template <class Source, class Sink>
 void copyHydraulics(const HydraulicSpan& span, Source& source, Sink& sink) {
   using recio::storeReal;
   using recio::wide;
-  std::int32_t headerUnused = 0;
+  std::int32_t headerUnused = 0, modelDay = 0;
   ReachRecord record;
-  HydraulicRow row;
   for (std::int32_t dayIndex = 0; dayIndex < span.dayCount; ++dayIndex) {
     const std::int32_t day = span.firstDay + dayIndex;
-    source.dayHeader(headerUnused, row.day);
+    source.dayHeader(headerUnused, modelDay);
     for (std::int32_t reach = 1; reach <= span.reachCount; ++reach) {
       source.reach(record);
-      row.reach = reach;
-      row.flow = storeReal(wide(metresPerFoot) * metresPerFoot * metresPerFoot * record.flow);
-      row.depth = storeReal(wide(metresPerFoot) * record.depth);
+      const float flow =
+          storeReal(wide(metresPerFoot) * metresPerFoot * metresPerFoot * record.flow);
+      const float depth = storeReal(wide(metresPerFoot) * record.depth);
       for (std::int32_t step = 1; step <= vesk::stepsPerDay; ++step) {
-        row.step = step;
-        row.date = vesk::stepDate(day, step);
-        row.velocity = storeReal(wide(record.velocity[step - 1]) * metresPerFoot);
-        sink.row(row);
+        const float date = vesk::stepDate(day, step);
+        const float velocity = storeReal(wide(record.velocity[step - 1]) * metresPerFoot);
+        sink.row(modelDay, step, date, reach, flow, depth, velocity);
       }
     }
     source.dayEnd();
