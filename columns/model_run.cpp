@@ -73,7 +73,25 @@ public:
     read(format, std::span<const ReadItem>(items));
   }
 
+  // The next record again, through another layout, without moving on.
+  template <class... Values> void look(const RecordFormat& format, Values&&... values) {
+    const std::array<ReadItem, sizeof...(Values)> items{ReadItem(std::forward<Values>(values))...};
+    decode(format, std::span<const ReadItem>(items));
+  }
+
   void read(const RecordFormat& format, std::span<const ReadItem> items) {
+    drop(decode(format, items));
+  }
+
+  void skipLine() {
+    fill(1);
+    if (count_ == 0) cutShort();
+    drop(1);
+  }
+
+private:
+  // Decodes the record at the held lines; returns the lines it takes.
+  std::size_t decode(const RecordFormat& format, std::span<const ReadItem> items) {
     fill(linesAhead);
     std::array<std::string_view, linesAhead> lines;
     for (std::size_t k = 0; k < count_; ++k)
@@ -84,16 +102,9 @@ public:
     if (!result.complete) cutShort();
     for (const recio::Diagnostic& d : found_)
       diagnostics_.push_back({path_, firstLine_ + static_cast<long long>(d.line), d});
-    drop(result.lines);
+    return result.lines;
   }
 
-  void skipLine() {
-    fill(1);
-    if (count_ == 0) cutShort();
-    drop(1);
-  }
-
-private:
   // Up to `n` lines held, fewer at the end of the file.
   void fill(std::size_t n) {
     while (count_ < n && !ended_) {
@@ -225,14 +236,9 @@ RunCounts readCounts(const std::string& folder, ModelRun& run) {
   run.sources.push_back(counts.runInputPath);
   ModelFileRecords input(counts.runInputPath, run.diagnostics);
   input.skipLine();
-  // Line 2 read twice, as the extractors read it: the months, the first day
-  // and the reaches, and the reaches of the quality model.
-  std::vector<RunDiagnostic> ignored;
-  {
-    ModelFileRecords again(counts.runInputPath, ignored);
-    again.skipLine();
-    again.read(layout(vesk::run_input::qualityReaches), counts.qualityReachCount);
-  }
+  // Line 2 read twice, as the extractors read it: the reaches of the
+  // quality model, then the months, the first day and the reaches.
+  input.look(layout(vesk::run_input::qualityReaches), counts.qualityReachCount);
   input.read(layout(vesk::run_input::monthsFirstDayReaches), counts.monthCount, counts.firstDay,
              counts.reachCount);
   run.prefix = textOf(counts.prefix);

@@ -349,7 +349,7 @@ TEST(FlowcsvFailure, ShortHydraulicFileKeepsTheRowsWritten) {
       {"cut after the record after a reach", true, block + 3, 2,
        allRows(32, 1, two) + dayRows(32, 1, two, 1), "readFormatted(reachLayout"},
       {"without the last record of the last day", true, records.size() - 1, 28,
-       allRows(32, 28, two), "^    hydraulicFile.skipLine();"},
+       allRows(32, 28, two), "void dayEnd() const { hydraulicFile.skipLine();"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
