@@ -18,10 +18,10 @@ namespace {
 
 using namespace recio;
 
-// The season: calendar days 152 to 273, twelve steps a day.
-constexpr int firstDay = vesk::seasonFirstDay;
-constexpr int lastDay = vesk::seasonLastDay;
-constexpr int stepsPerDay = vesk::stepsPerDay;
+// The season, calendar days 152 to 273 in twelve steps a day
+// (vesk::seasonFirstDay, seasonLastDay, stepsPerDay), is stepped by the
+// flow; the program keeps its files, its units and its console text.
+// (model/vesk_model.h holds the season for every tool.)
 
 constexpr int runInputUnit = 5;
 constexpr int ecologyUnit = 11;

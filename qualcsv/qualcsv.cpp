@@ -27,10 +27,10 @@ namespace {
 
 using namespace recio;
 
-// The season: calendar days 152 to 273, twelve steps a day.
-constexpr std::int32_t firstDay = vesk::seasonFirstDay;
-constexpr std::int32_t lastDay = vesk::seasonLastDay;
-constexpr std::int32_t stepsPerDay = vesk::stepsPerDay;
+// The season, calendar days 152 to 273 in twelve steps a day
+// (vesk::seasonFirstDay, seasonLastDay, stepsPerDay), is stepped by the
+// flow; the program keeps its files, its units and its console text.
+// (model/vesk_model.h holds the season for every tool.)
 
 // Entries of each per-variable table: the most reaches a run can have.
 constexpr std::int32_t maxReaches = vesk::maxReaches;
