@@ -7,13 +7,22 @@ constexpr recio::ProgramInfo info{
     "runview", R"(Draws the results of one VESK run as one page of charts, after flowcsv, qualcsv,
 ecocsv and met. Run it in the folder of the run; it asks nothing.
 
-Usage: runview [-o FILE]
+Usage: runview [-o FILE] [--observed FILE] [--units FILE] [--baseline DIR]
   -o FILE            write the page to FILE instead of pppp_cc_view.html
+  --observed FILE    the observed values to draw as points (runstats' observed
+                     file: reach,time,variable,value); default observed.csv
+  --units FILE       the variables' units (variable,unit); default units.csv
+  --baseline DIR     another run's folder: its series drawn dashed under this
+                     run's, and the difference of the two on a switch
 
 Reads:
   Filename.dat       line 1: prefix (columns 1-4) and run code (columns 6-7)
   pppp_cc_hyd.csv, pppp_ccw.csv, pppp_ccb.csv, pppp_cce.csv, temp.met
                      whichever of them exist (cc: the run code, pppp: the prefix)
+  pppp_cc_skill.csv, pppp_cc_standards.csv, pppp_cc_compare.csv
+                     runstats' outputs, when they stand beside the run: the
+                     skill beside each chart and on top, the standards drawn
+                     with their violations shaded, the comparison on top
 Writes:
   pppp_cc_view.html  one page that opens from disk in any current browser, with
                      no network: the tables found, missing or not readable (with

@@ -17,7 +17,8 @@ namespace {
 constexpr std::string_view dataMark = "@DATA@";
 
 // The run's facts and the maxima: everything of the data but the tables.
-JsonText runJson(const RunInfo& run, const std::vector<Table>& tables) {
+JsonText runJson(const RunInfo& run, const std::vector<Table>& tables,
+                 const PageAdditions& additions) {
   JsonText out = "{\"program\":\"runview\",\"version\":";
   appendJsonString(out, RUNVIEW_VERSION);
   out += ",\"prefix\":";
@@ -32,6 +33,35 @@ JsonText runJson(const RunInfo& run, const std::vector<Table>& tables) {
   appendJsonString(out, biology != tables.end() ? biology->file : std::string());
   out += ",\"maxima\":";
   out += biology != tables.end() ? maximaJson(*biology) : "[]";
+  // The added files that were read, as their text; the others by name.
+  out += ",\"added\":[";
+  bool first = true;
+  for (const AddedFile& f : additions.files) {
+    if (f.state == AddedFile::State::absent) continue;
+    out += first ? "{\"role\":" : ",{\"role\":";
+    first = false;
+    appendJsonString(out, f.role);
+    out += ",\"file\":";
+    appendJsonString(out, f.file);
+    if (f.state == AddedFile::State::read) {
+      out += ",\"text\":";
+      appendJsonString(out, f.text);
+    } else {
+      out += ",\"fault\":";
+      appendJsonString(out, f.fault);
+    }
+    out += '}';
+  }
+  out += ']';
+  if (additions.baseline) {
+    out += ",\"baseline\":{\"folder\":";
+    appendJsonString(out, additions.baseline->folder);
+    out += ",\"prefix\":";
+    appendJsonString(out, additions.baseline->prefix);
+    out += ",\"runCode\":";
+    appendJsonString(out, additions.baseline->runCode);
+    out += '}';
+  }
   out += ",\"tables\":[";
   return out;
 }
@@ -55,16 +85,24 @@ std::string PageText::joined() const {
   return text;
 }
 
-PageText pageText(const RunInfo& run, const std::vector<Table>& tables, std::size_t limit) {
+PageText pageText(const RunInfo& run, const std::vector<Table>& tables,
+                  const PageAdditions& additions, std::size_t limit) {
   const std::string_view page = pageTemplate();
   const std::size_t mark = page.find(dataMark);
-  PageText text{page.substr(0, mark), {runJson(run, tables)}, page.substr(mark + dataMark.size())};
+  PageText text{
+      page.substr(0, mark), {runJson(run, tables, additions)}, page.substr(mark + dataMark.size())};
 
+  // The run's tables, then the baseline's: all share the page's bytes.
   std::vector<TableSeries> series;
-  series.reserve(tables.size());
+  const std::size_t baselineTables = additions.baseline ? additions.baseline->tables.size() : 0;
+  series.reserve(tables.size() + baselineTables);
   for (const Table& t : tables)
     series.emplace_back(t);
-  const std::size_t fixed = text.size() + 2 + tables.size();
+  for (std::size_t i = 0; i < baselineTables; ++i)
+    series.emplace_back(additions.baseline->tables[i]);
+  const std::string_view between = "],\"baselineTables\":[";
+  const std::size_t fixed =
+      text.size() + 2 + series.size() + (baselineTables > 0 ? between.size() : 0);
   const std::size_t budget = limit > fixed ? limit - fixed : 0;
 
   // The planned levels, then a table a level down at a time while the page
@@ -91,7 +129,10 @@ PageText pageText(const RunInfo& run, const std::vector<Table>& tables, std::siz
     total += json[largest].size();
   }
   for (std::size_t i = 0; i < json.size(); ++i) {
-    if (i > 0) json[i].insert(json[i].begin(), ',');
+    if (i == tables.size())
+      text.data.emplace_back(between);
+    else if (i > 0)
+      json[i].insert(json[i].begin(), ',');
     text.data.push_back(std::move(json[i]));
   }
   text.data.push_back("]}");

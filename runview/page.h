@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runview/added_files.h"
 #include "runview/json_text.h"
 #include "runview/tables.h"
 
@@ -32,10 +33,17 @@ struct PageText {
   std::string joined() const;
 };
 
-// The page of the run, each table held at the most detail that keeps the
-// page within `limit` bytes.
+// What the page shows beside the run's tables: the added files read, and
+// a baseline run (null for none).
+struct PageAdditions {
+  std::vector<AddedFile> files;
+  const Baseline* baseline = nullptr;
+};
+
+// The page of the run, each table (the baseline's among them) held at the
+// most detail that keeps the page within `limit` bytes.
 PageText pageText(const RunInfo& run, const std::vector<Table>& tables,
-                  std::size_t limit = pageLimit);
+                  const PageAdditions& additions = {}, std::size_t limit = pageLimit);
 
 // The page's template (the library, style and script inlined), with the
 // place of the data marked "@DATA@".

@@ -12,6 +12,7 @@
 #include "recio/run_control.h"
 #include "recio/text_file.h"
 #include "recio/text_unit.h"
+#include "runview/added_files.h"
 #include "runview/page.h"
 #include "runview/row_scan.h"
 #include "runview/tables.h"
@@ -74,6 +75,18 @@ Options parseOptions(const ProgramInfo& info, int argc, const char* const* argv)
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    std::string* named = arg == "--observed"   ? &options.observed
+                         : arg == "--units"    ? &options.units
+                         : arg == "--baseline" ? &options.baseline
+                                               : nullptr;
+    if (named) {
+      if (i + 1 == argc || argv[i + 1][0] == '\0')
+        refuseArguments(info, "option " + std::string(arg) + " needs a " +
+                                  (arg == "--baseline" ? "folder" : "file") + " name");
+      if (!named->empty()) refuseArguments(info, "option " + std::string(arg) + " is given twice");
+      *named = argv[++i];
+      continue;
+    }
     if (arg == "-o") {
       if (i + 1 == argc) refuseArguments(info, "option -o needs the page's file name");
       if (!options.page.empty()) refuseArguments(info, "option -o is given twice");
@@ -83,7 +96,9 @@ Options parseOptions(const ProgramInfo& info, int argc, const char* const* argv)
                         "the page's name is empty or ends in a blank: " + quoted(options.page));
       continue;
     }
-    refuseArguments(info, "unknown argument " + quoted(arg) + ": runview takes only -o FILE");
+    refuseArguments(info, "unknown argument " + quoted(arg) +
+                              ": runview takes -o FILE, --observed FILE, --units FILE and "
+                              "--baseline DIR");
   }
   return options;
 }
@@ -109,6 +124,45 @@ void run(const ProgramInfo& info, const Options& options) {
   std::vector<std::string> inputs{std::string(runControlFile)};
   for (const TableSpec& spec : tableSpecs())
     inputs.push_back(tableFileName(spec, runInfo.prefix, runInfo.runCode));
+
+  // The added files: named, or looked for beside the run under the names
+  // runstats and its tools give them.
+  const std::string stem = withoutBlanks(runInfo.prefix) + "_" + runInfo.runCode;
+  struct Wanted {
+    const char* role;
+    std::string given, beside;
+  };
+  const Wanted wanted[] = {{"units", options.units, "units.csv"},
+                           {"observed", options.observed, "observed.csv"},
+                           {"skill", "", stem + "_skill.csv"},
+                           {"standards", "", stem + "_standards.csv"},
+                           {"compare", "", stem + "_compare.csv"}};
+  PageAdditions additions;
+  for (const Wanted& w : wanted) {
+    const bool given = !w.given.empty();
+    additions.files.push_back(readAddedFile(w.role, given ? w.given : w.beside, given));
+    const AddedFile& f = additions.files.back();
+    if (given && f.state != AddedFile::State::read)
+      refuseArguments(
+          info, std::string("--") + w.role + " " + quoted(f.file) + ": " +
+                    (f.state == AddedFile::State::absent ? "there is no such file" : f.fault));
+    inputs.push_back(f.file);
+  }
+  Baseline baseline;
+  if (!options.baseline.empty()) {
+    const BaselineName name = readBaselineName(options.baseline);
+    if (!name.fault.empty()) refuseArguments(info, "--baseline: " + name.fault);
+    baseline.folder = options.baseline;
+    baseline.prefix = name.prefix;
+    baseline.runCode = name.runCode;
+    inputs.push_back(inFolder(baseline.folder, std::string(runControlFile)));
+    for (const TableSpec& spec : tableSpecs())
+      inputs.push_back(
+          spec.wholeName
+              ? inFolder(baseline.folder, spec.suffix)
+              : tableFileName(spec, inFolder(baseline.folder, baseline.prefix), baseline.runCode));
+    additions.baseline = &baseline;
+  }
   checkPageName(info, runInfo.page, inputs);
   if (pathKind(runInfo.page) == PathKind::directory)
     refuseArguments(info, "the page " + quoted(runInfo.page) + " would be written over a folder");
@@ -126,7 +180,29 @@ void run(const ProgramInfo& info, const Options& options) {
     if (t.state == TableState::unreadable) reportRefusal(t.file + ": " + t.fault, SourcePlace{});
   }
 
-  const PageText page = pageText(runInfo, tables);
+  bool saidAdded = false;
+  for (const AddedFile& f : additions.files) {
+    if (f.state == AddedFile::State::absent) continue;
+    if (!saidAdded) console.writeFree(WriteItem::text("Reading the files added to the page:"));
+    saidAdded = true;
+    console.writeFree(WriteItem::text(
+        f.file + ": " + (f.state == AddedFile::State::read ? f.role : "could not be read")));
+    if (f.state == AddedFile::State::unreadable)
+      reportRefusal(f.file + ": " + f.fault, SourcePlace{});
+  }
+  if (additions.baseline) {
+    console.writeFree(WriteItem::text("Reading the baseline's tables in " + baseline.folder + ":"));
+    readBaselineTables(baseline);
+    for (const Table& t : baseline.tables) {
+      console.writeFree(WriteItem::text(stateLine(t)));
+      if (t.state == TableState::faulty)
+        reportRefusal(t.file + ": " + t.fault,
+                      SourcePlace::inFile(t.file.c_str(), static_cast<unsigned>(t.faultLine)));
+      if (t.state == TableState::unreadable) reportRefusal(t.file + ": " + t.fault, SourcePlace{});
+    }
+  }
+
+  const PageText page = pageText(runInfo, tables, additions);
   console.writeFree(WriteItem::text("Writing the page:"));
   OutputFile file(runInfo.page, pageUnit, OutputFile::Unfinished::removed);
   file.write(page.before);

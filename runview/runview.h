@@ -10,7 +10,10 @@
 namespace runview {
 
 struct Options {
-  std::string page; // -o FILE: the page's name; empty for pppp_cc_view.html
+  std::string page;     // -o FILE: the page's name; empty for pppp_cc_view.html
+  std::string observed; // --observed FILE; empty for observed.csv beside the run
+  std::string units;    // --units FILE; empty for units.csv beside the run
+  std::string baseline; // --baseline DIR: another run's folder; empty for none
 };
 
 // The options of the command line (its first argument is the program's
