@@ -151,7 +151,7 @@
   }
 
   function axisOf(table, s) {
-    var id = table.id + "/x/" + s.x;
+    var id = (table.key || table.id) + "/x/" + s.x;
     if (!decoded[id]) {
       var keys = decodeKeys(table.xs[s.x]);
       for (var i = 0; i < keys.length; i++) keys[i] = timeValue(keys[i], table);
@@ -163,7 +163,7 @@
   // Part 0 of a value held at every step, or parts 0 (lowest) and 1
   // (highest) of a value held by buckets.
   function valuesOf(table, s, v, part) {
-    var id = table.id + "/" + s.reach + "/" + v + "/" + part;
+    var id = (table.key || table.id) + "/" + s.reach + "/" + v + "/" + part;
     if (!decoded[id]) {
       var index = s.days === 0 ? v : 2 * v + part;
       var keys = decodeKeys(s.v[index]), spec = table.vars[v];
@@ -190,7 +190,7 @@
         i++;
         continue;
       }
-      if (c === '"') { quoted = true; i++; continue; }
+      if (c === '"' && cell === "") { quoted = true; i++; continue; }
       if (c === ",") { row.push(cell); cell = ""; i++; continue; }
       if (c === "\n") {
         row.push(cell);
@@ -330,7 +330,10 @@
 
   // The baseline's tables by id.
   var baseTables = {};
-  (data.baselineTables || []).forEach(function (t) { baseTables[t.id] = t; });
+  (data.baselineTables || []).forEach(function (t) {
+    t.key = "baseline/" + t.id;  // its decoded series apart from the run's
+    baseTables[t.id] = t;
+  });
   var baselineOn = {};  // table id -> the difference drawn instead of both runs
   var zoomApart = {};   // table id -> its charts zoom alone
 

@@ -5,11 +5,18 @@
 // script errors (data-script-errors).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "browser_session.h"
 #include "process_runner.h"
 
 namespace {
@@ -175,4 +182,389 @@ TEST_F(RunviewPage, TextFromTheFilesIsNeverMarkup) {
   EXPECT_EQ(document.find("<b>& 01"), std::string::npos);
   EXPECT_NE(document.find("VESK run &lt;b&gt;&amp; 01"), std::string::npos);
   EXPECT_EQ(document.find("<title>owned"), std::string::npos);
+}
+
+namespace {
+
+// The cells of each line of CSV text without quotes.
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> cells;
+    std::string cell;
+    bool quoted = false;
+    for (const char c : line) {
+      if (c == '"')
+        quoted = !quoted;
+      else if (c == ',' && !quoted)
+        cells.push_back(std::exchange(cell, ""));
+      else
+        cell += c;
+    }
+    cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::size_t columnOf(const std::vector<std::string>& header, const std::string& name) {
+  return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+}
+
+// A table's value by reach and date ("152.083"): column `name`.
+std::map<std::pair<int, std::string>, double> tableValues(const std::string& text,
+                                                          const std::string& name) {
+  std::map<std::pair<int, std::string>, double> values;
+  const auto rows = csvRows(text);
+  std::vector<std::string> header;
+  for (const std::string& h : rows[0])
+    header.push_back(trimmed(h));
+  const std::size_t date = columnOf(header, "Date"), reach = columnOf(header, "Reach"),
+                    column = columnOf(header, name);
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    values[{std::stoi(rows[i][reach]), trimmed(rows[i][date])}] = std::stod(rows[i][column]);
+  return values;
+}
+
+// A page's time as the tables' Date column writes it.
+std::string dateText(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", x);
+  return text;
+}
+
+// A run for a modeller's page: the demo's run beside a baseline of another
+// seed (its flow 40 % higher), a small observed file, standards, units, and
+// runstats' outputs of them.
+const char* const observedFile = "reach,time,variable,value,site\r\n"
+                                 "1,152.5,Flow,30.5,gauge\r\n"
+                                 "1,2026-06-03T12:00,Flow,31.25,gauge\r\n"
+                                 "3,2026-06-02 08:00,Flow,29,\"<b>bridge</b>\"\r\n"
+                                 "3,153.75,DO,7.5,\r\n"
+                                 "1,160.5,<img src=x onerror=alert(1)>,1,\r\n";
+
+class ModellersPage : public RunviewPage {
+protected:
+  static void SetUpTestSuite() {
+    if (browser.empty() || e2e::runsUnderLauncher()) return;
+    dir_ = std::make_unique<ScratchDir>("runview-browser-modellers");
+    std::filesystem::create_directories(*dir_ / "run");
+    std::filesystem::create_directories(*dir_ / "base");
+    ScratchDir& d = *dir_;
+    for (const char* name : {"run", "base"}) {
+      const std::vector<std::string> options = {
+          "--dir",     ".", "--seed",      std::string(name) == "run" ? "1" : "2",
+          "--reaches", "5", "--first-day", "152",
+          "--months",  "4"};
+      ASSERT_EQ(e2e::runProgram(RUNGEN_EXE, d / name, "", Stdin::text, options).status, 0);
+      const std::string answers = e2e::readFile(d / name / "met_answers.txt");
+      for (const char* p : {FLOWCSV_EXE, QUALCSV_EXE, ECOCSV_EXE, MET_EXE})
+        ASSERT_EQ(e2e::runProgram(p, d / name, answers).status, 0) << p;
+    }
+    e2e::writeFile(d / "run" / "obs <i>.csv", observedFile);
+    e2e::writeFile(d / "run" / "limits.csv", "variable,op,limit,reach\nDO,<,8.5,\nFlow,>,45,1\n");
+    e2e::writeFile(d / "run" / "units.csv",
+                   "variable,unit\nDO,<img src=x onerror=\"document.title='owned'\">\nTemp,\xc2\xb0"
+                   "C\n");
+    const RunResult stats = e2e::runProgram(
+        RUNSTATS_EXE, d / "run", "", Stdin::text,
+        {"--observed", "obs <i>.csv", "--standards", "limits.csv", "--baseline", "../base"});
+    ASSERT_LE(stats.status, 4) << stats.shown();
+    const RunResult view = e2e::runProgram(RUNVIEW_EXE, d / "run", "", Stdin::text,
+                                           {"--observed", "obs <i>.csv", "--baseline", "../base"});
+    ASSERT_EQ(view.status, 0) << view.shown();
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+
+  void SetUp() override {
+    RunviewPage::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(dir_);
+    session_ = std::make_unique<e2e::BrowserSession>(browser, *dir_ / ("profile-" + name()),
+                                                     *dir_ / ("browser-" + name() + ".log"));
+  }
+
+  static std::string name() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+  std::string url(const std::string& fragment = "") const {
+    return "file://" + (*dir_ / "run" / "DEMO_01_view.html").string() + fragment;
+  }
+  void open(const std::string& fragment = "") {
+    ASSERT_TRUE(session_->open(url(fragment))) << session_->evaluate("window.runviewErrors");
+    EXPECT_EQ(session_->evaluate("document.documentElement.getAttribute('data-script-errors')"),
+              "0")
+        << session_->evaluate("window.runviewErrors");
+  }
+  // The chart named `chart` ("hydraulics:Flow"), as a script's expression.
+  static std::string cell(const std::string& chart) {
+    return "document.querySelector('[data-chart=\"" + chart + "\"]')";
+  }
+  std::string attributeOf(const std::string& chart, const std::string& name) {
+    return session_->evaluate(cell(chart) + ".getAttribute('" + name + "')");
+  }
+  std::vector<std::vector<std::string>> chartCsv(const std::string& chart) {
+    return csvRows(session_->evaluate("runview.chartCsv(" + cell(chart) + ")"));
+  }
+  // The plot area of a chart: left, top, width, height.
+  std::vector<double> plotArea(const std::string& chart) {
+    const std::string box = session_->evaluate(
+        "(function (r) { return [r.left, r.top, r.width, r.height].join(' '); })(" + cell(chart) +
+        ".querySelector('.u-over').getBoundingClientRect())");
+    std::vector<double> v(4);
+    std::sscanf(box.c_str(), "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]);
+    return v;
+  }
+  void scrollTo(const std::string& chart) {
+    session_->evaluate(cell(chart) + ".scrollIntoView({block: 'center'})");
+  }
+  std::pair<double, double> xRange(const std::string& chart) {
+    double a = 0, b = 0;
+    std::sscanf(attributeOf(chart, "data-x-range").c_str(), "%lf,%lf", &a, &b);
+    return {a, b};
+  }
+
+  static std::unique_ptr<ScratchDir> dir_;
+  std::unique_ptr<e2e::BrowserSession> session_;
+};
+std::unique_ptr<ScratchDir> ModellersPage::dir_;
+
+} // namespace
+
+TEST_F(ModellersPage, ObservationsAreDrawnAtTheirTimesWithTheSkillBesideThem) {
+  open();
+  // Reach 1's two observations of Flow and reach 3's one, at their times
+  // (a day with its fraction, a date and a time) and values; the variable
+  // that is markup is no column and draws nothing.
+  EXPECT_EQ(attributeOf("hydraulics:Flow", "data-observed"), "3");
+  EXPECT_EQ(attributeOf("quality:DO", "data-observed"), "1");
+  const auto rows = chartCsv("hydraulics:Flow");
+  ASSERT_FALSE(rows.empty());
+  const std::size_t one = columnOf(rows[0], "reach 1, observed (m\xc2\xb3/s)"),
+                    three = columnOf(rows[0], "reach 3, observed (m\xc2\xb3/s)");
+  ASSERT_LT(three, rows[0].size()) << rows[0].size();
+  std::map<std::string, std::string> points;
+  for (const auto& row : rows)
+    for (const std::size_t c : {one, three})
+      if (&row != &rows[0] && !row[c].empty()) points[dateText(std::stod(row[0]))] = row[c];
+  const std::map<std::string, std::string> expected = {
+      {"152.500", "30.5"}, {"154.500", "31.25"}, {"153.333", "29"}};
+  EXPECT_EQ(points, expected);
+
+  // The skill rows of the shown reaches beside the chart, and the whole
+  // table on top, the best rating first.
+  EXPECT_EQ(session_->evaluate(cell("hydraulics:Flow") + ".querySelector('table.skill')"
+                                                         ".getAttribute('data-skill')"),
+            "1,3");
+  const auto skill = csvRows(e2e::readFile(*dir_ / "run" / "DEMO_01_skill.csv"));
+  const auto shown = csvRows(
+      session_->evaluate("runview.tableCsv(document.querySelector('[data-judge=skill] table'))"));
+  ASSERT_EQ(shown.size(), skill.size());
+  const std::vector<std::string> order = {"very good", "good", "satisfactory", "not satisfactory",
+                                          "\xe2\x80\x94"};
+  for (std::size_t i = 2; i < shown.size(); ++i)
+    EXPECT_LE(std::find(order.begin(), order.end(), shown[i - 1].back()) - order.begin(),
+              std::find(order.begin(), order.end(), shown[i].back()) - order.begin())
+        << i;
+
+  // Text of the files stays text: the unit that is markup, the observed
+  // file's name.
+  EXPECT_EQ(session_->evaluate("document.querySelectorAll('img').length"), "0");
+  EXPECT_EQ(session_->evaluate(cell("quality:DO") + ".querySelector('.unit').textContent"),
+            "<img src=x onerror=\"document.title='owned'\">");
+  EXPECT_EQ(attributeOf("quality:Temp", "data-unit"), "\xc2\xb0"
+                                                      "C");
+  EXPECT_EQ(attributeOf("quality:BOD", "data-unit"), "unit not given");
+  EXPECT_EQ(session_->evaluate("document.querySelectorAll('i').length"), "0");
+  EXPECT_NE(session_->evaluate("document.querySelector('[data-judge=skill]').textContent")
+                .find("obs <i>.csv"),
+            std::string::npos);
+  EXPECT_EQ(session_->evaluate("document.title"), "DEMO 01 \xe2\x80\x94 VESK run");
+}
+
+TEST_F(ModellersPage, AStandardIsShadedWhereTheSeriesCrossesIt) {
+  open();
+  // The steps shaded on each reach's chart are the steps runstats counts in
+  // violation: DO below 8.5 on every reach, Flow above 45 on reach 1 alone.
+  std::map<std::string, long> steps; // "DO 3" -> steps in violation
+  const auto rows = csvRows(e2e::readFile(*dir_ / "run" / "DEMO_01_standards.csv"));
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    steps[rows[i][0] + " " + rows[i][3]] += std::stol(rows[i][5]);
+  ASSERT_GT(steps["DO 1"] + steps["DO 3"] + steps["DO 5"], 0);
+  ASSERT_GT(steps["Flow 1"], 0);
+  EXPECT_EQ(attributeOf("quality:DO", "data-violations"),
+            "1:" + std::to_string(steps["DO 1"]) + ",3:" + std::to_string(steps["DO 3"]) +
+                ",5:" + std::to_string(steps["DO 5"]));
+  EXPECT_EQ(attributeOf("hydraulics:Flow", "data-violations"),
+            "1:" + std::to_string(steps["Flow 1"]) + ",3:0,5:0");
+  EXPECT_EQ(attributeOf("quality:DO", "data-standards"), "DO < 8.5");
+  // The table on top: each row with hours, linked to its reach and the
+  // longest spell.
+  const std::string link =
+      session_->evaluate("document.querySelector('[data-judge=standards] a').getAttribute('href')");
+  EXPECT_TRUE(std::regex_match(
+      link, std::regex("#reaches=\\d&at=(quality|hydraulics)&time=[0-9.]+&until=[0-9.]+")))
+      << link;
+  session_->evaluate("document.querySelector('[data-judge=standards] a').click()");
+  const std::string reach = link.substr(9, 1);
+  EXPECT_EQ(attributeOf("hydraulics:Flow", "data-reaches"), reach);
+  const std::smatch m = [&] {
+    std::smatch found;
+    std::regex_search(link, found, std::regex("time=([0-9.]+)&until=([0-9.]+)"));
+    return found;
+  }();
+  const auto range = xRange("quality:DO");
+  EXPECT_DOUBLE_EQ(range.first, std::stod(m[1]) - 1);
+  EXPECT_DOUBLE_EQ(range.second, std::stod(m[2]) + 1);
+}
+
+TEST_F(ModellersPage, TheBaselineIsDrawnUnderTheRunAndItsDifferenceOnASwitch) {
+  open();
+  EXPECT_EQ(attributeOf("hydraulics:Flow", "data-baseline"), "under");
+  const auto under = chartCsv("hydraulics:Flow");
+  ASSERT_GT(under.size(), 10u);
+  const std::size_t base = columnOf(under[0], "reach 1, baseline (m\xc2\xb3/s)");
+  const std::size_t run = columnOf(under[0], "reach 1 (m\xc2\xb3/s)");
+  ASSERT_LT(base, under[0].size());
+  ASSERT_LT(run, under[0].size());
+  const auto runFlow = tableValues(e2e::readFile(*dir_ / "run" / "DEMO_01_hyd.csv"), "Flow");
+  const auto baseFlow = tableValues(e2e::readFile(*dir_ / "base" / "DEMO_01_hyd.csv"), "Flow");
+  const std::string when = dateText(std::stod(under[5][0]));
+  EXPECT_DOUBLE_EQ(std::stod(under[5][base]), baseFlow.at({1, when}));
+  EXPECT_DOUBLE_EQ(std::stod(under[5][run]), runFlow.at({1, when}));
+  // The comparison of runstats on top.
+  EXPECT_NE(session_->evaluate("document.querySelectorAll('[data-judge=compare] tr').length"), "0");
+
+  session_->evaluate("document.querySelector('#hydraulics input.difference').click()");
+  EXPECT_EQ(attributeOf("hydraulics:Flow", "data-baseline"), "difference");
+  EXPECT_EQ(attributeOf("quality:DO", "data-baseline"), "under"); // another section
+  const auto diff = chartCsv("hydraulics:Flow");
+  const std::size_t column = columnOf(diff[0], "reach 1, run \xe2\x88\x92 baseline (m\xc2\xb3/s)");
+  ASSERT_LT(column, diff[0].size());
+  ASSERT_EQ(diff[0].size(), 4u); // the day and three reaches' differences
+  for (const std::size_t i : {std::size_t{1}, diff.size() / 2, diff.size() - 1}) {
+    const std::string t = dateText(std::stod(diff[i][0]));
+    EXPECT_NEAR(std::stod(diff[i][column]), runFlow.at({1, t}) - baseFlow.at({1, t}), 1e-9) << t;
+  }
+}
+
+TEST_F(ModellersPage, TheProfileFollowsTheSliderAndThePointer) {
+  open();
+  const std::string profile = "document.querySelector('[data-profile=hydraulics]')";
+  session_->evaluate("(function (s) { s.value = '100'; s.dispatchEvent(new Event('input')); })(" +
+                     profile + ".querySelector('input.slider'))");
+  const double t = std::stod(session_->evaluate(profile + ".getAttribute('data-time')"));
+  EXPECT_EQ(dateText(t), "160.417"); // step 101 of the run
+  const auto flow = tableValues(e2e::readFile(*dir_ / "run" / "DEMO_01_hyd.csv"), "Flow");
+  std::string expected;
+  for (int reach = 1; reach <= 5; ++reach) {
+    char value[48];
+    std::snprintf(value, sizeof value, "%s%d:%g", reach > 1 ? "," : "", reach,
+                  flow.at({reach, "160.417"}));
+    expected += value;
+  }
+  EXPECT_EQ(session_->evaluate(profile + ".getAttribute('data-values')"), expected);
+
+  // The pointer over a time chart moves it to the time under the pointer.
+  scrollTo("hydraulics:Depth");
+  const auto area = plotArea("hydraulics:Depth");
+  const auto range = xRange("hydraulics:Depth");
+  session_->moveMouse(area[0] + area[2] * 0.75, area[1] + area[3] / 2);
+  session_->evaluate("new Promise(function (r) { requestAnimationFrame(function () { "
+                     "requestAnimationFrame(r); }); })");
+  const double pointed = std::stod(session_->evaluate(profile + ".getAttribute('data-time')"));
+  EXPECT_NEAR(pointed, range.first + 0.75 * (range.second - range.first),
+              (range.second - range.first) / area[2] + 1.0 / 12);
+}
+
+TEST_F(ModellersPage, ZoomIsSharedExportsHoldWhatIsShown) {
+  open();
+  scrollTo("hydraulics:Flow");
+  auto area = plotArea("hydraulics:Flow");
+  session_->drag(area[0] + area[2] * 0.3, area[0] + area[2] * 0.4, area[1] + area[3] / 2);
+  const auto zoomed = xRange("hydraulics:Flow");
+  const auto whole =
+      xRange("ecology:" +
+             session_->evaluate(
+                 "document.querySelector('#ecology [data-chart]').getAttribute('data-title')"));
+  EXPECT_GT(zoomed.first, 160);
+  EXPECT_LT(zoomed.second - zoomed.first, 20);
+  // Every time chart of every section follows.
+  EXPECT_EQ(xRange("quality:DO"), zoomed);
+  EXPECT_EQ(xRange("meteorology:SOLAR"), zoomed);
+  EXPECT_EQ(whole, zoomed);
+
+  // The CSV holds exactly the steps of the window, reach 1's as the table has them.
+  const auto rows = chartCsv("hydraulics:Flow");
+  const auto flow = tableValues(e2e::readFile(*dir_ / "run" / "DEMO_01_hyd.csv"), "Flow");
+  std::size_t inWindow = 0;
+  for (const auto& [key, value] : flow)
+    if (key.first == 1 && std::stod(key.second) >= zoomed.first &&
+        std::stod(key.second) <= zoomed.second)
+      ++inWindow;
+  ASSERT_EQ(rows.size(), inWindow + 1);
+  const std::size_t one = columnOf(rows[0], "reach 1 (m\xc2\xb3/s)");
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    EXPECT_DOUBLE_EQ(std::stod(rows[i][one]), flow.at({1, dateText(std::stod(rows[i][0]))}));
+
+  // The picture: the chart's width, below its title and above its legend,
+  // not blank, reach 1's colour in it.
+  const std::string picture = session_->evaluate(
+      "(function (c) { var u = " + cell("hydraulics:Flow") +
+      ".querySelector('.u-over');"
+      " var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data, ink = 0, blue = 0;"
+      " for (var i = 0; i < d.length; i += 4) {"
+      "   if (d[i] < 240 || d[i + 1] < 240 || d[i + 2] < 240) ink++;"
+      "   if (d[i] === 0x1f && d[i + 1] === 0x5f && d[i + 2] === 0xbf) blue++; }"
+      " return [c.width, c.height, ink, blue].join(' '); })(runview.chartPicture(" +
+      cell("hydraulics:Flow") + "))");
+  int width = 0, height = 0;
+  long ink = 0, blue = 0;
+  std::sscanf(picture.c_str(), "%d %d %ld %ld", &width, &height, &ink, &blue);
+  EXPECT_EQ(width, std::stoi(session_->evaluate(cell("hydraulics:Flow") +
+                                                ".querySelector('.uplot').offsetWidth")));
+  EXPECT_GT(height, 230 + 26);
+  EXPECT_GT(ink, width * height / 50);
+  EXPECT_GT(blue, 20);
+
+  // A section set apart keeps its own window.
+  session_->evaluate("document.querySelector('#ecology input.zoom-apart').click()");
+  area = plotArea("hydraulics:Flow");
+  session_->drag(area[0] + area[2] * 0.1, area[0] + area[2] * 0.9, area[1] + area[3] / 2);
+  EXPECT_NE(xRange("hydraulics:Flow"), zoomed);
+  EXPECT_EQ(xRange("quality:DO"), xRange("hydraulics:Flow"));
+  EXPECT_EQ(
+      xRange("ecology:" +
+             session_->evaluate(
+                 "document.querySelector('#ecology [data-chart]').getAttribute('data-title')")),
+      zoomed);
+}
+
+TEST_F(ModellersPage, SectionLinksKeepTheReachesAndColoursFollowTheReach) {
+  open("#reaches=2,4");
+  EXPECT_EQ(
+      session_->evaluate("document.querySelector('#nav a:nth-child(4)').getAttribute('href')"),
+      "#reaches=2%2C4&at=ecology");
+  session_->evaluate("document.querySelector('#nav a:nth-child(4)').click()");
+  EXPECT_EQ(session_->evaluate("location.hash"), "#reaches=2%2C4&at=ecology");
+  EXPECT_EQ(attributeOf("hydraulics:Flow", "data-reaches"), "2,4");
+  // Reach 4 is drawn in the same colour whether picked alone or with others.
+  const std::string colour =
+      "(function () { var s = " + cell("hydraulics:Flow") +
+      ".querySelectorAll('.u-series'); for (var i = 0; i < s.length; i++)"
+      " if (s[i].querySelector('.u-label').textContent === 'reach 4')"
+      " return getComputedStyle(s[i].querySelector('.u-marker')).borderColor; return ''; })()";
+  const std::string withTwo = session_->evaluate(colour);
+  ASSERT_TRUE(session_->open(url("#reaches=4")));
+  EXPECT_EQ(session_->evaluate(colour), withTwo);
+  EXPECT_NE(withTwo, "");
 }
