@@ -262,7 +262,17 @@ TEST_F(Runview, TheCommandLine) {
                                                    {"-o", ""},
                                                    {"--page"},
                                                    {"extra"},
-                                                   {"-o", "a.html", "-o", "b.html"}};
+                                                   {"-o", "a.html", "-o", "b.html"},
+                                                   // The added files and the baseline.
+                                                   {"-o", "DEMO_01_skill.csv"},
+                                                   {"-o", "observed.csv"},
+                                                   {"--observed", "none.csv"},
+                                                   {"--observed", "folder"},
+                                                   {"--units"},
+                                                   {"--units", ""},
+                                                   {"--units", "a", "--units", "a"},
+                                                   {"--baseline", "folder"},
+                                                   {"--baseline", "nowhere"}};
   // The names Windows gives the same file: trailing dots, another case.
   if (e2e::runsUnderLauncher())
     refused.insert(refused.end(), {{"-o", "Filename.dat."}, {"-o", "TEMP.MET."}});
@@ -278,6 +288,41 @@ TEST_F(Runview, TheCommandLine) {
     EXPECT_EQ(r.output.rfind("runview ", 0), 0u) << r.shown();
     expectInputsKept({});
   }
+}
+
+TEST_F(Runview, TheAddedFilesAndTheBaselineAreInThePage) {
+  // Beside the run, under the names runstats and its tools give them; the
+  // text as it stands, never able to end the page's script.
+  dir_.write("units.csv", "variable,unit\r\nDO,</script><b>mg/L\r\n");
+  dir_.write("DEMO_01_standards.csv", "variable,op,limit,reach\nDO,<,5,1\n");
+  std::filesystem::create_directory(dir_ / "base");
+  for (const char* name : {"Filename.dat", "DEMO_01_hyd.csv", "temp.met"})
+    std::filesystem::copy(dir_ / name, dir_ / "base" / name);
+  const RunResult r = runview({"--baseline", "base", "--observed", "DEMO_01_standards.csv"});
+  EXPECT_EQ(r.status, 0) << r.shown();
+  EXPECT_NE(r.output.find(e2e::crlf(
+                {" Reading the files added to the page:", " units.csv: units",
+                 " DEMO_01_standards.csv: observed", " DEMO_01_standards.csv: standards",
+                 " Reading the baseline's tables in base:", " base/DEMO_01_hyd.csv: 4392 rows",
+                 " base/DEMO_01w.csv: not found"})),
+            std::string::npos)
+      << r.output;
+  expectInputsKept({page});
+  const std::string json = data();
+  EXPECT_NE(json.find("{\"role\":\"units\",\"file\":\"units.csv\",\"text\":\"variable,unit\\u000a"
+                      "DO,\\u003c/script\\u003e\\u003cb\\u003emg/L\\u000a\"}"),
+            std::string::npos);
+  EXPECT_NE(json.find("\"baseline\":{\"folder\":\"base\",\"prefix\":\"DEMO\",\"runCode\":\"01\"}"),
+            std::string::npos);
+  EXPECT_NE(json.find("],\"baselineTables\":[{\"id\":\"hydraulics\""), std::string::npos);
+
+  // Without them the data says so in two words.
+  std::filesystem::remove(dir_ / "units.csv");
+  std::filesystem::remove(dir_ / "DEMO_01_standards.csv");
+  const RunResult plain = runview();
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.output.find("added"), std::string::npos);
+  EXPECT_NE(data().find("\"added\":[],\"tables\":["), std::string::npos);
 }
 
 TEST_F(Runview, AFailedRunLeavesNoPage) {
