@@ -76,16 +76,13 @@ BaselineName readBaselineName(const std::string& folder) {
   return name;
 }
 
-void readBaselineTables(Baseline& baseline) {
-  baseline.specs.clear();
+std::vector<TableSpec> baselineSpecs(const std::string& folder) {
+  std::vector<TableSpec> specs;
   for (TableSpec spec : tableSpecs()) {
-    if (spec.wholeName) spec.suffix = inFolder(baseline.folder, spec.suffix);
-    baseline.specs.push_back(std::move(spec));
+    if (spec.wholeName) spec.suffix = inFolder(folder, spec.suffix);
+    specs.push_back(std::move(spec));
   }
-  const std::string prefix = inFolder(baseline.folder, baseline.prefix);
-  baseline.tables.clear();
-  for (const TableSpec& spec : baseline.specs)
-    baseline.tables.push_back(readTable(spec, prefix, baseline.runCode));
+  return specs;
 }
 
 } // namespace runview

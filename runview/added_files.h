@@ -32,8 +32,8 @@ struct Baseline {
   std::string folder;
   std::string prefix;
   std::string runCode;
-  std::vector<TableSpec> specs; // temp.met's name within the folder
-  std::vector<Table> tables;
+  std::vector<TableSpec> specs; // baselineSpecs(folder)
+  std::vector<Table> tables;    // read as this run's are
 };
 
 // The baseline's name from line 1 of FOLDER/Filename.dat (columns 1-4 and
@@ -46,7 +46,7 @@ BaselineName readBaselineName(const std::string& folder);
 // A file of `folder`: "folder/name".
 std::string inFolder(const std::string& folder, const std::string& name);
 
-// The baseline's tables, read as this run's are.
-void readBaselineTables(Baseline& baseline);
+// The tables of a run in `folder`: temp.met's name within it.
+std::vector<TableSpec> baselineSpecs(const std::string& folder);
 
 } // namespace runview

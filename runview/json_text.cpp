@@ -155,7 +155,7 @@ void appendJsonString(JsonText& out, std::string_view text) {
 
 void appendSeries(JsonText& out, std::span<const std::int32_t> keys) {
   // Written where there is room for every key and its comma, then appended.
-  static std::vector<char> room;
+  thread_local std::vector<char> room; // one for each thread that writes tables
   room.resize(std::max(room.size(), keys.size() * (keyRoom + 1) + keyWrite));
   char* const begin = room.data();
   char* p = begin;

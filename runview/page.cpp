@@ -3,6 +3,7 @@
 #include "runview/page.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "runview/json_text.h"
 #include "runview/page_data.h"
@@ -111,11 +112,17 @@ PageText pageText(const RunInfo& run, const std::vector<Table>& tables,
   std::vector<int> levels = planLevels(series, budget, sizes);
   std::vector<JsonText> json(series.size());
   std::size_t total = 0;
-  for (std::size_t i = 0; i < series.size(); ++i) {
-    json[i].reserve(sizes[i] + sizes[i] / 8);
-    appendTable(json[i], series[i], levels[i]);
-    total += json[i].size();
+  {
+    // Each table's text is its own: written side by side.
+    std::vector<std::jthread> writers;
+    for (std::size_t i = 0; i < series.size(); ++i)
+      writers.emplace_back([&, i] {
+        json[i].reserve(sizes[i] + sizes[i] / 8);
+        appendTable(json[i], series[i], levels[i]);
+      });
   }
+  for (const JsonText& part : json)
+    total += part.size();
   while (total > budget) {
     std::size_t largest = series.size();
     for (std::size_t i = 0; i < series.size(); ++i)

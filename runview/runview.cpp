@@ -4,6 +4,7 @@
 #include "runview/runview.h"
 
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "recio/command_line.h"
@@ -167,12 +168,26 @@ void run(const ProgramInfo& info, const Options& options) {
   if (pathKind(runInfo.page) == PathKind::directory)
     refuseArguments(info, "the page " + quoted(runInfo.page) + " would be written over a folder");
 
+  // The tables (the baseline's too) are apart from each other: each is read
+  // on a thread of its own, then told in order.
+  std::vector<Table> tables(tableSpecs().size());
+  if (additions.baseline) baseline.specs = baselineSpecs(baseline.folder);
+  baseline.tables.resize(baseline.specs.size());
+  {
+    const std::string basePrefix = inFolder(baseline.folder, baseline.prefix);
+    std::vector<std::jthread> readers; // joined before basePrefix goes
+    for (std::size_t i = 0; i < tables.size(); ++i)
+      readers.emplace_back(
+          [&, i] { tables[i] = readTable(tableSpecs()[i], runInfo.prefix, runInfo.runCode); });
+    for (std::size_t i = 0; i < baseline.specs.size(); ++i)
+      readers.emplace_back([&, i] {
+        baseline.tables[i] = readTable(baseline.specs[i], basePrefix, baseline.runCode);
+      });
+  }
+
   TextUnit console = TextUnit::console();
   console.writeFree(WriteItem::text("Reading the run's tables:"));
-  std::vector<Table> tables;
-  for (const TableSpec& spec : tableSpecs()) {
-    tables.push_back(readTable(spec, runInfo.prefix, runInfo.runCode));
-    const Table& t = tables.back();
+  for (const Table& t : tables) {
     console.writeFree(WriteItem::text(stateLine(t)));
     if (t.state == TableState::faulty)
       reportRefusal(t.file + ": " + t.fault,
@@ -192,7 +207,6 @@ void run(const ProgramInfo& info, const Options& options) {
   }
   if (additions.baseline) {
     console.writeFree(WriteItem::text("Reading the baseline's tables in " + baseline.folder + ":"));
-    readBaselineTables(baseline);
     for (const Table& t : baseline.tables) {
       console.writeFree(WriteItem::text(stateLine(t)));
       if (t.state == TableState::faulty)
