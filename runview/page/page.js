@@ -402,7 +402,7 @@
       var line = lines[l];
       if (line.points) {
         series.push({ label: line.label, stroke: line.colour, width: 0, paths: function () { return null; },
-                      points: { show: true, size: 7, width: 1.5, stroke: "#fff", fill: line.colour },
+                      points: { show: true, size: 7, width: 2, stroke: line.colour, fill: "#ffffff" },
                       value: function (u, value) { return value === null || value === undefined ? "\u2014" : String(value); } });
         tables.push([line.xs, line.ys]);
         ys.push(line.ys);
@@ -992,7 +992,8 @@
         scales: { x: { time: false } },
         series: series,
         bands: [{ series: [2, 1], fill: "rgba(120,130,150,0.18)" }],
-        axes: [{ label: "Reach", labelSize: 20, size: 36 },
+        axes: [{ label: "Reach", labelSize: 20, size: 36,
+                 values: function (u, splits) { return splits.map(function (x) { return x % 1 === 0 ? String(x) : ""; }); } },
                { label: spec.name + " (" + unitText(unit) + ")", labelSize: 20, size: 64 }],
         legend: { live: true },
         hooks: { draw: [function (u) {
@@ -1022,8 +1023,8 @@
       var now = valuesAt(entry.v, times[+slider.value]);
       var d = [entry.range.xs, entry.range.low, entry.range.high, now.at];
       if (entry.plot.series.length > 4) d.push(now.dayLow, now.dayHigh);
-      entry.plot.setData(d, false);
-      entry.plot.redraw();
+      // The scales anew: the band behind holds every value, so they stay.
+      entry.plot.setData(d);
       show(now);
     }
 
