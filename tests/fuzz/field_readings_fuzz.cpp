@@ -1,7 +1,8 @@
 // The fast readings of numeric fields against the column scanner on any
-// bytes: every field of every width up to 32 at every column of the line,
-// and every (w, d) class read all at once; the first disagreement aborts
-// with what differs.
+// bytes: every (w, d) class of field_classes.h read all at once (and its
+// test for blanks), and the usual real into a double and the usual integer
+// of every width up to 32, at every column of the line; the
+// first disagreement aborts with what differs.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +23,7 @@ void mustAgree(const std::string& difference) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace recio;
-  if (size < 2) return 0;
-  const int d = data[0] % 10;
-  std::string_view line(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string_view line(reinterpret_cast<const char*>(data), size);
   if (line.size() > 200) line = line.substr(0, 200);
   agreement::Tally tally;
   for (std::size_t column = 0; column < line.size(); ++column) {
@@ -34,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       mustAgree(agreement::usualRealAt<W, D, E>(line, column, tally));
     });
     for (std::size_t w = 1; w <= 32 && column + w <= line.size(); ++w) {
-      mustAgree(agreement::usualReal(line.substr(column, w), d, tally));
-      mustAgree(agreement::usualInteger(line.substr(column, w), tally));
+      const std::string_view field = line.substr(column, w);
+      mustAgree(agreement::usualReal64(field, static_cast<int>(w % 10), tally));
+      mustAgree(agreement::usualInteger<std::int32_t>(field, tally));
+      mustAgree(agreement::usualInteger<std::int64_t>(field, tally));
     }
   }
   return 0;

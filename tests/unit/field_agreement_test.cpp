@@ -1,6 +1,6 @@
-// The fast readings of numeric fields agree with the column scanner on
-// generated fields: the model's own shapes, the same with a character or
-// two changed, and loose runs of the characters a number is made of.
+// The fast readings of numeric fields agree with the column scanner on generated fields: the
+// model's own shapes, the same with a character or two changed, and loose runs of the characters a
+// number is made of.
 #include "field_agreement.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ std::string looseChars(std::mt19937& rng, std::size_t most) {
 
 TEST(FieldAgreement, UsualRealsAllAtOnceAsTheScannerReadsThem) {
   std::mt19937 rng(41);
-  agreement::Tally atOnce, scanned;
+  agreement::Tally atOnce;
   agreement::forEachClass([&]<int W, int D, bool E>(std::integral_constant<int, W>,
                                                     std::integral_constant<int, D>,
                                                     std::bool_constant<E>) {
@@ -71,22 +71,22 @@ TEST(FieldAgreement, UsualRealsAllAtOnceAsTheScannerReadsThem) {
       // Columns before the field (none, or enough to load it in one piece)
       // and after it.
       const std::string before = looseChars(rng, 20);
-      const std::string field = i % 4 == 3 ? looseChars(rng, W) + std::string(W, ' ')
-                                           : changed(modelField<W, D, E>(rng), rng);
+      // Now and then loose characters, or blanks with now and then one
+      // changed (a field the model left out).
+      const std::string field = i % 8 == 7   ? changed(std::string(W, ' '), rng)
+                                : i % 4 == 3 ? looseChars(rng, W) + std::string(W, ' ')
+                                             : changed(modelField<W, D, E>(rng), rng);
       std::string line = before;
       line.append(field, 0, W);
       line += looseChars(rng, 4);
       ASSERT_EQ((agreement::usualRealAt<W, D, E>(line, before.size(), atOnce)), "");
-      ASSERT_EQ(agreement::usualReal(std::string_view(line).substr(before.size(), W), D, scanned),
-                "");
     }
   });
   // At least a tenth of the fields are taken: the agreement is no empty one.
   EXPECT_GT(atOnce.taken * 10, atOnce.seen) << atOnce.taken << " of " << atOnce.seen;
-  EXPECT_GT(scanned.taken * 10, scanned.seen) << scanned.taken << " of " << scanned.seen;
 }
 
-TEST(FieldAgreement, UsualRealsAndIntegersOfAnyWidthAsTheScannerReadsThem) {
+TEST(FieldAgreement, UsualRealsInto64BitsAndIntegersAsTheScannerReadsThem) {
   std::mt19937 rng(43);
   agreement::Tally reals, integers;
   for (int i = 0; i < 400000; ++i) {
@@ -99,25 +99,22 @@ TEST(FieldAgreement, UsualRealsAndIntegersOfAnyWidthAsTheScannerReadsThem) {
       const std::string blanks(rng() % 4, ' ');
       std::string number = rng() % 3 == 0 ? "-" : rng() % 2 ? "+" : "";
       number += digits(rng, count);
-      integer = blanks;
-      integer += number;
-      integer = changed(integer, rng);
+      integer = changed(blanks + number, rng);
       if (rng() % 2) number.insert(number.size() - rng() % (count + 1), 1, '.');
       if (rng() % 3 == 0) {
         number += "eEdDqQ+-"[rng() % 8];
         if (rng() % 2) number += '-';
         number += digits(rng, 1 + static_cast<int>(rng() % 4));
       }
-      real = blanks;
-      real += number;
-      real = changed(real, rng);
+      real = changed(blanks + number, rng);
     } else {
       real = looseChars(rng, 30);
       integer = looseChars(rng, 12);
     }
     if (real.empty() || integer.empty()) continue;
-    ASSERT_EQ(agreement::usualReal(real, d, reals), "");
-    ASSERT_EQ(agreement::usualInteger(integer, integers), "");
+    ASSERT_EQ(agreement::usualReal64(real, d, reals), "");
+    ASSERT_EQ(agreement::usualInteger<std::int32_t>(integer, integers), "");
+    ASSERT_EQ(agreement::usualInteger<std::int64_t>(integer, integers), "");
   }
   EXPECT_GT(reals.taken * 10, reals.seen) << reals.taken << " of " << reals.seen;
   EXPECT_GT(integers.taken * 10, integers.seen) << integers.taken << " of " << integers.seen;

@@ -60,10 +60,15 @@ TEST_F(StatementReports, WritesLeaveTheirRecordWholeAndReportAfterIt) {
 }
 
 // The tenth mismatch of a record ends the run inside it: the record so far
-// is ended, then come the reports held for it, then the summary; on a file
-// the record so far is kept. So in a row and in a statement's second
-// record, after its first.
+// is ended at that field (its asterisks written, its trailer not), then
+// come the reports held for it, then the summary; on a file the record so
+// far is kept. So in a row, in a layout that is none, and in a statement's
+// second record, after its first.
 TEST_F(StatementReports, AStopInsideARecordComesAfterTheRecord) {
+  std::string separated;
+  for (int i = 0; i < 9; ++i)
+    separated += "****,";
+  separated += "****\r\n";
   struct Case {
     const char* layout;
     std::size_t values; // integers, all 0, each an item of its own
@@ -71,6 +76,8 @@ TEST_F(StatementReports, AStopInsideARecordComesAfterTheRecord) {
   } cases[] = {
       {"(12F4.1)", 12, std::string(10 * 4, '*') + "\r\n"},
       {"(I2/12F4.1)", 13, " 0\r\n" + std::string(10 * 4, '*') + "\r\n"},
+      {"(12(F4.1, ','))", 12, separated},
+      {"('>', 12(F4.1, ','))", 12, ">" + separated},
   };
   for (const Case& c : cases) {
     const RecordFormat layout(c.layout);

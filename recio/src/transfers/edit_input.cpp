@@ -2,12 +2,13 @@
 // not accept is recorded and read as the digit 0 where it stands, so a value
 // is always produced.
 //
-// A real field is scanned once into its sign, its first 19 significant
-// digits with their decimal exponent, and every significant digit; the
-// value is rounded once to the nearest float: by one correctly rounded
-// floating-point operation where the held digits and the power of ten are
-// both exact, else by fast_float's from_chars on every significant digit
-// (correctly rounded for any number of digits).
+// A real field is scanned once into its sign, every significant digit and
+// the power of ten of the last; the value is rounded once to the nearest
+// float or double (the limits of each width are RealLimits'): by one
+// correctly rounded floating-point operation where the first 19 digits are
+// all there is and the operation is exact enough, else by fast_float's
+// from_chars on every significant digit (correctly rounded for any number
+// of digits).
 #include "transfers/edit_input.h"
 
 #include <fast_float/fast_float.h>
@@ -54,15 +55,89 @@ constexpr int maxKept = 255;
 // the range of float and double either way.
 constexpr std::int64_t exponentLimit = 1000000000;
 
-// What the one pass over a real field finds: the sign, the first 19
-// significant digits with their power of ten, and every significant digit
-// (up to maxKept, then a sticky one) with theirs, so that no step needs to
-// read the field again.
+// digits * 10^power, and the sign.
+struct DecimalNumber {
+  std::uint64_t digits = 0;
+  std::int64_t power = 0;
+  bool negative = false;
+};
+
+// The usual real field in one pass: blanks, an optional sign, one to 19
+// digits with at most one point among them, optionally an exponent (E, D or
+// Q in either case and an optional sign, or a bare sign, then one to four
+// digits), up to the last column; or a field of blanks only. Returns false,
+// deciding nothing, for any other field: a blank among the digits, a
+// character the field does not accept, more digits, Inf or NaN.
+bool scanUsualReal(std::string_view field, int d, DecimalNumber& number) {
+  const char* const end = field.data() + field.size();
+  const char* p = skipBlanks(field.data(), end);
+  if (p == end) {
+    number = {};
+    return true;
+  }
+  const bool negative = *p == '-';
+  if (negative || *p == '+') ++p;
+  const char* const first = p;
+  std::uint64_t digits = 0; // wraps only past 19 digits, refused below
+  unsigned digit = 0;
+  while (p != end && (digit = digitValue(*p)) < 10) {
+    digits = digits * 10 + digit;
+    ++p;
+  }
+  const char* const whole = p;
+  std::int64_t power = 0;
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    while (p != end && (digit = digitValue(*p)) < 10) {
+      digits = digits * 10 + digit;
+      ++p;
+    }
+    power = fraction - p;
+  } else {
+    power = d > 0 ? -d : 0;
+  }
+  const std::ptrdiff_t count = (p - first) - (p != whole);     // the point is no digit
+  if (static_cast<std::size_t>(count) - 1 >= 19) return false; // none, or more than 19
+  if (p != end) {
+    std::int64_t exponent = 0;
+    bool exponentNegative = false;
+    if (end - p == 4 && (p[0] | 0x20) == 'e' && (p[1] == '+' || p[1] == '-') &&
+        digitValue(p[2]) < 10 && digitValue(p[3]) < 10) {
+      // the usual exponent: a letter, a sign and two digits
+      exponentNegative = p[1] == '-';
+      exponent = digitValue(p[2]) * 10 + digitValue(p[3]);
+    } else {
+      bool signRequired = true;
+      const char letter = static_cast<char>(*p | 0x20);
+      if (letter == 'e' || letter == 'd' || letter == 'q') {
+        signRequired = false;
+        ++p;
+      }
+      exponentNegative = p != end && *p == '-';
+      if (exponentNegative || (p != end && *p == '+'))
+        ++p;
+      else if (signRequired)
+        return false;
+      const char* const exponentDigits = p;
+      while (p != end && (digit = digitValue(*p)) < 10 && p - exponentDigits < 4) {
+        exponent = exponent * 10 + digit;
+        ++p;
+      }
+      if (p != end || p == exponentDigits) return false;
+    }
+    power += exponentNegative ? -exponent : exponent;
+  }
+  number = {digits, power, negative};
+  return true;
+}
+
+// What the one pass over a real field finds: the sign and every
+// significant digit (up to maxKept, then a sticky one) with the power of
+// ten of the last, so that no step needs to read the field again.
 struct RealScan {
-  detail::DecimalNumber number; // the held digits and their power, d and the exponent applied
-  bool sawDigit = false;        // a digit (or a character read as one) in the mantissa
-  bool dropped = false;         // a nonzero digit past those held
-  bool sticky = false;          // a nonzero digit past those kept
+  bool negative = false;
+  bool sawDigit = false; // a digit (or a character read as one) in the mantissa
+  bool sticky = false;   // a nonzero digit past those kept
   bool nonFinite = false;
   float nonFiniteValue = 0.0f;
   char kept[maxKept + 1]; // the significant digits, and a sticky 1
@@ -87,18 +162,9 @@ bool nonFiniteWord(const char* p, const char* end, float& value) {
   return false;
 }
 
-// One digit of the mantissa (a bad character counts as 0) into the held
-// digits and the kept ones.
-void takeDigit(RealScan& s, unsigned digit, bool afterPoint, int& held) {
+// One digit of the mantissa (a bad character counts as 0).
+void takeDigit(RealScan& s, unsigned digit, bool afterPoint) {
   s.sawDigit = true;
-  if (held < heldDigits) {
-    s.number.digits = s.number.digits * 10 + digit;
-    held += s.number.digits != 0; // leading zeros are not significant
-    if (afterPoint) --s.number.power;
-  } else {
-    s.dropped |= digit != 0;
-    if (!afterPoint) ++s.number.power;
-  }
   if (s.keptCount == 0 && digit == 0) {
     if (afterPoint) --s.keptPower; // a leading zero
   } else if (s.keptCount < maxKept) {
@@ -146,11 +212,10 @@ RealScan scanRealColumns(std::string_view field, int d, FieldDiagnostics& diag) 
   const char* const end = field.data() + field.size();
   const char* p = skipBlanks(field.data(), end);
   if (p != end && (*p == '-' || *p == '+')) {
-    s.number.negative = *p == '-';
+    s.negative = *p == '-';
     ++p;
   }
   const char* point = nullptr;
-  int held = 0;
   for (; p != end; ++p) {
     const char c = *p;
     unsigned digit = digitValue(c);
@@ -164,13 +229,13 @@ RealScan scanRealColumns(std::string_view field, int d, FieldDiagnostics& diag) 
       if (!s.sawDigit && point == nullptr && diag.badCount == 0 &&
           nonFiniteWord(p, end, s.nonFiniteValue)) {
         s.nonFinite = true;
-        s.nonFiniteValue = std::copysign(s.nonFiniteValue, s.number.negative ? -1.0f : 1.0f);
+        s.nonFiniteValue = std::copysign(s.nonFiniteValue, s.negative ? -1.0f : 1.0f);
         return s;
       }
       noteBad(diag, c);
       digit = 0;
     }
-    takeDigit(s, digit, point != nullptr, held);
+    takeDigit(s, digit, point != nullptr);
   }
   std::int64_t exponent = 0;
   if (p != end) { // a sign straight after the digits starts the exponent, as a letter does
@@ -178,15 +243,27 @@ RealScan scanRealColumns(std::string_view field, int d, FieldDiagnostics& diag) 
     exponent = scanExponent(p + 1, end, sign, *p == '-', diag);
   }
   const std::int64_t implied = point == nullptr && d > 0 ? d : 0;
-  s.number.power += exponent - implied;
-  if (s.sticky) s.kept[s.keptCount++] = '1'; // something nonzero follows the kept digits
-  s.keptPower += exponent - implied - (s.sticky ? 1 : 0);
+  s.keptPower += exponent - implied;
   return s;
+}
+
+// The first 19 significant digits of a scan and their power of ten; whether
+// they are all there is (no nonzero digit follows them).
+bool firstDigits(const RealScan& s, DecimalNumber& number) {
+  const int held = std::min(s.keptCount, heldDigits);
+  std::uint64_t digits = 0;
+  for (int i = 0; i < held; ++i)
+    digits = digits * 10 + digitValue(s.kept[i]);
+  number = {digits, s.keptPower + (s.keptCount - held), s.negative};
+  if (s.sticky) return false;
+  for (int i = held; i < s.keptCount; ++i)
+    if (s.kept[i] != '0') return false;
+  return true;
 }
 
 // digits * 10^power through fast_float's from_chars, the decimal written out
 // in `text`. Reports whether the value overflows T (float or double).
-template <class T = float>
+template <class T>
 T fromDecimalText(const char* digits, int count, std::int64_t power, bool& overflow) {
   char text[maxKept + 1 + 24];
   std::memcpy(text, digits, static_cast<std::size_t>(count));
@@ -204,43 +281,48 @@ T fromDecimalText(const char* digits, int count, std::int64_t power, bool& overf
 
 // A real field in one pass, then the steps in turn; `path` (when not null)
 // learns which one settled it.
-RealInput realFromColumns(std::string_view field, int d, RealPath* path) {
+template <class T> RealValue<T> realFromColumns(std::string_view field, int d, RealPath* path) {
+  using Limits = detail::RealLimits<T>;
   const auto note = [path](RealPath taken) {
     if (path != nullptr) *path = taken;
   };
-  RealInput r;
-  const RealScan s = scanRealColumns(field, d, r.diag);
+  RealValue<T> r;
+  RealScan s = scanRealColumns(field, d, r.diag);
   if (s.nonFinite) {
     note(RealPath::nonFinite);
-    r.value = s.nonFiniteValue;
+    r.value = static_cast<T>(s.nonFiniteValue);
     return r;
   }
-  const detail::DecimalNumber& number = s.number;
-  if (number.digits == 0) {
+  if (s.keptCount == 0) {
     note(RealPath::settled);
-    r.value = (number.negative && s.sawDigit) ? -0.0f : 0.0f;
+    r.value = (s.negative && s.sawDigit) ? -T{0} : T{0};
     return r;
   }
-  float value = 0.0f;
+  T value = 0;
   bool overflow = false;
   // The value lies in [10^(magnitude-1), 10^magnitude).
-  const std::int64_t magnitude = number.power + pow10::digitCount(number.digits);
-  if (magnitude > 40) {
+  const std::int64_t magnitude = s.keptPower + s.keptCount;
+  DecimalNumber number;
+  if (magnitude > Limits::highestMagnitude) {
     note(RealPath::settled);
     overflow = true;
-  } else if (magnitude < -46) {
+  } else if (magnitude < Limits::lowestMagnitude) {
     note(RealPath::settled);
-  } else if (!s.dropped && detail::arithmeticValue(number.digits, number.power, value)) {
+  } else if (firstDigits(s, number) && Limits::arithmetic(number.digits, number.power, value)) {
     note(RealPath::arithmetic);
   } else {
     note(RealPath::general);
-    value = fromDecimalText(s.kept, s.keptCount, s.keptPower, overflow);
+    if (s.sticky) { // something nonzero follows the kept digits
+      s.kept[s.keptCount++] = '1';
+      --s.keptPower;
+    }
+    value = fromDecimalText<T>(s.kept, s.keptCount, s.keptPower, overflow);
   }
   if (overflow) {
     r.diag.outOfRange = true;
-    value = FLT_MAX;
+    value = std::numeric_limits<T>::max();
   }
-  r.value = number.negative ? -value : value;
+  r.value = s.negative ? -value : value;
   return r;
 }
 
@@ -248,18 +330,19 @@ RealInput realFromColumns(std::string_view field, int d, RealPath* path) {
 
 namespace detail {
 
-RealInput readRealColumns(std::string_view field, int d) {
-  return realFromColumns(field, d, nullptr);
+template <class T> RealValue<T> readRealColumns(std::string_view field, int d) {
+  return realFromColumns<T>(field, d, nullptr);
 }
-
-namespace {
+template RealValue<float> readRealColumns(std::string_view, int);
+template RealValue<double> readRealColumns(std::string_view, int);
 
 // Iw rules into a T: the magnitude grows until it is past T's range (and
 // then saturates), the value is the nearest end of the range.
-template <class T> T integerColumns(std::string_view field, FieldDiagnostics& diag) {
+template <class T> IntegerValue<T> readIntegerColumns(std::string_view field) {
   using Unsigned = std::make_unsigned_t<T>;
   constexpr std::uint64_t magnitudeLimit = std::uint64_t{1} << (8 * sizeof(T) - 1);
   constexpr std::uint64_t growLimit = (~std::uint64_t{0} - 9) / 10;
+  IntegerValue<T> r;
   bool neg = false;
   bool sawSign = false;
   bool sawDigit = false;
@@ -274,92 +357,58 @@ template <class T> T integerColumns(std::string_view field, FieldDiagnostics& di
       neg = c == '-';
       continue;
     } else {
-      noteBad(diag, c);
+      noteBad(r.diag, c);
     }
     sawDigit = true;
     mag = mag <= growLimit ? mag * 10 + digit : ~std::uint64_t{0};
   }
   if (neg) {
     if (mag > magnitudeLimit) {
-      diag.outOfRange = true;
+      r.diag.outOfRange = true;
       mag = magnitudeLimit;
     }
-    return static_cast<T>(Unsigned{0} - static_cast<Unsigned>(mag));
+    r.value = static_cast<T>(Unsigned{0} - static_cast<Unsigned>(mag));
+    return r;
   }
   if (mag > magnitudeLimit - 1) {
-    diag.outOfRange = true;
+    r.diag.outOfRange = true;
     mag = magnitudeLimit - 1;
   }
-  return static_cast<T>(mag);
-}
-
-} // namespace
-
-IntegerInput readIntegerColumns(std::string_view field) {
-  IntegerInput r;
-  r.value = integerColumns<std::int32_t>(field, r.diag);
+  r.value = static_cast<T>(mag);
   return r;
 }
+template IntegerValue<std::int32_t> readIntegerColumns(std::string_view);
+template IntegerValue<std::int64_t> readIntegerColumns(std::string_view);
 
 } // namespace detail
 
 bool readIntegerField64(std::string_view field, std::int64_t& value, FieldDiagnostics& diag) {
-  FieldDiagnostics found;
-  value = detail::integerColumns<std::int64_t>(field, found);
-  if (found.badCount == 0 && !found.outOfRange) return true;
-  diag = found;
-  return false;
+  if (detail::readUsualInteger(field, value)) return true;
+  return detail::delivered(detail::readIntegerColumns<std::int64_t>(field), value, diag);
 }
 
+namespace detail {
+
+bool readUsualReal64(std::string_view field, int d, double& value) {
+  DecimalNumber number;
+  double magnitude;
+  if (!scanUsualReal(field, d, number) ||
+      !RealLimits<double>::arithmetic(number.digits, number.power, magnitude))
+    return false;
+  value = number.negative ? -magnitude : magnitude;
+  return true;
+}
+
+} // namespace detail
+
 bool readRealField64(std::string_view field, int d, double& value, FieldDiagnostics& diag) {
-  // The usual field: its digits and power of ten both exact as doubles, so
-  // one operation rounds correctly.
-  static constexpr double exactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  detail::DecimalNumber number;
-  if (detail::scanUsualReal(field, d, number) && number.digits < (std::uint64_t{1} << 53) &&
-      number.power >= -22 && number.power <= 22) {
-    const auto digits = static_cast<double>(number.digits);
-    const double magnitude = number.power >= 0 ? digits * exactPowers[number.power]
-                                               : digits / exactPowers[-number.power];
-    value = number.negative ? -magnitude : magnitude;
-    return true;
-  }
-  FieldDiagnostics found;
-  const RealScan s = scanRealColumns(field, d, found);
-  double v = 0.0;
-  if (s.nonFinite) {
-    v = static_cast<double>(s.nonFiniteValue);
-  } else if (s.number.digits == 0) {
-    v = (s.number.negative && s.sawDigit) ? -0.0 : 0.0;
-  } else {
-    bool overflow = false;
-    const std::int64_t magnitude = s.number.power + pow10::digitCount(s.number.digits);
-    if (magnitude > 310)
-      overflow = true;
-    else if (magnitude >= -345)
-      v = fromDecimalText<double>(s.kept, s.keptCount, s.keptPower, overflow);
-    if (overflow) {
-      found.outOfRange = true;
-      v = DBL_MAX;
-    }
-    if (s.number.negative) v = -v;
-  }
-  value = v;
-  if (found.badCount == 0 && !found.outOfRange) return true;
-  diag = found;
-  return false;
+  if (detail::readUsualReal64(field, d, value)) return true;
+  return detail::delivered(detail::readRealColumns<double>(field, d), value, diag);
 }
 
 RealPath realFieldPath(std::string_view field, int d) {
-  detail::DecimalNumber number;
-  float value;
-  if (detail::scanUsualReal(field, d, number) &&
-      detail::arithmeticValue(number.digits, number.power, value))
-    return number.digits == 0 ? RealPath::settled : RealPath::arithmetic;
   RealPath path = RealPath::settled;
-  realFromColumns(field, d, &path);
+  realFromColumns<float>(field, d, &path);
   return path;
 }
 

@@ -3,10 +3,11 @@
 // reported: the caller turns them into run-time error reports.
 //
 // A numeric field is scanned into its sign, digits and decimal exponent, and
-// the value is rounded once from those. The usual field (blanks, a sign,
-// digits with a point, perhaps an exponent) is read here, inline, and
-// rounded by one floating-point operation where that is exact; every other
-// field, and every other rounding, is done in edit_input.cpp.
+// the value is rounded once from those (edit_input.cpp: one grammar for
+// both widths). The (w, d) classes of real fields the model writes are read
+// here, all columns at once, where the field is as the model writes it or
+// blank, and the usual integer in one pass; every other field goes to the
+// grammar.
 #pragma once
 
 #include <bit>
@@ -43,15 +44,17 @@ struct FieldDiagnostics {
   bool outOfRange = false;
 };
 
-struct IntegerInput {
-  std::int32_t value = 0;
+// A field's value and what it held besides.
+template <class T> struct IntegerValue {
+  T value = 0;
   FieldDiagnostics diag;
 };
-
-struct RealInput {
-  float value = 0.0f;
+template <class T> struct RealValue {
+  T value = 0;
   FieldDiagnostics diag;
 };
+using IntegerInput = IntegerValue<std::int32_t>;
+using RealInput = RealValue<float>;
 
 // The step that settles a real field's value.
 enum class RealPath : unsigned char {
@@ -83,82 +86,6 @@ inline unsigned digitValue(char c) {
   return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
 }
 
-// A real field's number: digits * 10^power, and its sign.
-struct DecimalNumber {
-  std::uint64_t digits = 0;
-  std::int64_t power = 0;
-  bool negative = false;
-};
-
-// The usual real field in one pass: blanks, an optional sign, one to 19
-// digits with at most one point among them, optionally an exponent (E, D or
-// Q in either case and an optional sign, or a bare sign, then one to four
-// digits), up to the last column; or a field of blanks only. Returns false,
-// deciding nothing, for any other field: a blank among the digits, a
-// character the field does not accept, more digits, Inf or NaN.
-RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNumber& number) {
-  const char* const end = field.data() + field.size();
-  const char* p = skipBlanks(field.data(), end);
-  if (p == end) {
-    number = {};
-    return true;
-  }
-  const bool negative = *p == '-';
-  if (negative || *p == '+') ++p;
-  const char* const first = p;
-  std::uint64_t digits = 0; // wraps only past 19 digits, refused below
-  unsigned digit = 0;
-  while (p != end && (digit = digitValue(*p)) < 10) {
-    digits = digits * 10 + digit;
-    ++p;
-  }
-  const char* const whole = p;
-  std::int64_t power = 0;
-  if (p != end && *p == '.') {
-    const char* const fraction = ++p;
-    while (p != end && (digit = digitValue(*p)) < 10) {
-      digits = digits * 10 + digit;
-      ++p;
-    }
-    power = fraction - p;
-  } else {
-    power = d > 0 ? -d : 0;
-  }
-  const std::ptrdiff_t count = (p - first) - (p != whole);     // the point is no digit
-  if (static_cast<std::size_t>(count) - 1 >= 19) return false; // none, or more than 19
-  if (p != end) {
-    std::int64_t exponent = 0;
-    bool exponentNegative = false;
-    if (end - p == 4 && (p[0] | 0x20) == 'e' && (p[1] == '+' || p[1] == '-') &&
-        digitValue(p[2]) < 10 && digitValue(p[3]) < 10) {
-      // the usual exponent: a letter, a sign and two digits
-      exponentNegative = p[1] == '-';
-      exponent = digitValue(p[2]) * 10 + digitValue(p[3]);
-    } else {
-      bool signRequired = true;
-      const char letter = static_cast<char>(*p | 0x20);
-      if (letter == 'e' || letter == 'd' || letter == 'q') {
-        signRequired = false;
-        ++p;
-      }
-      exponentNegative = p != end && *p == '-';
-      if (exponentNegative || (p != end && *p == '+'))
-        ++p;
-      else if (signRequired)
-        return false;
-      const char* const exponentDigits = p;
-      while (p != end && (digit = digitValue(*p)) < 10 && p - exponentDigits < 4) {
-        exponent = exponent * 10 + digit;
-        ++p;
-      }
-      if (p != end || p == exponentDigits) return false;
-    }
-    power += exponentNegative ? -exponent : exponent;
-  }
-  number = {digits, power, negative};
-  return true;
-}
-
 // The nearest float to digits * 10^power by one multiplication in double,
 // where the digits are exact in a double (up to 53 bits) and the power of
 // ten lies within 10^-22 .. 10^22. 10^power is exact for a power of 0 to 22
@@ -170,7 +97,7 @@ RECIO_ALWAYS_INLINE bool scanUsualReal(std::string_view field, int d, DecimalNum
 // left to the general conversion, as is every other case. Every value taken
 // lies well inside the normal range of float. Returns false, deciding
 // nothing, otherwise.
-RECIO_ALWAYS_INLINE bool arithmeticValue(std::uint64_t digits, std::int64_t power, float& value) {
+RECIO_ALWAYS_INLINE bool arithmeticFloat(std::uint64_t digits, std::int64_t power, float& value) {
 #if FLT_EVAL_METHOD == 0
   if (digits > (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
   const double product = static_cast<double>(static_cast<std::int64_t>(digits)) *
@@ -189,6 +116,40 @@ RECIO_ALWAYS_INLINE bool arithmeticValue(std::uint64_t digits, std::int64_t powe
   return false;
 #endif
 }
+
+// The limits of each width of real: the magnitudes beyond which a value is
+// out of range, or 0, whatever its digits (the value lies in
+// [10^(magnitude-1), 10^magnitude)), and the one floating-point operation
+// that rounds digits * 10^power correctly where it can (false otherwise).
+template <class T> struct RealLimits;
+template <> struct RealLimits<float> {
+  static constexpr std::int64_t highestMagnitude = 40;
+  static constexpr std::int64_t lowestMagnitude = -46;
+  RECIO_ALWAYS_INLINE static bool arithmetic(std::uint64_t digits, std::int64_t power,
+                                             float& value) {
+    return arithmeticFloat(digits, power, value);
+  }
+};
+template <> struct RealLimits<double> {
+  static constexpr std::int64_t highestMagnitude = 310;
+  static constexpr std::int64_t lowestMagnitude = -345;
+  // Digits and a power of ten both exact in a double: one operation.
+  RECIO_ALWAYS_INLINE static bool arithmetic(std::uint64_t digits, std::int64_t power,
+                                             double& value) {
+#if FLT_EVAL_METHOD == 0
+    if (digits >= (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
+    const auto exact = static_cast<double>(digits);
+    value = power >= 0 ? exact * pow10::asDouble(static_cast<int>(power))
+                       : exact / pow10::asDouble(static_cast<int>(-power));
+    return true;
+#else
+    (void)digits;
+    (void)power;
+    (void)value;
+    return false;
+#endif
+  }
+};
 
 #if defined(__SSE2__)
 // Which of the 16 characters equal c, one bit each.
@@ -284,7 +245,7 @@ RECIO_ALWAYS_INLINE bool usualRealOf(const char* field, __m128i x, float& value)
   // The digits' values, every other column 0, summed around the point.
   const __m128i values = _mm_and_si128(offset, isDigit);
   float magnitude;
-  if (!arithmeticValue(digitsAround<pointColumn>(values), power, magnitude)) return false;
+  if (!arithmeticFloat(digitsAround<pointColumn>(values), power, magnitude)) return false;
   value = minus != 0 ? -magnitude : magnitude;
   return true;
 }
@@ -329,12 +290,40 @@ RECIO_ALWAYS_INLINE bool readUsualRealAt(const char* lineStart, const char* fiel
 #endif
 }
 
-// Any real field, column by column, and any rounding (edit_input.cpp).
-RealInput readRealColumns(std::string_view field, int d);
+// Whether the W columns from p are all blanks (8 <= W <= 16): two words
+// that may overlap (skipBlanks' loop, inlined in every class's step, takes
+// more code than the programs' text has room for).
+template <int W> RECIO_ALWAYS_INLINE bool blankColumns(const char* p) {
+  static_assert(W >= 8 && W <= 16);
+  constexpr std::uint64_t blanks = 0x2020202020202020;
+  std::uint64_t first, last;
+  std::memcpy(&first, p, 8);
+  std::memcpy(&last, p + W - 8, 8);
+  return ((first ^ blanks) | (last ^ blanks)) == 0;
+}
+
+// Whether fields of the (w, d) class W, D are read all at once
+// (readUsualRealAt): a column before the point, d of 1 or more, a mantissa
+// of at most 16 columns.
+template <int W, int D, bool Exponent> constexpr bool readsAllAtOnce() {
+  constexpr int mantissa = Exponent ? W - 4 : W;
+  return W != 0 && D >= 1 && mantissa - D - 1 >= 1 && mantissa <= 16;
+}
+
+// The one reading of a real field: any field, column by column, into a
+// float or a double, and any rounding (edit_input.cpp).
+template <class T> RealValue<T> readRealColumns(std::string_view field, int d);
+extern template RealValue<float> readRealColumns(std::string_view, int);
+extern template RealValue<double> readRealColumns(std::string_view, int);
+
+// The same of an integer field, into an int32 or an int64.
+template <class T> IntegerValue<T> readIntegerColumns(std::string_view field);
+extern template IntegerValue<std::int32_t> readIntegerColumns(std::string_view);
+extern template IntegerValue<std::int64_t> readIntegerColumns(std::string_view);
 
 // The usual integer field: blanks, an optional sign, one to nine digits up
 // to the last column. Returns false, deciding nothing, otherwise.
-RECIO_ALWAYS_INLINE bool readUsualInteger(std::string_view field, std::int32_t& value) {
+template <class T> RECIO_ALWAYS_INLINE bool readUsualInteger(std::string_view field, T& value) {
   const char* const end = field.data() + field.size();
   const char* p = skipBlanks(field.data(), end);
   if (p == end) return false;
@@ -347,12 +336,26 @@ RECIO_ALWAYS_INLINE bool readUsualInteger(std::string_view field, std::int32_t& 
     if (digit >= 10) return false;
     magnitude = magnitude * 10 + digit;
   }
-  value = static_cast<std::int32_t>(negative ? 0U - magnitude : magnitude);
+  value =
+      negative ? static_cast<T>(-static_cast<std::int64_t>(magnitude)) : static_cast<T>(magnitude);
   return true;
 }
 
-// Any integer field, column by column (edit_input.cpp).
-IntegerInput readIntegerColumns(std::string_view field);
+// The usual real field into a double in one pass (blanks, a sign, digits
+// with a point, perhaps an exponent) and one exact operation; false,
+// deciding nothing, for any other field (edit_input.cpp). 64-bit reals
+// have no class read all at once: this is their fast reading.
+bool readUsualReal64(std::string_view field, int d, double& value);
+
+// A field's value to `value`; whether it held nothing to report, else
+// `diag` says what (it is left alone otherwise).
+template <class Input, class T>
+RECIO_ALWAYS_INLINE bool delivered(const Input& in, T& value, FieldDiagnostics& diag) {
+  value = in.value;
+  if (in.diag.badCount == 0 && !in.diag.outOfRange) return true;
+  diag = in.diag;
+  return false;
+}
 
 } // namespace detail
 
@@ -363,11 +366,7 @@ IntegerInput readIntegerColumns(std::string_view field);
 RECIO_ALWAYS_INLINE bool readIntegerField(std::string_view field, std::int32_t& value,
                                           FieldDiagnostics& diag) {
   if (detail::readUsualInteger(field, value)) return true;
-  const IntegerInput in = detail::readIntegerColumns(field);
-  value = in.value;
-  if (in.diag.badCount == 0 && !in.diag.outOfRange) return true;
-  diag = in.diag;
-  return false;
+  return detail::delivered(detail::readIntegerColumns<std::int32_t>(field), value, diag);
 }
 
 // The same, value and diagnostics together.
@@ -388,18 +387,7 @@ inline IntegerInput readIntegerField(std::string_view field) {
 // this form: a RealInput it kept would make its way through memory.
 RECIO_ALWAYS_INLINE bool readRealField(std::string_view field, int d, float& value,
                                        FieldDiagnostics& diag) {
-  detail::DecimalNumber number;
-  float magnitude;
-  if (detail::scanUsualReal(field, d, number) &&
-      detail::arithmeticValue(number.digits, number.power, magnitude)) {
-    value = number.negative ? -magnitude : magnitude;
-    return true;
-  }
-  const RealInput in = detail::readRealColumns(field, d);
-  value = in.value;
-  if (in.diag.badCount == 0 && !in.diag.outOfRange) return true;
-  diag = in.diag;
-  return false;
+  return detail::delivered(detail::readRealColumns<float>(field, d), value, diag);
 }
 
 // The same, value and diagnostics together.

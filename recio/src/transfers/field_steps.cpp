@@ -114,18 +114,6 @@ void readReals(const ReadFields& f, char* values, std::size_t size, std::size_t 
   readReals({f.line, column, f.width, f.decimals, f.reporter}, value, sizeof(float), 1);
 }
 
-// Whether the W columns from p are all blanks (8 <= W <= 16): two words
-// that may overlap (skipBlanks' loop, inlined in every class's step, takes
-// more code than the programs' text has room for).
-template <int W> [[gnu::always_inline]] inline bool blankColumns(const char* p) {
-  static_assert(W >= 8 && W <= 16);
-  constexpr std::uint64_t blanks = 0x2020202020202020;
-  std::uint64_t first, last;
-  std::memcpy(&first, p, 8);
-  std::memcpy(&last, p + W - 8, 8);
-  return ((first ^ blanks) | (last ^ blanks)) == 0;
-}
-
 // One field at `column`: the usual one read all at once, a field of blanks
 // (a value the model left out) as 0, any other through readReals.
 template <int W, int D, bool Exponent>
@@ -138,7 +126,7 @@ template <int W, int D, bool Exponent>
     return;
   }
   if constexpr (W >= 8 && W <= 16) {
-    if (column + W <= f.line.size() && blankColumns<W>(f.line.data() + column)) {
+    if (column + W <= f.line.size() && detail::blankColumns<W>(f.line.data() + column)) {
       const float zero = 0.0f;
       std::memcpy(value, &zero, sizeof zero);
       return;
@@ -195,9 +183,7 @@ void readUsualReals(const ReadFields& f, char* values, std::size_t size, std::si
 // readUsualReals where a column stands before the point, d is 1 to 7 and w
 // is the class's own, at most 16; readReals for any other.
 template <int W, int D, bool Exponent> constexpr ReadStep usualRead() {
-  constexpr int mantissa = Exponent ? W - 4 : W;
-  constexpr int whole = mantissa - D - 1;
-  if constexpr (W != 0 && D >= 1 && whole >= 1 && mantissa <= 16)
+  if constexpr (detail::readsAllAtOnce<W, D, Exponent>())
     return readUsualReals<W, D, Exponent>;
   else
     return readReals;

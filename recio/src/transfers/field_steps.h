@@ -25,8 +25,6 @@ struct ReadFields {
   std::uint32_t decimals;
   const FieldReporter* reporter;
 };
-// `n` fields into `n` values of `size` bytes each from `values`.
-using ReadStep = void (*)(const ReadFields& fields, char* values, std::size_t size, std::size_t n);
 
 struct FieldStep {
   ItemKind takes; // the kind of list item the field takes

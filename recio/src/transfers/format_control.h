@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "transfers/item_bytes.h"
 #include "transfers/layout_program.h"
 
 namespace recio {
@@ -18,7 +17,8 @@ namespace recio {
 // The field that the next values go through, as values: its kind, w and d,
 // its steps (the list item it takes, its write and its read), how many
 // values this edit takes, and the literal written right after them, which
-// is empty unless they are the item's last repetitions. An edit of no kind
+// is empty unless they are the item's last repetitions (a view into the
+// program's pool, its first eight bytes readable, as every text of it). An edit of no kind
 // means that values remain but the layout holds no data item for them.
 class DataEdit {
 public:
@@ -65,7 +65,7 @@ public:
     const ProgramOp& op = *current_;
     if (available < left_) {
       left_ -= static_cast<std::uint32_t>(available);
-      return {op, static_cast<std::uint32_t>(available), {}};
+      return {op, static_cast<std::uint32_t>(available), {program_.pool(), 0}};
     }
     const std::uint32_t count = left_;
     left_ = 0;
@@ -148,37 +148,5 @@ private:
   int depth_ = 0;
   Level stack_[32];
 };
-
-// Format control's own pass over a row program (LayoutProgram::rowValues):
-// data items only, each with its lead, its repeats and its trailer, taken
-// by a list of at most rowValues() values in one pass, without the general
-// walk, so that the caller's cursor stays in registers. Each list item's
-// values are handed out in stretches that one field takes:
-// field(op, item, values, count) for `count` values from `values` (the
-// item's bytesAt); lead(columns) comes before a field's first value and
-// trailer(op) after its last.
-template <class List, class Lead, class Field, class Trailer>
-[[gnu::always_inline]] inline void walkRow(const LayoutProgram& program, const List& items,
-                                           Lead&& lead, Field&& field, Trailer&& trailer) {
-  const ProgramOp* op = program.ops() - 1;
-  std::uint32_t left = 0; // repeats of op still to take
-  for (const auto& item : items) {
-    auto values = bytesAt(item, 0);
-    const std::size_t size = item.elementSize();
-    for (std::size_t n = item.count(); n != 0;) {
-      if (left == 0) { // on to the next field, past its lead
-        ++op;
-        if (op->skip != 0) lead(op->skip);
-        left = op->repeat;
-      }
-      const std::uint32_t take = left < n ? left : static_cast<std::uint32_t>(n);
-      field(*op, item, values, take);
-      values += take * size;
-      n -= take;
-      left -= take;
-      if (left == 0) trailer(*op);
-    }
-  }
-}
 
 } // namespace recio

@@ -201,83 +201,66 @@ bool holds(const std::vector<SyntaxItem>& items, OpKind kind) {
   });
 }
 
-// A list of as many values as a row's repeats, none of them looked at: the
-// row walk over it gives the row's width.
-struct AllValues {
-  std::size_t values;
-  std::size_t count() const { return values; }
-  std::size_t elementSize() const { return 0; }
-};
-const char* bytesAt(const AllValues&, std::size_t) {
-  static const char nothing = 0;
-  return &nothing;
-}
-
 } // namespace
 
 LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::string pool,
                              std::uint32_t reversion, bool hasData, bool hasLiteral)
     : text_(std::move(text)), ops_(std::move(ops)), pool_(std::move(pool)), reversion_(reversion),
       hasData_(hasData), hasLiteral_(hasLiteral) {
+  pool_.append(8, '\0'); // every text's first eight bytes readable at once
   // A row: data items only, each with its width, up to the final
-  // parenthesis; its width is what format control's row walk writes for as
-  // many values as its repeats.
+  // parenthesis.
   std::size_t values = 0;
   for (const ProgramOp& op : ops_) {
     if (op.kind == OpKind::formatEnd) break;
     if (!op.isData() || op.width == 0) return;
     values += op.repeat;
   }
-  // The same walk gives the row's slots where they are few enough.
-  const AllValues list[] = {{values}};
-  const bool slotted = values <= maxRowSlots;
-  std::vector<RowSlot> slots;
-  std::vector<WriteStep> singles; // each slot's step for one value
+  if (values > maxRowSlots) return; // such rows take the walk
+  // Its slots, as format control hands out its values: the lead a field's
+  // first value comes after, the field, and the trailer after its last.
+  struct LeadSink {
+    std::uint32_t lead = 0;
+    void literal(std::string_view) {}
+    void skip(std::uint32_t n) { lead += n; }
+    void recordEnd() {}
+    void noLineEnd() {}
+    void reversion() {}
+  } sink;
+  FormatControl<LeadSink> control(*this, sink);
+  std::vector<RowSlot> slots(values + 1); // and the one after the last
+  std::vector<ReadStep> reads(values);
   std::size_t width = 0;
-  std::uint32_t lead = 0;
-  walkRow(
-      *this, list,
-      [&](std::uint32_t columns) {
-        width += columns;
-        lead = columns;
-      },
-      [&](const ProgramOp& op, const AllValues&, const char*, std::uint32_t count) {
-        width += std::size_t{op.width} * count;
-        for (std::uint32_t k = 0; slotted && k < count; ++k) {
-          RowSlot slot;
-          slot.write = op.step->write;
-          slot.width = op.width;
-          slot.decimals = op.decimals;
-          slot.takes = op.step->takes;
-          slot.lead = lead;
-          slot.run = count - k;
-          lead = 0;
-          slots.push_back(slot);
-          singles.push_back(op.step->writeSingle);
-        }
-      },
-      [&](const ProgramOp& op) {
-        width += op.text.length;
-        if (!slotted) return;
-        RowSlot& last = slots.back();
-        last.trailerLength = op.text.length;
-        last.trailerOffset = op.text.offset;
-        std::memcpy(&last.trailer, pool_.data() + op.text.offset,
-                    std::min<std::size_t>(op.text.length, sizeof last.trailer));
-      });
-  if (width > maxRowWidth) return; // room for it is asked at once: wider ones take the walk
-  // A plain slot is only ever written one value at a time.
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    RowSlot& slot = slots[i];
-    if (slot.lead == 0 && slot.run == 1 && slot.trailerLength <= sizeof slot.trailer) {
-      slot.plainTakes = slot.takes;
-      slot.write = singles[i];
+  for (std::size_t at = 0; at != values;) {
+    const DataEdit edit = control.next(values - at);
+    width += sink.lead + std::size_t{edit.width()} * edit.count + edit.trailer.size();
+    if (width > maxRowWidth) return; // room for a row is asked at once: wider ones take the walk
+    for (std::uint32_t k = 0; k < edit.count; ++k, ++at) {
+      RowSlot& slot = slots[at];
+      slot.write = edit.step->write;
+      slot.width = edit.width();
+      slot.decimals = static_cast<std::uint8_t>(edit.decimals());
+      slot.takes = edit.step->takes;
+      slot.lead = k == 0 ? sink.lead : 0;
+      slot.run = edit.count - k;
+      reads[at] = edit.step->read;
     }
+    RowSlot& last = slots[at - 1];
+    last.trailerLength = static_cast<std::uint32_t>(edit.trailer.size());
+    last.trailerOffset = static_cast<std::uint32_t>(edit.trailer.data() - pool_.data());
+    std::memcpy(&last.trailer, edit.trailer.data(),
+                std::min<std::size_t>(edit.trailer.size(), sizeof last.trailer));
+    // A plain slot (no lead, one value, a short trailer) is written by the
+    // step for one value.
+    if (last.lead == 0 && last.trailerLength <= sizeof last.trailer) {
+      last.plainTakes = last.takes;
+      last.write = edit.step->writeSingle;
+    }
+    sink.lead = 0;
   }
-  if (slotted) slots.emplace_back(); // the one after the last
-  rowValues_ = values;
   rowWidth_ = width;
   rowSlots_ = std::move(slots);
+  rowReads_ = std::move(reads);
 }
 
 LayoutProgram lowerLayout(const LayoutSyntax& syntax, std::string_view text) {

@@ -5,6 +5,7 @@
 // RecordFormat a program holds shares one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,6 +18,9 @@
 namespace recio {
 
 struct FieldStep;
+struct ReadFields;
+// `n` fields into `n` values of `size` bytes each from `values` (field_steps.h).
+using ReadStep = void (*)(const ReadFields& fields, char* values, std::size_t size, std::size_t n);
 
 enum class OpKind : std::uint8_t {
   integer,    // Iw
@@ -57,10 +61,10 @@ struct ProgramOp {
   bool isData() const { return isDataKind(kind); }
 };
 
-// One value of a row as format control's row walk places it: the blanks
-// before it (a field's lead, before its first value), its field's write
-// step, and the literal after it (a field's trailer, after its last value).
-// A row's slots are its values in order.
+// One value of a row as format control hands it out: the blanks before it
+// (a field's lead, before its first value), its field's write step, and the
+// literal after it (a field's trailer, after its last value). A row's slots
+// are its values in order, made once when the layout is compiled.
 struct RowSlot {
   WriteStep write = nullptr; // for a plain slot, the step for one value
   std::uint64_t trailer = 0; // the trailer's first bytes, up to 8
@@ -99,15 +103,14 @@ public:
   bool hasLiteral() const { return hasLiteral_; }
 
   // A row: a program of data items only (each with its lead and trailer, A
-  // with a width) up to the final parenthesis. A list of at most
-  // rowValues() values goes through it in one pass of at most rowWidth()
-  // columns; rowValues() is 0 for any other program.
-  std::size_t rowValues() const { return rowValues_; }
+  // with a width) up to the final parenthesis, of at most maxRowSlots
+  // values and rowWidth() columns. Its values one slot each; empty for any
+  // other program. One more slot stands after the last, plain for no kind,
+  // so that a walk may look at the slot where it stands before it tests for
+  // the end.
   std::size_t rowWidth() const { return rowWidth_; }
-  // The row's values one slot each, for a row of at most maxRowSlots
-  // values; empty otherwise. One more slot stands after the last, plain for
-  // no kind, so that a walk may look at the slot where it stands before it
-  // tests for the end.
+  // Each slot's read step.
+  std::span<const ReadStep> rowReads() const { return rowReads_; }
   static constexpr std::size_t maxRowSlots = 4096;
   std::span<const RowSlot> rowSlots() const {
     return {rowSlots_.data(), rowSlots_.empty() ? 0 : rowSlots_.size() - 1};
@@ -120,9 +123,9 @@ private:
   std::uint32_t reversion_;
   bool hasData_;
   bool hasLiteral_;
-  std::size_t rowValues_ = 0;
   std::size_t rowWidth_ = 0;
   std::vector<RowSlot> rowSlots_;
+  std::vector<ReadStep> rowReads_;
 };
 
 } // namespace recio

@@ -27,7 +27,7 @@ namespace {
 // The read target: nextLine(); reporter(); atEdit(value, column, width,
 // count) before each edit, matching or not; raise(number, value, count,
 // column). namesValues: whether the diagnostics name values (the row
-// walkers count values for such a target only).
+// reader counts values for such a target only).
 
 // `count` diagnostics of `number` for the values from `value` on (or for no
 // value), on the record's line `line` at `column`.
@@ -42,7 +42,6 @@ namespace {
 
 class WriteTarget {
 public:
-  static constexpr bool namesValues = true;
   WriteTarget(RecordSink& sink, std::vector<Diagnostic>& diagnostics)
       : sink_(sink), diagnostics_(diagnostics) {}
   char* outputAt(std::size_t offset, std::size_t bytes) { return sink_.roomAt(offset, bytes); }
@@ -173,14 +172,6 @@ public:
     return p;
   }
   void literal(std::string_view text) { std::memcpy(field(text.size()), text.data(), text.size()); }
-  // Room for n characters at the current column (and the scratch after
-  // them), taken by commit(end).
-  char* room(std::size_t n) {
-    if (gap_ + n + writeStepSlack >= static_cast<std::size_t>(limit_ - end_))
-      reserve(gap_ + n + writeStepSlack);
-    return end_;
-  }
-  void commit(char* end) { end_ = end; }
   void skip(std::uint32_t n) { gap_ += n; }
   void recordEnd() {
     target_.recordEnd(offset());
@@ -249,75 +240,34 @@ private:
 
 // ---------------------------------------------------------------- walkers
 
-// The literal after a field; returns the column past it.
-inline char* writeTrailer(char* out, std::string_view trailer) {
-  if (trailer.size() == 1) // the separators of a CSV row
-    *out = trailer[0];
-  else if (!trailer.empty())
-    std::memcpy(out, trailer.data(), trailer.size());
-  return out + trailer.size();
+// The literal after a field's last value at `out`, within the step slack
+// after it: where it is at most eight bytes (always, after a plain slot),
+// its first eight (`head`, readable) stored at once. Returns the column
+// past it.
+[[gnu::always_inline]] inline char* writeShortTrailer(char* out, const void* head,
+                                                      std::size_t length) {
+  std::memcpy(out, head, 8);
+  return out + length;
+}
+[[gnu::always_inline]] inline char* writeTrailer(char* out, const void* head,
+                                                 std::string_view text) {
+  if (text.size() <= 8) [[likely]]
+    return writeShortTrailer(out, head, text.size());
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
-// How many values the list holds, counted only until they pass `limit`.
-std::size_t valueCount(const auto& items, std::size_t limit) {
-  std::size_t total = 0;
-  for (const auto& item : items) {
-    total += item.count();
-    if (total > limit) break;
-  }
-  return total;
-}
-
-// A field whose list item is of another kind: asterisks where the values
-// would stand, the row so far committed (a report may end the run inside
-// the record, which then ends there), and error 160 for each value.
+// A field whose list item is of another kind: asterisks where its `count`
+// values would stand at `out`, then error 160 for each, the record so far
+// ending before the field's trailer (a report may end the run inside the
+// record, which then ends there).
 template <class Target>
-[[gnu::noinline]] char* writeMismatches(char* out, const ProgramOp& op, std::uint32_t take,
-                                        WriteSink<Target>& sink, Target& target,
-                                        std::size_t value) {
-  const std::size_t n = std::size_t{op.width} * take;
-  std::memset(out, '*', n);
-  sink.commit(out + n);
-  target.raise(ErrorNumber::itemMismatch, value, take, sink.columnOf(out), sink.offset());
-  return out + n;
-}
-
-// The literal after a field's last value; returns the column past it. (The
-// row writer's own: it measured fewer instructions than writeTrailer there.)
-inline char* writeFieldTrailer(char* out, const ProgramOp& op, const char* pool) {
-  const std::uint32_t n = op.text.length;
-  if (n == 1) { // the separators of a CSV row
-    *out = pool[op.text.offset];
-    return out + 1;
-  }
-  if (n != 0) std::memcpy(out, pool + op.text.offset, n);
-  return out + n;
-}
-
-// A list through a row program (LayoutProgram::rowValues) in one pass of
-// format control's row walk: each field writes its values and its trailer
-// from `out`, room reserved for the whole row.
-template <class Target>
-[[gnu::noinline]] char* writeRowFields(char* out, const LayoutProgram& program, WriteList items,
-                                       WriteSink<Target>& sink, Target& target) {
-  const char* const pool = program.pool();
-  std::size_t done = 0; // values written
-  walkRow(
-      program, items,
-      [&](std::uint32_t columns) {
-        std::memset(out, ' ', columns);
-        out += columns;
-      },
-      [&](const ProgramOp& op, const WriteItem& item, const char* values, std::uint32_t take) {
-        if (op.step->takes == item.kind()) [[likely]] {
-          out = op.step->write(out, op.width, op.decimals, values, item.elementSize(), take);
-        } else {
-          out = writeMismatches(out, op, take, sink, target, done);
-        }
-        if constexpr (Target::namesValues) done += take;
-      },
-      [&](const ProgramOp& op) { out = writeFieldTrailer(out, op, pool); });
-  return out;
+[[gnu::noinline]] void writeMismatches(Target& target, WriteSink<Target>& sink, char* out,
+                                       std::size_t columns, std::size_t count, std::size_t trailer,
+                                       std::size_t value) {
+  std::memset(out, '*', columns);
+  target.raise(ErrorNumber::itemMismatch, value, count, sink.columnOf(out),
+               sink.offset() - trailer);
 }
 
 // A list through a row program's slots (LayoutProgram::rowSlots): each
@@ -326,26 +276,21 @@ template <class Target>
 // the item holds more of a field's values, all of them go to one call of
 // the field's step, before the last one's trailer. Returns null, having
 // raised nothing, at a value whose list item is of another kind or where
-// the list holds more values than the row: the list is then written again,
-// by writeRowFields (which reports a list item of another kind) or by
-// format control's walk.
+// the list holds more values than the row: the list is then written again
+// by format control's walk, which reports a list item of another kind.
 [[gnu::noinline]] inline char* writeRowSlots(char* out, const LayoutProgram& program,
                                              WriteList items) {
   const RowSlot* slot = program.rowSlots().data();
   const RowSlot* const slotsEnd = slot + program.rowSlots().size();
   const char* const pool = program.pool();
   const auto trailer = [pool](char* at, const RowSlot& last) {
-    if (last.trailerLength <= sizeof last.trailer) [[likely]]
-      std::memcpy(at, &last.trailer, sizeof last.trailer);
-    else
-      std::memcpy(at, pool + last.trailerOffset, last.trailerLength);
-    return at + last.trailerLength;
+    return writeTrailer(at, &last.trailer, {pool + last.trailerOffset, last.trailerLength});
   };
-  // One value at a plain slot: its trailer fits the 8 bytes stored at once.
+  // One value at a plain slot: its trailer within the eight bytes stored at
+  // once.
   const auto plain = [&out, &slot](const char* value, std::size_t size) {
     out = slot->write(out, slot->width, slot->decimals, value, size, 1);
-    std::memcpy(out, &slot->trailer, sizeof slot->trailer);
-    out += slot->trailerLength;
+    out = writeShortTrailer(out, &slot->trailer, slot->trailerLength);
     ++slot;
   };
   for (const WriteItem& item : items) {
@@ -374,7 +319,8 @@ template <class Target>
       if (slot->takes != kind) [[unlikely]]
         return nullptr;
       if (slot->run == 1 || n == 1) [[likely]] {
-        out = trailer(slot->write(out, slot->width, slot->decimals, values, size, 1), *slot);
+        out = slot->write(out, slot->width, slot->decimals, values, size, 1);
+        out = trailer(out, *slot);
         ++slot;
         values += size;
         --n;
@@ -391,26 +337,46 @@ template <class Target>
   return out;
 }
 
-// A list through a row program in one pass over the line.
+// How many values the list holds, counted only until they pass `limit`.
+std::size_t valueCount(ReadList items, std::size_t limit) {
+  std::size_t total = 0;
+  for (const ReadItem& item : items) {
+    total += item.count();
+    if (total > limit) break;
+  }
+  return total;
+}
+
+// A list of at most as many values as the row through its slots in one pass
+// over the line: each field's values of one list item in one call of its
+// read step.
 template <class Target>
-void readRow(ReadSink<Target>& sink, const LayoutProgram& program, ReadList items, Target& target) {
+void readRowSlots(ReadSink<Target>& sink, const LayoutProgram& program, ReadList items,
+                  Target& target) {
   const FieldReporter& reporter = target.reporter();
+  const RowSlot* slot = program.rowSlots().data();
+  const ReadStep* read = program.rowReads().data(); // each slot's
   std::size_t column = 0;
   std::size_t done = 0; // values read
-  walkRow(
-      program, items, [&](std::uint32_t columns) { column += columns; },
-      [&](const ProgramOp& op, const ReadItem& item, char* values, std::uint32_t take) {
-        target.atEdit(done, column, op.width, take);
-        if (op.step->takes == item.kind()) {
-          op.step->read({sink.line(), column, op.width, op.decimals, &reporter}, values,
-                        item.elementSize(), take);
-        } else {
-          target.raise(ErrorNumber::itemMismatch, done, take, column);
-        }
-        column += std::size_t{op.width} * take;
-        if constexpr (Target::namesValues) done += take;
-      },
-      [](const ProgramOp&) {});
+  for (const ReadItem& item : items) {
+    char* values = bytesAt(item, 0);
+    const std::size_t size = item.elementSize();
+    for (std::size_t n = item.count(); n != 0;) {
+      column += slot->lead;
+      const std::uint32_t take = slot->run < n ? slot->run : static_cast<std::uint32_t>(n);
+      target.atEdit(done, column, slot->width, take);
+      if (slot->takes == item.kind()) [[likely]]
+        (*read)({sink.line(), column, slot->width, slot->decimals, &reporter}, values, size, take);
+      else
+        target.raise(ErrorNumber::itemMismatch, done, take, column);
+      column += std::size_t{slot->width} * take;
+      slot += take;
+      read += take;
+      values += take * size;
+      n -= take;
+      if constexpr (Target::namesValues) done += take;
+    }
+  }
   sink.skip(column);
 }
 
@@ -426,9 +392,8 @@ template <class Target>
 // A list through its layout: a row of slots straight into the target's
 // buffer (room for the row and the slack after it, then the record's end)
 // unless the caller has tried them (`slotsTried`: writeRecord in
-// record_engine.h); any other row, or a row with a list item of another
-// kind, through the op walk; any other layout through format control's
-// walk.
+// record_engine.h); a list the slots decline, and any other layout,
+// through format control's walk.
 template <class Target>
 void writeRecords(Target& target, const LayoutProgram& program, WriteList items, bool advance,
                   bool slotsTried = false) {
@@ -439,12 +404,6 @@ void writeRecords(Target& target, const LayoutProgram& program, WriteList items,
       target.finish(start + static_cast<std::size_t>(end - row), advance);
       return;
     }
-  }
-  if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
-    WriteSink<Target> sink(target);
-    sink.commit(writeRowFields(sink.room(program.rowWidth()), program, items, sink, target));
-    sink.finish(advance);
-    return;
   }
   writeRecordsWalked(target, program, items, advance);
 }
@@ -469,17 +428,12 @@ void writeRecordsWalked(Target& target, const LayoutProgram& program, WriteList 
       const std::size_t w = matches ? widthOf(edit, size) : edit.width();
       const std::size_t trailer = edit.trailer.size();
       char* out = sink.field(w * edit.count + trailer);
-      if (matches)
+      if (matches) [[likely]]
         edit.step->write(out, static_cast<std::uint32_t>(w), edit.decimals(), values, size,
                          edit.count);
       else
-        std::memset(out, '*', w * edit.count);
-      writeTrailer(out + w * edit.count, edit.trailer);
-      // Raised once the field's columns are written: a report that ends the
-      // run inside the record finds it whole so far.
-      if (!matches)
-        target.raise(ErrorNumber::itemMismatch, done, edit.count, sink.columnOf(out),
-                     sink.offset());
+        writeMismatches(target, sink, out, w * edit.count, edit.count, trailer, done);
+      writeTrailer(out + w * edit.count, edit.trailer.data(), edit.trailer);
       values += edit.count * size;
       left -= edit.count;
       done += edit.count;
@@ -490,10 +444,12 @@ void writeRecordsWalked(Target& target, const LayoutProgram& program, WriteList 
 }
 
 template <class Target>
-void readRecords(Target& target, const LayoutProgram& program, ReadList items) {
+void readRecords(Target& target, const LayoutProgram& program, ReadList items,
+                 bool walkOnly = false) {
   ReadSink<Target> sink(target);
-  if (program.rowValues() != 0 && valueCount(items, program.rowValues()) <= program.rowValues()) {
-    readRow(sink, program, items, target);
+  if (!walkOnly && !program.rowSlots().empty() &&
+      valueCount(items, program.rowSlots().size()) <= program.rowSlots().size()) {
+    readRowSlots(sink, program, items, target);
     return;
   }
   const FieldReporter& reporter = target.reporter();
@@ -533,13 +489,14 @@ namespace {
 
 template <Reader reader>
 DecodeResult readWith(const LayoutProgram& program, ReadList items, LineSource& lines,
-                      std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>* places) {
+                      std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>* places,
+                      bool walkOnly = false) {
   if (program.hasLiteral()) {
     addDiagnostics(diagnostics, ErrorNumber::literalInRead, Diagnostic::noValue, 1, 0, 0);
     return {0, false};
   }
   ReadTarget<reader> target(lines, diagnostics, places);
-  readRecords(target, program, items);
+  readRecords(target, program, items, walkOnly);
   return target.result();
 }
 
@@ -558,6 +515,12 @@ DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource
 DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
                         std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>& places) {
   return readWith<Reader::codecWithPlaces>(program, items, lines, diagnostics, &places);
+}
+
+DecodeResult readRecordWalked(const LayoutProgram& program, ReadList items, LineSource& lines,
+                              std::vector<Diagnostic>& diagnostics,
+                              std::vector<FieldPlace>& places) {
+  return readWith<Reader::codecWithPlaces>(program, items, lines, diagnostics, &places, true);
 }
 
 char* writeRowSlotsAt(char* out, const LayoutProgram& program, WriteList items) {

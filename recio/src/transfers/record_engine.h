@@ -99,11 +99,18 @@ DecodeResult readUnitRecord(const LayoutProgram& program, ReadList items, LineSo
                             std::vector<Diagnostic>& diagnostics);
 DecodeResult readRecord(const LayoutProgram& program, ReadList items, LineSource& lines,
                         std::vector<Diagnostic>& diagnostics, std::vector<FieldPlace>& places);
+// The same through format control's general walk whatever the layout (for
+// the tests that hold the row paths to it; writeRecordPastSlots is the
+// write's).
+DecodeResult readRecordWalked(const LayoutProgram& program, ReadList items, LineSource& lines,
+                              std::vector<Diagnostic>& diagnostics,
+                              std::vector<FieldPlace>& places);
 // A row program's slots (LayoutProgram::rowSlots) written from `out`, room
 // for the row and writeStepSlack after it: where the row ends, or null,
 // having raised nothing, where the list does not fit the slots.
 char* writeRowSlotsAt(char* out, const LayoutProgram& program, WriteList items);
-// The rest of writeRecord, for a list whose row slots were tried.
+// The rest of writeRecord, for a list whose row slots were tried: format
+// control's general walk.
 WriteEnd writeRecordPastSlots(const LayoutProgram& program, WriteList items, RecordSink& sink,
                               std::vector<Diagnostic>& diagnostics, bool advance);
 
