@@ -16,13 +16,14 @@ set -u
 # runview's page in a real browser; dpkg-dev: the .deb of make dist;
 # pybind11-dev and python3-dev: the Python module; python3-numpy, -pandas,
 # -xarray, -netcdf4, -dask, -distributed and -pytest: its tests;
-# r-cran-vroom: its benchmark against R.
+# r-cran-vroom: its benchmark against R; r-cran-ncdf4: the test that R
+# opens its NetCDF files.
 PACKAGES="cmake make g++ libfast-float-dev"
 if [ "${1:-}" != demo ]; then
   PACKAGES="$PACKAGES clang clang-format libclang-rt-dev googletest libgtest-dev libgmock-dev
 libbenchmark-dev g++-mingw-w64-x86-64-posix wine wine64 valgrind dpkg-dev pybind11-dev python3-dev
 python3-numpy python3-pandas python3-xarray python3-netcdf4 python3-dask python3-distributed
-python3-pytest r-cran-vroom"
+python3-pytest r-cran-vroom r-cran-ncdf4"
   # Installed when it can be; where no browser can be, the tests of the page
   # are skipped, each saying so.
   BROWSER=chromium

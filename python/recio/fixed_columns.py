@@ -1,12 +1,10 @@
 """read_fixed and write_fixed: the arguments checked, the module's columns
-made into numpy arrays and DataFrames, the diagnostics given, and the output
-put in place of its file only once it is whole."""
+made into numpy arrays and DataFrames, the diagnostics given; the output is
+put in place of its file by the library, only once it is whole."""
 
 import collections
 import errno
 import os
-import stat
-import tempfile
 import warnings
 
 try:
@@ -269,55 +267,6 @@ def _prepare(name, values, kind, width, rows):
     return (np.ascontiguousarray(array, dtype=np.float32), None, flags)
 
 
-class _OutputFile:
-    """Where write_fixed's text goes: a regular file (or a name where none
-    is) gets a partial file beside it, with the target's permission bits,
-    flushed to the disk and renamed to the target once whole; a device or a
-    named pipe is written through; anything else is refused."""
-
-    def __init__(self, path):
-        self.target = os.path.realpath(os.fspath(path))
-        self.partial = None
-        try:
-            mode = os.stat(self.target).st_mode
-        except FileNotFoundError:
-            mode = None
-        if mode is not None and stat.S_ISDIR(mode):
-            raise IsADirectoryError(21, "Is a directory", os.fspath(path))
-        if mode is not None and (stat.S_ISCHR(mode) or stat.S_ISFIFO(mode)):
-            self.file = open(self.target, "wb")
-            return
-        if mode is not None and not stat.S_ISREG(mode):
-            raise OSError(f"cannot write {os.fspath(path)!r}: it is neither a regular file, "
-                          f"a device nor a pipe")
-        folder, name = os.path.split(self.target)
-        # The partial's name is cut where the system's limit would refuse it.
-        fd, self.partial = tempfile.mkstemp(prefix=name[:200] + ".partial-", dir=folder)
-        if mode is None:
-            umask = os.umask(0)
-            os.umask(umask)
-            mode = 0o666 & ~umask
-        os.fchmod(fd, stat.S_IMODE(mode))
-        self.file = os.fdopen(fd, "wb")
-
-    def write(self, piece):
-        self.file.write(piece)
-
-    def commit(self):
-        self.file.flush()
-        if self.partial is not None:
-            os.fsync(self.file.fileno())
-        self.file.close()
-        if self.partial is not None:
-            os.replace(self.partial, self.target)
-            self.partial = None
-
-    def abandon(self):
-        self.file.close()
-        if self.partial is not None:
-            os.unlink(self.partial)
-
-
 def write_fixed(path, layout, data, *, advance=True, line_end="\r\n", threads=None):
     """Writes the columns of ``data`` (a DataFrame or a mapping, one column
     per value of a record, in layout order) record by record through
@@ -345,14 +294,15 @@ def write_fixed(path, layout, data, *, advance=True, line_end="\r\n", threads=No
                          "literal cannot place; fill the missing values first")
     module_columns = [(p[0], p[1], p[2]) if p[1] is not None else (p[0], None, p[2])
                       for p in prepared]
-    output = _OutputFile(path)
-    try:
-        found = _codec.write(layout, module_columns, rows, bool(advance), line_end,
-                             _threads(threads), output.write)
-        output.commit()
-    except BaseException:
-        output.abandon()
-        raise
+    found, failure = _codec.write(layout, module_columns, rows, bool(advance), line_end,
+                                  _threads(threads), os.fsencode(path))
+    if failure is not None:
+        # What stands at the name refused, a write, the flush or the rename:
+        # the system's OSError for it; what stood at the name is left as it
+        # was. A name of no kind an output is written to (a socket) has no
+        # error number of the system's: EINVAL stands for it.
+        _, number, reason = failure
+        raise OSError(number or errno.EINVAL, _text(reason), os.fspath(path))
     diagnostics = [Diagnostic(None, None, column, value, record, number, _text(text),
                               occurrences, _MEANINGS.get(number, ""))
                    for _, _, column, value, record, number, text, occurrences, _ in found]

@@ -1,7 +1,7 @@
 // The Python module recio._codec: the layout check, the column reader, the
-// column writer and the run reader, each called with the GIL released while it reads,
-// decodes, encodes or writes. The package recio (recio/__init__.py) builds
-// the DataFrames, the warnings and the exceptions on it.
+// column writer (into its file by the library's output discipline) and the run reader, each called
+// with the GIL released while it reads, decodes, encodes or writes. The package recio
+// (recio/__init__.py) builds the DataFrames, the warnings and the exceptions on it.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -15,6 +15,7 @@
 #include "columns/fixed_writer.h"
 #include "columns/model_run.h"
 #include "model/vesk_model.h"
+#include "recio/whole_output.h"
 
 namespace py = pybind11;
 
@@ -156,14 +157,16 @@ template <class T> const T* arrayData(const py::handle& object, std::size_t coun
   return static_cast<const T*>(array.data());
 }
 
-// Writing stopped because the output refused the text; the Python error is
-// set.
+// Writing stopped because the output refused the text.
 struct OutputRefused {};
 
-// Rows of columns written through the layout, the text handed to `out` (a
-// callable taking a buffer) piece by piece; the diagnostics come back.
-py::list write(const std::string& text, const py::list& columns, std::size_t rows, bool advance,
-               const std::string& lineEnd, int threads, const py::object& out) {
+// Rows of columns written through the layout into the file `path` by the
+// library's output discipline (recio::WholeOutput), opened once the columns
+// are checked: (diagnostics, None) when it is in place, else (diagnostics,
+// (stage, the system's error number, its reason)) with nothing of it left
+// at the name.
+py::tuple write(const std::string& text, const py::list& columns, std::size_t rows, bool advance,
+                const std::string& lineEnd, int threads, const py::bytes& path) {
   const CheckedLayout layout = layoutForWriting(text);
   if (!layout.refusal.empty()) throw py::value_error(layout.refusal);
   if (columns.size() != layout.fields.size())
@@ -193,28 +196,31 @@ py::list write(const std::string& text, const py::list& columns, std::size_t row
   options.lineEnd = lineEnd;
   options.threads = threads;
   std::vector<std::pair<std::size_t, recio::Diagnostic>> found;
-  bool refused = false;
+  std::optional<recio::OutputFailure> failure;
   {
+    const std::string name = path;
     py::gil_scoped_release released;
-    try {
-      found = writeColumns(layout, prepared, rows, options, [&](std::string_view piece) {
-        py::gil_scoped_acquire held;
-        try {
-          out(py::memoryview::from_memory(piece.data(), static_cast<py::ssize_t>(piece.size())));
-        } catch (py::error_already_set& e) {
-          e.restore();
-          throw OutputRefused{};
-        }
-      });
-    } catch (const OutputRefused&) {
-      refused = true;
+    recio::WholeOutput output(name, recio::WholeOutput::Unfinished::removed);
+    if (!output.failure()) {
+      try {
+        found = writeColumns(layout, prepared, rows, options, [&](std::string_view piece) {
+          if (!output.write(piece)) throw OutputRefused{};
+        });
+        output.commit();
+      } catch (const OutputRefused&) {
+      }
     }
+    failure = output.failure();
   }
-  if (refused) throw py::error_already_set();
   py::list diagnostics;
   for (const auto& [row, d] : found)
     diagnostics.append(diagnosticTuple(0, 0, row, d));
-  return diagnostics;
+  if (!failure) return py::make_tuple(diagnostics, py::none());
+  const char* stage = failure->stage == recio::OutputFailure::Stage::making    ? "making"
+                      : failure->stage == recio::OutputFailure::Stage::writing ? "writing"
+                                                                               : "placing";
+  return py::make_tuple(diagnostics,
+                        py::make_tuple(stage, failure->error, py::bytes(failure->reason)));
 }
 
 // A vector's values as a numpy array that owns them (no copy).

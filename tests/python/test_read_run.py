@@ -113,6 +113,55 @@ def test_the_dataset_and_its_netcdf_file(finished_run, tmp_path):
         assert np.array_equal(np.ma.filled(flow, np.nan), ds["Flow"].values, equal_nan=True)
 
 
+def rscript_with_ncdf4():
+    """Rscript, where R and its ncdf4 package are installed; the reason for
+    skipping otherwise."""
+    rscript = shutil.which("Rscript")
+    if rscript is None:
+        return None, "Rscript is not installed (Debian: r-base-core)"
+    found = subprocess.run([rscript, "-e", "library(ncdf4)"], capture_output=True)
+    if found.returncode != 0:
+        return None, "R's ncdf4 is not installed (Debian: r-cran-ncdf4)"
+    return rscript, None
+
+
+R_READER = """
+library(ncdf4)
+nc <- nc_open(commandArgs(TRUE)[1])
+for (d in nc$dim) cat("dim", d$name, d$len, "\n")
+cat("units", ncatt_get(nc, "Flow", "units")$value, "\n")
+cat("bod_units", ncatt_get(nc, "BOD", "units")$hasatt, "\n")
+cat("flow", sprintf("%.17g", as.vector(ncvar_get(nc, "Flow"))), "\n")
+nc_close(nc)
+"""
+
+
+def test_the_netcdf_file_opens_in_r(finished_run, tmp_path):
+    rscript, reason = rscript_with_ncdf4()
+    if rscript is None:
+        pytest.skip(reason)
+    ds = recio.read_run(finished_run, as_dataset=True)
+    path = tmp_path / "run.nc"
+    ds.to_netcdf(path)
+    script = tmp_path / "read.R"
+    script.write_text(R_READER)
+    done = subprocess.run([rscript, script, path], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    lines = {}
+    for line in done.stdout.splitlines():
+        key, *values = line.split()
+        lines.setdefault(key, []).append(values)
+    assert {name: int(n) for name, n in lines["dim"]} == {"time": ds.sizes["time"],
+                                                          "reach": ds.sizes["reach"]}
+    assert lines["units"] == [["m3", "s-1"]] and lines["bod_units"] == [["FALSE"]]
+    # R holds the array with its dimensions the other way round: read along
+    # its first, it is the Dataset's (time, reach) in C order.
+    flow = np.array([np.nan if v in ("NA", "NaN") else float(v) for v in lines["flow"][0]])
+    expected = ds["Flow"].values.astype(np.float64).ravel()
+    assert np.isfinite(expected).any()
+    assert np.array_equal(flow, expected, equal_nan=True)
+
+
 def damaged(tmp_path, change):
     folder = generated_run(tmp_path / "run", "--reaches", 2, "--months", 1)
     change(folder)

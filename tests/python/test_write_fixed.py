@@ -1,4 +1,7 @@
+import errno
 import os
+import resource
+import socket
 import stat
 
 import numpy as np
@@ -83,17 +86,36 @@ def test_the_output_replaces_its_file_in_one_step(tmp_path):
     assert stat.S_ISCHR(os.stat("/dev/null").st_mode)
 
 
-def test_an_output_that_refuses_a_write_leaves_no_partial(tmp_path, monkeypatch):
+def test_an_output_that_refuses_a_write_leaves_no_partial(tmp_path):
     target = tmp_path / "out.txt"
     target.write_bytes(b"before\n")
-
-    def refuse(self, piece):
-        raise OSError(28, "No space left on device")
-
-    monkeypatch.setattr(recio.fixed_columns._OutputFile, "write", refuse)
-    with pytest.raises(OSError, match="No space"):
-        recio.write_fixed(target, "(I6)", {"a": np.arange(100000)})
+    # The system refuses to let a file grow past 4 KiB (Python ignores the
+    # signal, so the write fails with EFBIG).
+    limits = resource.getrlimit(resource.RLIMIT_FSIZE)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (4096, limits[1]))
+    try:
+        with pytest.raises(OSError) as refused:
+            recio.write_fixed(target, "(I6)", {"a": np.arange(100000)})
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, limits)
+    assert refused.value.errno == errno.EFBIG and refused.value.filename == str(target)
+    assert refused.value.strerror == os.strerror(errno.EFBIG)
     assert target.read_bytes() == b"before\n" and os.listdir(tmp_path) == ["out.txt"]
+    with pytest.raises(OSError, match="No space") as refused:
+        recio.write_fixed("/dev/full", "(I6)", {"a": [1]})
+    assert refused.value.errno == errno.ENOSPC
+
+
+def test_what_no_output_is_written_to_is_refused(tmp_path):
+    where = tmp_path / "socket"
+    with socket.socket(socket.AF_UNIX) as server:
+        server.bind(str(where))
+        with pytest.raises(OSError, match="neither a file") as refused:
+            recio.write_fixed(where, "(I2)", {"a": [1]})
+    assert refused.value.errno == errno.EINVAL and refused.value.filename == str(where)
+    with pytest.raises(FileNotFoundError):
+        recio.write_fixed(tmp_path / "no folder" / "out.txt", "(I2)", {"a": [1]})
+    assert sorted(os.listdir(tmp_path)) == ["socket"]
 
 
 def test_many_rows_on_several_threads_are_one_threads_bytes(tmp_path):

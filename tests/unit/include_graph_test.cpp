@@ -37,7 +37,8 @@ const std::map<std::string, std::string> publicHeaderLayers = {
     {"record_format", "src/transfers"}, {"command_line", "src/run"},
     {"error_report", "src/run"},        {"program_info", "src/run"},
     {"run_control", "src/run"},         {"stop_run", "src/run"},
-    {"text_file", "src/run"},           {"text_unit", "src/run"}};
+    {"text_file", "src/run"},           {"text_unit", "src/run"},
+    {"whole_output", "src/units"}};
 // Sources that add to a public header of a lower layer.
 const std::set<std::string> additions = {"src/run/record_format_report"};
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "recio/source_place.h"
+#include "recio/whole_output.h"
 
 namespace recio {
 
@@ -59,34 +60,24 @@ private:
   std::unique_ptr<Input> input_;
 };
 
-// A program's whole output (a table, a page), written by one discipline
-// whatever stands at its name, decided before anything is written, by what
-// the name reaches after links and never by opening it for reading:
-// - nothing, or a regular file: the output is written to a partial file
-//   beside it ("<name>.partial-XXXXXXXX", the name cut short where the
-//   system's limit on a name would refuse the suffix), given the target's
-//   permission bits, and commit() puts it on the disk and renames it to the
-//   target in one step. Until then nothing stands at the name but what
-//   stood there before.
-// - a character device (/dev/null, NUL) or a named pipe: written through,
-//   as it is (no partial, no rename).
-// - a folder, anything else (a socket, a block device), or a name the system
-//   cannot look at: refused.
-// A partial that cannot be made, and every refusal above, is error 90 on
-// `unit` with the system's reason; a write, the flush to the disk or the
-// rename that the system refuses is error 91 (each ends the run, severity
-// s). An output that is one of the program's inputs is the program's to
-// refuse before it makes one (outputInputIndex, command_line.h).
+// A program's whole output (a table, a page), written by the discipline of
+// WholeOutput (whole_output.h): the partial beside the target, flushed and
+// renamed on commit; a device or a named pipe written through; a folder and
+// anything else refused. A partial that cannot be made, and every refusal,
+// is error 90 on `unit` with the system's reason; a write, the flush to the
+// disk or the rename that the system refuses is error 91 (each ends the
+// run, severity s). An output that is one of the program's inputs is the
+// program's to refuse before it makes one (outputInputIndex,
+// command_line.h).
 class OutputFile {
 public:
   // What becomes of the partial file when the output is not committed (a
   // run ended by an error, the object gone): removed, or kept for the user
   // (the program names it).
-  enum class Unfinished { removed, kept };
+  using Unfinished = WholeOutput::Unfinished;
 
   OutputFile(std::string_view name, int unit, Unfinished unfinished,
              SourcePlace where = SourcePlace::current());
-  ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -97,30 +88,23 @@ public:
   // to the target; a device or a pipe closed.
   void commit(SourcePlace where = SourcePlace::current());
 
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return output_.name(); }
   // Where the bytes go until commit: the partial file, or the name itself
   // when it is written through.
-  const std::string& partialName() const { return partial_; }
-  bool writesThrough() const { return through_; }
+  const std::string& partialName() const { return output_.partialName(); }
+  bool writesThrough() const { return output_.writesThrough(); }
   // Whether the output is ready to be written (false after a refusal that
   // an in-process run end returned from).
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return output_.descriptor() >= 0; }
 
 private:
   friend class TextUnit;
-  // Closes the partial and removes it (unless kept), then raises error 90
-  // (stage 0: making the output) or 91 (writing it, putting it in place)
-  // with the system's reason `reason` on `shown`.
-  void fail(int stage, const std::string& shown, int reason, const SourcePlace& where);
-  void release(bool remove);
+  // Raises the output's failure: error 90 when it could not be made, 91
+  // when a write, the flush or the rename was refused.
+  void report(const SourcePlace& where);
 
-  std::string name_;
-  std::string target_; // the file the name reaches
-  std::string partial_;
+  WholeOutput output_;
   int unit_;
-  Unfinished unfinished_;
-  bool through_ = false;
-  int fd_ = -1;
 };
 
 } // namespace recio

@@ -62,7 +62,8 @@ TextUnit TextUnit::openStandardOutput(int number, SourcePlace where) {
 TextUnit TextUnit::openOutput(int number, OutputFile& output, SourcePlace where) {
   Run& run = Run::current();
   if (output.isOpen())
-    run.units().openDescriptor(number, output.fd_, output.name(), run.statement(where));
+    run.units().openDescriptor(number, output.output_.descriptor(), output.name(),
+                               run.statement(where));
   return TextUnit(number, false);
 }
 

@@ -1,0 +1,184 @@
+// A whole output by what stands at its name: the partial beside its
+// target, flushed and renamed; a device or a pipe written through; anything
+// else refused, the failure kept as a value.
+#include "recio/whole_output.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "units/platform.h"
+#include "units/platform_files.h"
+
+namespace recio {
+
+namespace {
+
+// The partial files not yet renamed or removed, removed at the end of the
+// process however it ends normally (a run ended by a report included),
+// unless they are kept for the user.
+struct PendingFile {
+  std::string name;
+  int fd;
+  bool kept;
+};
+
+std::vector<PendingFile>& pendingFiles() {
+  static std::vector<PendingFile> files;
+  static const bool removedAtExit = [] {
+    std::atexit([] {
+      for (const PendingFile& file : pendingFiles()) {
+        platform::closeFile(file.fd);
+        if (!file.kept) platform::removeFile(file.name.c_str());
+      }
+      pendingFiles().clear();
+    });
+    return true;
+  }();
+  (void)removedAtExit;
+  return files;
+}
+
+void forget(const std::string& name) {
+  std::vector<PendingFile>& files = pendingFiles();
+  files.erase(std::remove_if(files.begin(), files.end(),
+                             [&](const PendingFile& file) { return file.name == name; }),
+              files.end());
+}
+
+constexpr int maxPartialNames = 100;
+constexpr std::string_view partialSuffix = ".partial-";
+constexpr std::size_t suffixDigits = 8;
+
+// "<target>.partial-XXXXXXXX" beside the target; where the target's own
+// name leaves no room for the suffix within the system's limit, the name is
+// cut short first (never inside a UTF-8 character).
+std::string partialNameFor(const std::string& target, unsigned value) {
+  const std::size_t slash = target.find_last_of(
+#if defined(_WIN32)
+      "/\\"
+#else
+      "/"
+#endif
+  );
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  std::string entry = target.substr(base);
+  const std::size_t room = platform::longestEntryName() - partialSuffix.size() - suffixDigits;
+  if (entry.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(entry[cut]) & 0xC0) == 0x80)
+      --cut;
+    entry.resize(cut);
+  }
+  char digits[suffixDigits];
+  for (std::size_t i = 0; i < suffixDigits; ++i)
+    digits[i] = "0123456789abcdef"[(value >> (4 * i)) & 15];
+  return target.substr(0, base) + entry + std::string(partialSuffix) +
+         std::string(digits, suffixDigits);
+}
+
+} // namespace
+
+WholeOutput::WholeOutput(std::string_view name, Unfinished unfinished)
+    : name_(name), target_(name), partial_(name), unfinished_(unfinished) {
+  using Kind = platform::OutputTarget::Kind;
+  using Stage = OutputFailure::Stage;
+  if (name_.find('\0') != std::string::npos) {
+    fail(Stage::making, platform::badNameError(), {});
+    return;
+  }
+  const platform::OutputTarget target = platform::outputTarget(name_.c_str());
+  switch (target.kind) {
+  case Kind::directory:
+    fail(Stage::making, platform::directoryError(), {});
+    return;
+  case Kind::other:
+    fail(Stage::making, 0, "it is neither a file, a character device nor a named pipe");
+    return;
+  case Kind::refused:
+    fail(Stage::making, target.error, {});
+    return;
+  case Kind::device:
+  case Kind::pipe: {
+    // Written as it is: a reader of the pipe gets every byte, and a device
+    // stays a device.
+    through_ = true;
+    if (target.kind == Kind::pipe) platform::keepRunningOnClosedPipe();
+    int error = 0;
+    fd_ = platform::openWriteThrough(name_.c_str(), error);
+    if (fd_ < 0) fail(Stage::making, error, {});
+    return;
+  }
+  case Kind::missing:
+  case Kind::regular:
+    break;
+  }
+  target_ = target.path;
+  std::random_device random;
+  int error = 0;
+  for (int n = 0; n < maxPartialNames; ++n) {
+    partial_ = partialNameFor(target_, static_cast<unsigned>(random()));
+    fd_ = platform::createPartial(partial_.c_str(), target.hasMode ? &target.mode : nullptr, error);
+    if (fd_ >= 0) {
+      pendingFiles().push_back({partial_, fd_, unfinished_ == Unfinished::kept});
+      return;
+    }
+    if (platform::fileKind(partial_.c_str()) == platform::FileKind::missing) break;
+  }
+  fail(Stage::making, error, {});
+}
+
+WholeOutput::~WholeOutput() {
+  release(unfinished_ == Unfinished::removed);
+}
+
+void WholeOutput::release(bool remove) {
+  if (fd_ < 0) return;
+  platform::closeFile(fd_);
+  fd_ = -1;
+  if (through_) return;
+  if (remove) platform::removeFile(partial_.c_str());
+  forget(partial_);
+}
+
+bool WholeOutput::write(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  if (platform::writeAll(fd_, bytes.data(), bytes.size())) return true;
+  fail(OutputFailure::Stage::writing, platform::lastError(), {});
+  return false;
+}
+
+bool WholeOutput::commit() {
+  if (fd_ < 0) return false;
+  if (through_) {
+    release(false);
+    return true;
+  }
+  // On the disk before it takes the target's place: a crash after the
+  // rename finds the whole output, never an empty or half file.
+  if (const int error = platform::syncFile(fd_); error != 0) {
+    fail(OutputFailure::Stage::placing, error, {});
+    return false;
+  }
+  platform::closeFile(fd_);
+  fd_ = -1;
+  const int error = platform::replaceFile(partial_.c_str(), target_.c_str());
+  if (error != 0) {
+    if (unfinished_ == Unfinished::removed) platform::removeFile(partial_.c_str());
+    forget(partial_);
+    failure_ = OutputFailure{OutputFailure::Stage::placing, error, platform::errorText(error)};
+    return false;
+  }
+  forget(partial_);
+  return true;
+}
+
+void WholeOutput::fail(OutputFailure::Stage stage, int error, std::string reason) {
+  release(unfinished_ == Unfinished::removed);
+  if (reason.empty()) reason = platform::errorText(error);
+  failure_ = OutputFailure{stage, error, std::move(reason)};
+}
+
+} // namespace recio
