@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "recio/text_file.h"
+#include "recio/whole_output.h"
 #include "unit_fixture.h"
 
 #if !defined(_WIN32)
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 using namespace recio;
@@ -175,3 +181,48 @@ TEST_F(TextFile, RefusalsAreTheLibrarysReportsAndLeaveNothing) {
   }
   EXPECT_EQ(names(), std::vector<std::string>{"folder.html"});
 }
+
+#if !defined(_WIN32)
+// The discipline's core gives its failures back, with the stage and the
+// system's reason, and reports nothing: the run goes on.
+TEST_F(TextFile, TheCoreReturnsItsFailuresAndReportsNothing) {
+  std::filesystem::create_directory("folder");
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "socket");
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  using Stage = OutputFailure::Stage;
+  const struct {
+    const char* name;
+    Stage stage;
+    int error;
+  } cases[] = {{"no-such-folder/out.csv", Stage::making, ENOENT},
+               {"folder", Stage::making, EISDIR},
+               {"socket", Stage::making, 0},
+               {"/dev/full", Stage::writing, ENOSPC}};
+  for (const auto& c : cases) {
+    WholeOutput output(c.name, WholeOutput::Unfinished::removed);
+    output.write("text");
+    EXPECT_FALSE(output.commit()) << c.name;
+    ASSERT_TRUE(output.failure()) << c.name;
+    EXPECT_EQ(output.failure()->stage, c.stage) << c.name;
+    EXPECT_EQ(output.failure()->error, c.error) << c.name;
+    EXPECT_EQ(output.failure()->reason,
+              c.error ? std::strerror(c.error)
+                      : "it is neither a file, a character device nor a named pipe")
+        << c.name;
+    EXPECT_EQ(output.descriptor(), -1) << c.name;
+  }
+  close(listening);
+
+  WholeOutput done("out.csv", WholeOutput::Unfinished::removed);
+  EXPECT_TRUE(done.write("text") && done.commit());
+  EXPECT_FALSE(done.failure());
+  EXPECT_EQ(read("out.csv"), "text");
+  EXPECT_EQ(names(), (std::vector<std::string>{"folder", "out.csv", "socket"}));
+  EXPECT_EQ(exitStatus(), 0) << console_;
+  EXPECT_TRUE(console_.empty()) << console_;
+}
+#endif
