@@ -755,7 +755,7 @@
         if (c.kind === "time" && c.plot.runview.table === table) c.plot.runview.group = group;
       });
     });
-    if (baseTables[table.id] && table.time === "date") {
+    if (baseTables[table.id] && baseTables[table.id].rows > 0) {
       var diff = add(add(box, el("label")), el("input"));
       diff.type = "checkbox";
       diff.className = "difference";
@@ -811,6 +811,7 @@
     if (unnamed.length > 0)
       add(section, el("p", "note", "Values " + unnamed[0] + (unnamed.length > 1 ? " to " + unnamed[unnamed.length - 1] : "") +
         " of each line have no name in the header line and are 0 throughout: no file supplies them."));
+    baselineNote(section, table);
     sectionSwitches(section, table);
     var grid = add(section, el("div", "charts"));
     for (var o = 0; o < order.length; o++) {
@@ -824,13 +825,44 @@
     return section;
   }
 
-  // A column's lines: its own colour by its number in a family, and the
-  // observations of the column.
+  // The baseline's column of the name of `v` (its temp.met may order its
+  // columns otherwise), or -1.
+  function baseColumn(base, table, v) {
+    var name = table.vars[v].name;
+    for (var i = 0; i < base.vars.length; i++)
+      if (base.vars[i].name === name && (name !== "" || i === v)) return i;
+    return -1;
+  }
+
+  // A column's lines: its own colour by its number in a family, the
+  // baseline's column dashed under it (or the difference of the two), and
+  // the observations of the column.
   function metLines(table, s, xs, members, cell) {
-    var lines = members.map(function (member, i) {
-      return { label: member.name, colour: members.length > 1 ? reachColour(member.number || i + 1) : colours[0],
-               xs: xs, ys: valuesOf(table, s, member.v, 0), reach: member.name };
+    var base = baseTables[table.id], diff = base && baselineOn[table.id];
+    var bs = base && base.rows > 0 ? base.series[0] : null, notInBase = [];
+    var lines = [];
+    members.forEach(function (member, i) {
+      var line = { label: member.name, colour: members.length > 1 ? reachColour(member.number || i + 1) : colours[0],
+                   xs: xs, ys: valuesOf(table, s, member.v, 0), reach: member.name };
+      var bv = bs ? baseColumn(base, table, member.v) : -1;
+      if (bs && bv < 0) notInBase.push(member.name || "value " + (member.v + 1));
+      if (bv >= 0 && diff) {
+        line.ys = difference(line.ys, atTimes(xs, axisOf(base, bs), valuesOf(base, bs, bv, 0)));
+        line.label += ", run \u2212 baseline";
+      } else if (bv >= 0) {
+        lines.push({ label: member.name + ", baseline", colour: line.colour, xs: axisOf(base, bs),
+                     ys: valuesOf(base, bs, bv, 0), reach: member.name, dash: [5, 4], baseline: true });
+      }
+      lines.push(line);
     });
+    if (bs) {
+      cell.setAttribute("data-baseline", diff ? "difference" : "under");
+      var before = cell.querySelector(".not-in-base");  // of the columns picked before
+      if (before) before.parentNode.removeChild(before);
+      if (notInBase.length > 0)
+        add(cell, el("div", "note detail not-in-base", "Not in the baseline: " + notInBase.join(", ") + "."));
+    }
+    if (diff) { markEqual(lines, cell); return lines; }
     members.forEach(function (member) {
       var obs = observed[table.id + "/" + member.v + "/0"];
       if (obs)
@@ -844,7 +876,7 @@
   function metChart(grid, table, s, xs, title, members) {
     var cell = chartCell(grid, table, title, unitOf(table.vars[members[0].v]), members.map(function (m) { return m.name; }));
     drawChart(cell, table, members[0].v, metLines(table, s, xs, members, cell), null,
-              { standards: standards[table.id + "/" + members[0].v] || [] });
+              { standards: baselineOn[table.id] ? [] : standards[table.id + "/" + members[0].v] || [] });
     skillRows(cell, table, members[0].v, [0]);
   }
 

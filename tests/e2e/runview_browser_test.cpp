@@ -455,6 +455,60 @@ TEST_F(ModellersPage, TheBaselineIsDrawnUnderTheRunAndItsDifferenceOnASwitch) {
     const std::string t = dateText(std::stod(diff[i][0]));
     EXPECT_NEAR(std::stod(diff[i][column]), runFlow.at({1, t}) - baseFlow.at({1, t}), 1e-9) << t;
   }
+
+  // The meteorology likewise: the baseline's AIRTEMP under the run's, then
+  // the difference on the section's own switch.
+  const auto airTemp = [](const std::string& met) { // minute of the year -> AIRTEMP
+    std::map<long, double> values;
+    std::istringstream in(met);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::istringstream cells(line);
+      long day = 0, hour = 0, minute = 0;
+      double solar = 0, air = 0;
+      if (cells >> day >> hour >> minute >> solar >> air)
+        values[day * 1440 + hour * 60 + minute] = air;
+    }
+    return values;
+  };
+  const auto runAir = airTemp(e2e::readFile(*dir_ / "run" / "temp.met")),
+             baseAir = airTemp(e2e::readFile(*dir_ / "base" / "temp.met"));
+  const auto minuteOf = [](const std::string& day) { return std::lround(std::stod(day) * 1440); };
+  EXPECT_EQ(attributeOf("meteorology:AIRTEMP", "data-baseline"), "under");
+  const auto air = chartCsv("meteorology:AIRTEMP");
+  ASSERT_GT(air.size(), 10u);
+  ASSERT_EQ(air[0].size(), 3u); // the day, the baseline, the run
+  EXPECT_EQ(air[0][1].rfind("AIRTEMP, baseline", 0), 0u) << air[0][1];
+  for (const std::size_t i : {std::size_t{1}, air.size() - 1}) {
+    const long at = minuteOf(air[i][0]);
+    ASSERT_NE(runAir.at(at), baseAir.at(at)) << at;
+    EXPECT_DOUBLE_EQ(std::stod(air[i][1]), baseAir.at(at)) << at;
+    EXPECT_DOUBLE_EQ(std::stod(air[i][2]), runAir.at(at)) << at;
+  }
+  session_->evaluate("document.querySelector('#meteorology input.difference').click()");
+  EXPECT_EQ(attributeOf("meteorology:AIRTEMP", "data-baseline"), "difference");
+  const auto airDiff = chartCsv("meteorology:AIRTEMP");
+  ASSERT_EQ(airDiff[0].size(), 2u);
+  EXPECT_EQ(airDiff[0][1].rfind("AIRTEMP, run \xe2\x88\x92 baseline", 0), 0u) << airDiff[0][1];
+  for (const std::size_t i : {std::size_t{1}, airDiff.size() / 2}) {
+    const long at = minuteOf(airDiff[i][0]);
+    EXPECT_NEAR(std::stod(airDiff[i][1]), runAir.at(at) - baseAir.at(at), 1e-9) << at;
+  }
+
+  // A baseline without temp.met: the section says so and has no switch.
+  const std::filesystem::path noMet = *dir_ / "base without met";
+  std::filesystem::copy(*dir_ / "base", noMet);
+  std::filesystem::remove(noMet / "temp.met");
+  const RunResult view = e2e::runProgram(RUNVIEW_EXE, *dir_ / "run", "", Stdin::text,
+                                         {"--baseline", "../base without met", "-o", "nomet.html"});
+  ASSERT_EQ(view.status, 0) << view.shown();
+  ASSERT_TRUE(session_->open("file://" + (*dir_ / "run" / "nomet.html").string()));
+  const std::string met = "document.querySelector('#meteorology')";
+  EXPECT_NE(session_->evaluate(met + ".textContent").find("The baseline has no meteorology"),
+            std::string::npos);
+  EXPECT_EQ(session_->evaluate(met + ".querySelectorAll('input.difference').length"), "0");
+  EXPECT_EQ(attributeOf("hydraulics:Flow", "data-baseline"), "under");
 }
 
 TEST_F(ModellersPage, TheProfileFollowsTheSliderAndThePointer) {
