@@ -82,14 +82,17 @@ void ObservedReader::line(std::string_view text, long long number) {
   if (text.find_first_not_of(" \t") == std::string_view::npos) return;
   SkippedLine skip;
   skip.line = number;
-  const auto skipped = [&](std::string why) {
+  using Kind = SkippedLine::Kind;
+  const auto skipped = [&](Kind kind, std::string why) {
+    skip.kind = kind;
     skip.why = std::move(why);
     skipped_.push_back(std::move(skip));
   };
-  if (!splitCells(text, cells_)) return skipped("a quoted cell has no closing quote");
+  if (!splitCells(text, cells_))
+    return skipped(Kind::openQuote, "a quoted cell has no closing quote");
   if (cells_.size() < width_)
-    return skipped("the line has " + std::to_string(cells_.size()) +
-                   " cells, where the header names " + std::to_string(width_));
+    return skipped(Kind::fewCells, "the line has " + std::to_string(cells_.size()) +
+                                       " cells, where the header names " + std::to_string(width_));
   skip.reachText = cells_[reach_];
   skip.timeText = cells_[time_];
   skip.variableText = cells_[variable_];
@@ -98,21 +101,25 @@ void ObservedReader::line(std::string_view text, long long number) {
   o.line = number;
   if (!cells_[reach_].empty()) {
     const auto reach = integerOf(cells_[reach_]);
-    if (!reach) return skipped("the reach " + quoted(cells_[reach_]) + " is not a whole number");
+    if (!reach)
+      return skipped(Kind::reach, "the reach " + quoted(cells_[reach_]) + " is not a whole number");
     o.reach = *reach;
   }
   bool leapDay = false;
   const auto minute = minuteOf(cells_[time_], leapDay);
   if (leapDay) {
     skip.leapDay = true;
-    return skipped("29 February (" + cells_[time_] + ") is not a day of the model's year");
+    return skipped(Kind::leapDay,
+                   "29 February (" + cells_[time_] + ") is not a day of the model's year");
   }
   if (!minute)
-    return skipped("the time " + quoted(cells_[time_]) +
-                   " is neither a day of the year (152.5) nor a date (2026-06-01T12:00)");
-  if (cells_[variable_].empty()) return skipped("the variable is empty");
+    return skipped(Kind::time,
+                   "the time " + quoted(cells_[time_]) +
+                       " is neither a day of the year (152.5) nor a date (2026-06-01T12:00)");
+  if (cells_[variable_].empty()) return skipped(Kind::noVariable, "the variable is empty");
   const auto value = numberOf(cells_[value_]);
-  if (!value) return skipped("the value " + quoted(cells_[value_]) + " is not a number");
+  if (!value)
+    return skipped(Kind::value, "the value " + quoted(cells_[value_]) + " is not a number");
   o.minute = *minute;
   o.value = *value;
   o.variable = cells_[variable_];

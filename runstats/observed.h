@@ -25,6 +25,9 @@ struct Observation {
 
 // A line of the file that gave no observation.
 struct SkippedLine {
+  // What stood in the way, in the order the cells are read.
+  enum class Kind { openQuote, fewCells, reach, leapDay, time, noVariable, value };
+  Kind kind = Kind::openQuote;
   long long line = 0;
   bool leapDay = false; // 29 February; otherwise the line could not be read
   std::string why;

@@ -19,8 +19,9 @@ struct AddedFile {
   std::string file;
   bool given = false; // named on the command line (else looked for beside the run)
   enum class State { absent, read, unreadable } state = State::absent;
-  std::string text;  // the lines, each ended by "\n"
-  std::string fault; // why it could not be read
+  std::string text;    // the lines, each ended by "\n"
+  std::string fault;   // why it could not be read
+  std::string notRead; // the lines the page leaves out, and why (observed)
 };
 
 // Reads `file` whole; absent when nothing stands at the name.

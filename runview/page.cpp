@@ -47,6 +47,10 @@ JsonText runJson(const RunInfo& run, const std::vector<Table>& tables,
     if (f.state == AddedFile::State::read) {
       out += ",\"text\":";
       appendJsonString(out, f.text);
+      if (!f.notRead.empty()) {
+        out += ",\"notRead\":";
+        appendJsonString(out, f.notRead);
+      }
     } else {
       out += ",\"fault\":";
       appendJsonString(out, f.fault);

@@ -14,6 +14,7 @@
 #include "recio/text_file.h"
 #include "recio/text_unit.h"
 #include "runview/added_files.h"
+#include "runview/observed_lines.h"
 #include "runview/page.h"
 #include "runview/row_scan.h"
 #include "runview/tables.h"
@@ -195,13 +196,17 @@ void run(const ProgramInfo& info, const Options& options) {
     if (t.state == TableState::unreadable) reportRefusal(t.file + ": " + t.fault, SourcePlace{});
   }
 
+  for (AddedFile& f : additions.files)
+    if (f.role == "observed" && f.state == AddedFile::State::read) keepObservedLines(f, tables);
   bool saidAdded = false;
   for (const AddedFile& f : additions.files) {
     if (f.state == AddedFile::State::absent) continue;
     if (!saidAdded) console.writeFree(WriteItem::text("Reading the files added to the page:"));
     saidAdded = true;
-    console.writeFree(WriteItem::text(
-        f.file + ": " + (f.state == AddedFile::State::read ? f.role : "could not be read")));
+    console.writeFree(WriteItem::text(f.file + ": " +
+                                      (f.state == AddedFile::State::read
+                                           ? f.role + (f.notRead.empty() ? "" : ", " + f.notRead)
+                                           : "could not be read")));
     if (f.state == AddedFile::State::unreadable)
       reportRefusal(f.file + ": " + f.fault, SourcePlace{});
   }

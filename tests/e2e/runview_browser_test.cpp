@@ -250,7 +250,9 @@ const char* const observedFile = "reach,time,variable,value,site\r\n"
                                  "1,2026-06-03T12:00,Flow,31.25,gauge\r\n"
                                  "3,2026-06-02 08:00,Flow,29,\"<b>bridge</b>\"\r\n"
                                  "3,153.75,DO,7.5,\r\n"
-                                 "1,160.5,<img src=x onerror=alert(1)>,1,\r\n";
+                                 "1,160.5,<img src=x onerror=alert(1)>,1,\r\n"
+                                 "3,153.5,Flow,n/a,\r\n"
+                                 "2,153.5,DO,7 mg/L,\r\n";
 
 class ModellersPage : public RunviewPage {
 protected:
@@ -282,6 +284,7 @@ protected:
     const RunResult view = e2e::runProgram(RUNVIEW_EXE, d / "run", "", Stdin::text,
                                            {"--observed", "obs <i>.csv", "--baseline", "../base"});
     ASSERT_EQ(view.status, 0) << view.shown();
+    viewOutput_ = view.output;
   }
   static void TearDownTestSuite() { dir_.reset(); }
 
@@ -334,9 +337,11 @@ protected:
   }
 
   static std::unique_ptr<ScratchDir> dir_;
+  static std::string viewOutput_; // runview's standard output
   std::unique_ptr<e2e::BrowserSession> session_;
 };
 std::unique_ptr<ScratchDir> ModellersPage::dir_;
+std::string ModellersPage::viewOutput_;
 
 } // namespace
 
@@ -359,6 +364,17 @@ TEST_F(ModellersPage, ObservationsAreDrawnAtTheirTimesWithTheSkillBesideThem) {
   const std::map<std::string, std::string> expected = {
       {"152.500", "30.5"}, {"154.500", "31.25"}, {"153.333", "29"}};
   EXPECT_EQ(points, expected);
+
+  // The lines left out are counted by reason, on the page (as text) and on
+  // the console.
+  const std::string notRead = "3 lines of obs <i>.csv not read: 2 with a value that is not a "
+                              "number, 1 of no known variable.";
+  EXPECT_EQ(session_->evaluate("document.querySelector('.observed-not-read').textContent"),
+            notRead);
+  EXPECT_NE(viewOutput_.find(" obs <i>.csv: observed, 3 lines not read: 2 with a value that is "
+                             "not a number, 1 of no known variable\r\n"),
+            std::string::npos)
+      << viewOutput_;
 
   // The skill rows of the shown reaches beside the chart, and the whole
   // table on top, the best rating first.

@@ -295,16 +295,16 @@ TEST_F(Runview, TheAddedFilesAndTheBaselineAreInThePage) {
   // text as it stands, never able to end the page's script.
   dir_.write("units.csv", "variable,unit\r\nDO,</script><b>mg/L\r\n");
   dir_.write("DEMO_01_standards.csv", "variable,op,limit,reach\nDO,<,5,1\n");
+  dir_.write("obs.csv", "reach,time,variable,value\n1,152.5,DO,7\n");
   std::filesystem::create_directory(dir_ / "base");
   for (const char* name : {"Filename.dat", "DEMO_01_hyd.csv", "temp.met"})
     std::filesystem::copy(dir_ / name, dir_ / "base" / name);
-  const RunResult r = runview({"--baseline", "base", "--observed", "DEMO_01_standards.csv"});
+  const RunResult r = runview({"--baseline", "base", "--observed", "obs.csv"});
   EXPECT_EQ(r.status, 0) << r.shown();
   EXPECT_NE(r.output.find(e2e::crlf(
-                {" Reading the files added to the page:", " units.csv: units",
-                 " DEMO_01_standards.csv: observed", " DEMO_01_standards.csv: standards",
-                 " Reading the baseline's tables in base:", " base/DEMO_01_hyd.csv: 4392 rows",
-                 " base/DEMO_01w.csv: not found"})),
+                {" Reading the files added to the page:", " units.csv: units", " obs.csv: observed",
+                 " DEMO_01_standards.csv: standards", " Reading the baseline's tables in base:",
+                 " base/DEMO_01_hyd.csv: 4392 rows", " base/DEMO_01w.csv: not found"})),
             std::string::npos)
       << r.output;
   expectInputsKept({page});
@@ -323,6 +323,43 @@ TEST_F(Runview, TheAddedFilesAndTheBaselineAreInThePage) {
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.output.find("added"), std::string::npos);
   EXPECT_NE(data().find("\"added\":[],\"tables\":["), std::string::npos);
+}
+
+TEST_F(Runview, TheObservedLinesNotReadAreCountedByReason) {
+  // The page gets the lines it draws, the time as a day with its fraction;
+  // the console and the page say how many were left out and why, the most
+  // frequent reason first.
+  dir_.write("observed.csv", "site,value,variable,time,reach\r\n"
+                             "a,7.5,DO,2026-06-02 12:00,1\r\n"
+                             "b,n/a,DO,152.5,1\r\n"
+                             "\r\n"
+                             "c,1,Secchi,152.5,1\r\n"
+                             "d,2,flow,152.5,2\r\n"
+                             "e,3,DO,152.5,1.5\r\n"
+                             "f,4,DO,2026-02-29,1\r\n"
+                             "g,5 mg/L,DO,153,2\r\n");
+  RunResult r = runview();
+  EXPECT_EQ(r.status, 0) << r.shown();
+  EXPECT_NE(r.output.find(e2e::crlf({" observed.csv: observed, 5 lines not read: 2 with a value "
+                                     "that is not a number, 1 of no known variable, 1 with a "
+                                     "reach that is not a whole number, 1 on 29 February, no "
+                                     "day of the model's year"})),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(data().find("\"text\":\"reach,time,variable,value\\u000a1,153.5,DO,7.5\\u000a"
+                        "2,152.5,flow,2\\u000a\",\"notRead\":\"5 lines not read: 2 with"),
+            std::string::npos)
+      << data();
+
+  // A header without the columns it needs: the file is not read at all.
+  dir_.write("observed.csv", "reach,when,variable,value\n1,152.5,DO,7\n");
+  r = runview();
+  EXPECT_EQ(r.status, 8) << r.shown();
+  EXPECT_NE(r.output.find(" observed.csv: could not be read"), std::string::npos) << r.output;
+  EXPECT_NE(r.errors.find("the header line names no column \"time\""), std::string::npos)
+      << r.errors;
+  EXPECT_NE(data().find("\"fault\":\"the header line names no column \\\"time\\\""),
+            std::string::npos);
 }
 
 TEST_F(Runview, AFailedRunLeavesNoPage) {
