@@ -1425,7 +1425,7 @@
       add(box, el("p", "note", "Units of the variables from " + unitsTable.file + "; a variable it does not name is shown as \u201cunit not given\u201d."));
     var obs = addedFiles.observed;
     if (obs && obs.notRead)
-      add(box, el("p", "note detail observed-not-read", obs.notRead.replace(/^(\d+ lines?)/, "$1 of " + obs.file) + "."));
+      add(box, el("p", "note detail observed-not-read", obs.notRead.replace(/^\d+ lines?/, function (n) { return n + " of " + obs.file; }) + "."));
     skillSummary(box);
     standardsSummary(box);
     compareSummary(box);
