@@ -9,7 +9,9 @@
 # build folder; NEW a build folder (default build/release, built here). For
 # each program (layoutcsv where the base has it) on both sample runs (100
 # reaches over the year, default and real-looking fields), PAIRS pairs
-# (default 11): in each pair both builds run once, the one that goes first
+# (default 11), and layoutcsv once more writing to standard output (a file)
+# rather than through -o, whose flush to disk before the rename is most of
+# its time: in each pair both builds run once, the one that goes first
 # taking turns, and the pair's ratio is the new time over the base time.
 # Prints the median of each build's times and the median of the pair
 # ratios, and checks that both builds wrote the same bytes. A benchmark,
@@ -62,7 +64,7 @@ for kind in "${kinds[@]}"; do generate "large$(suffix_of "$kind")" 100 "$kind"; 
 
 eco_layout="(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)"
 programs=(${BENCH_VS_PROGRAMS:-flowcsv qualcsv ecocsv met})
-[ -z "${BENCH_VS_PROGRAMS:-}" ] && [ -x "$base_dir/layoutcsv/layoutcsv" ] && programs+=(layoutcsv)
+[ -z "${BENCH_VS_PROGRAMS:-}" ] && [ -x "$base_dir/layoutcsv/layoutcsv" ] && programs+=(layoutcsv layoutcsv-stdout)
 outputs_of() {
   case $1 in
     flowcsv) echo "DEMO_01_hyd.csv" ;;
@@ -70,13 +72,18 @@ outputs_of() {
     ecocsv) echo "DEMO_01e.csv" ;;
     met) echo "temp.met" ;;
     layoutcsv) echo "layout.csv" ;;
+    layoutcsv-stdout) echo "layout-stdout.csv" ;;
   esac
 }
 
 # run BUILD PROGRAM DIR: one timed run; prints its wall seconds.
 run() {
-  local build=$1 program=$2 dir=$3 exe=$1/$2/$2 args=()
-  if [ "$program" = layoutcsv ]; then
+  local build=$1 program=$2 dir=$3 exe=$1/$2/$2 args=() out=()
+  if [ "$program" = layoutcsv-stdout ]; then
+    exe=$1/layoutcsv/layoutcsv
+    args=(--layout "$eco_layout" ecol97c.csv)
+    out=(-o layout-stdout.csv)
+  elif [ "$program" = layoutcsv ]; then
     # The form of its command line: files and -o, or the earlier IN OUT.
     if "$exe" --help | grep -q -- '--output'; then
       args=(--layout "$eco_layout" ecol97c.csv -o layout.csv)
@@ -87,7 +94,7 @@ run() {
   (
     cd "$dir"
     rm -f temp.met
-    if [ "$program" = met ]; then "$timer" -i met_answers.txt "$exe"; else "$timer" "$exe" "${args[@]}"; fi
+    if [ "$program" = met ]; then "$timer" -i met_answers.txt "$exe"; else "$timer" "${out[@]}" "$exe" "${args[@]}"; fi
   ) | awk '{ print $1 }'
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -95,7 +102,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 echo
 echo "new: $new_dir"
 echo "base: $base_dir"
-printf '%-10s %-5s %10s %10s %11s %s\n' program run "new s" "base s" "new/base" "outputs"
+printf '%-16s %-5s %10s %10s %11s %s\n' program run "new s" "base s" "new/base" "outputs"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 for program in "${programs[@]}"; do
@@ -120,7 +127,7 @@ for program in "${programs[@]}"; do
       echo "$t_base" >>"$scratch/base"
       awk -v a="$t_new" -v b="$t_base" 'BEGIN { printf "%.6f\n", a / b }' >>"$scratch/ratio"
     done
-    printf '%-10s %-5s %10.3f %10.3f %10.3fx %s\n' "$program" "$kind" "$(median <"$scratch/new")" \
+    printf '%-16s %-5s %10.3f %10.3f %10.3fx %s\n' "$program" "$kind" "$(median <"$scratch/new")" \
       "$(median <"$scratch/base")" "$(median <"$scratch/ratio")" "$same"
   done
 done

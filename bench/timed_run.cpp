@@ -1,10 +1,11 @@
 // Runs one program and measures it: wall time from start to exit, and the
 // child's peak resident memory.
 //
-//   timed_run [-i STDIN_FILE] PROGRAM [ARGS...]
+//   timed_run [-i STDIN_FILE] [-o STDOUT_FILE] PROGRAM [ARGS...]
 //
 // The program's standard input is STDIN_FILE (default /dev/null); its
-// standard output goes to /dev/null. Prints one line on standard output:
+// standard output goes to STDOUT_FILE, made anew (default /dev/null). Prints one line on standard
+// output:
 //   <wall seconds> <peak resident KiB> <exit status>
 // and exits 0 whatever the program's exit status; 1 when it cannot be run.
 #include <cerrno>
@@ -19,20 +20,25 @@
 
 int main(int argc, char** argv) {
   const char* stdinFile = "/dev/null";
+  const char* stdoutFile = "/dev/null";
   int first = 1;
-  if (argc > 2 && std::strcmp(argv[1], "-i") == 0) {
-    stdinFile = argv[2];
-    first = 3;
+  while (first + 1 < argc &&
+         (std::strcmp(argv[first], "-i") == 0 || std::strcmp(argv[first], "-o") == 0)) {
+    (argv[first][1] == 'i' ? stdinFile : stdoutFile) = argv[first + 1];
+    first += 2;
   }
   if (first >= argc) {
-    std::fprintf(stderr, "usage: timed_run [-i STDIN_FILE] PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: timed_run [-i STDIN_FILE] [-o STDOUT_FILE] PROGRAM [ARGS...]\n");
     return 1;
   }
   int in = ::open(stdinFile, O_RDONLY);
-  int out = ::open("/dev/null", O_WRONLY);
-  if (in < 0 || out < 0) {
-    std::fprintf(stderr, "timed_run: cannot open %s: %s\n", in < 0 ? stdinFile : "/dev/null",
-                 std::strerror(errno));
+  if (in < 0) {
+    std::fprintf(stderr, "timed_run: cannot open %s: %s\n", stdinFile, std::strerror(errno));
+    return 1;
+  }
+  int out = ::open(stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0) {
+    std::fprintf(stderr, "timed_run: cannot open %s: %s\n", stdoutFile, std::strerror(errno));
     return 1;
   }
 
