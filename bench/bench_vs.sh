@@ -9,7 +9,8 @@
 # build folder; NEW a build folder (default build/release, built here). For
 # each program (layoutcsv where the base has it) on both sample runs (100
 # reaches over the year, default and real-looking fields), PAIRS pairs
-# (default 11), and layoutcsv once more writing to standard output (a file)
+# (default 11), runview last on the tables the others wrote (its page is not
+# compared: it changes as the page does), and layoutcsv once more writing to standard output (a file)
 # rather than through -o, whose flush to disk before the rename is most of
 # its time: in each pair both builds run once, the one that goes first
 # taking turns, and the pair's ratio is the new time over the base time.
@@ -31,7 +32,7 @@ build_programs() { # DIR SOURCE: the release programs of SOURCE in DIR
   mkdir -p "$dir"
   cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DRECIO_TESTS=OFF -DRECIO_BENCH=OFF \
     >"$dir.log" 2>&1 || { cat "$dir.log"; exit 1; }
-  for program in flowcsv qualcsv ecocsv met layoutcsv; do
+  for program in flowcsv qualcsv ecocsv met layoutcsv runview; do
     cmake --build "$dir" -j "$jobs" --target "$program" >>"$dir.log" 2>&1 || true
   done
 }
@@ -40,7 +41,7 @@ echo "Building the helpers and the new programs ..."
 cmake -S . -B "$tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$tools" -j "$jobs" --target rungen timed_run >/dev/null
 if [ "$(cd "$new" 2>/dev/null && pwd -P)" = "$(cd "$tools" && pwd -P)" ] || [ ! -d "$new" ]; then
-  cmake --build "$new" -j "$jobs" --target flowcsv qualcsv ecocsv met layoutcsv >/dev/null
+  cmake --build "$new" -j "$jobs" --target flowcsv qualcsv ecocsv met layoutcsv runview >/dev/null
 fi
 if [ -d "$base" ]; then
   base_dir=$(cd "$base" && pwd)
@@ -65,6 +66,7 @@ for kind in "${kinds[@]}"; do generate "large$(suffix_of "$kind")" 100 "$kind"; 
 eco_layout="(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)"
 programs=(${BENCH_VS_PROGRAMS:-flowcsv qualcsv ecocsv met})
 [ -z "${BENCH_VS_PROGRAMS:-}" ] && [ -x "$base_dir/layoutcsv/layoutcsv" ] && programs+=(layoutcsv layoutcsv-stdout)
+[ -z "${BENCH_VS_PROGRAMS:-}" ] && [ -x "$base_dir/runview/runview" ] && [ -x "$new_dir/runview/runview" ] && programs+=(runview)
 outputs_of() {
   case $1 in
     flowcsv) echo "DEMO_01_hyd.csv" ;;
@@ -73,6 +75,7 @@ outputs_of() {
     met) echo "temp.met" ;;
     layoutcsv) echo "layout.csv" ;;
     layoutcsv-stdout) echo "layout-stdout.csv" ;;
+    runview) ;;
   esac
 }
 
@@ -83,6 +86,8 @@ run() {
     exe=$1/layoutcsv/layoutcsv
     args=(--layout "$eco_layout" ecol97c.csv)
     out=(-o layout-stdout.csv)
+  elif [ "$program" = runview ]; then
+    args=(-o view.html)
   elif [ "$program" = layoutcsv ]; then
     # The form of its command line: files and -o, or the earlier IN OUT.
     if "$exe" --help | grep -q -- '--output'; then
@@ -110,6 +115,10 @@ for program in "${programs[@]}"; do
     dir="$runs_dir/large$(suffix_of "$kind")"
     # The outputs of each build, once, then compared.
     same=same
+    [ -z "$(outputs_of "$program")" ] && same=-
+    if [ "$program" = runview ] && [ ! -f "$dir/DEMO_01_hyd.csv" ]; then
+      for tables in flowcsv qualcsv ecocsv met; do run "$new_dir" "$tables" "$dir" >/dev/null; done
+    fi
     run "$base_dir" "$program" "$dir" >/dev/null
     for out in $(outputs_of "$program"); do cp "$dir/$out" "$scratch/base-$out"; done
     run "$new_dir" "$program" "$dir" >/dev/null
