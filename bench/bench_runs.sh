@@ -31,5 +31,14 @@ met_run() {
   touch "$stamp"
 }
 
+# tables DIR: the tables of the run in DIR, written by $build's flowcsv,
+# qualcsv, ecocsv and met unless they are there and newer than the run.
+tables() {
+  if ! [ -f "$1/DEMO_01w.csv" ] || [ "$1/DEMO_01w.csv" -ot "$1/.generated" ]; then
+    (cd "$1" && for program in flowcsv qualcsv ecocsv; do "$build/$program/$program" >/dev/null; done &&
+      "$build/met/met" <met_answers.txt >/dev/null)
+  fi
+}
+
 # The runs of kind real are named as those of kind bench, with "-real".
 suffix_of() { if [ "$1" = real ]; then echo -real; fi; }

@@ -15,23 +15,15 @@ rungen=$build/tools/rungen
 runs_dir=$build/bench-runs
 # shellcheck source=bench/bench_runs.sh
 source "$root/bench/bench_runs.sh"
+# shellcheck source=bench/paired_timing.sh
+source "$root/bench/paired_timing.sh"
 generate large-real 100 real
 run=$runs_dir/large-real
+tables "$run"
 cd "$run"
-if ! [ -f DEMO_01w.csv ] || [ DEMO_01w.csv -ot .generated ]; then
-  for program in flowcsv qualcsv ecocsv; do "$build/$program/$program" >/dev/null; done
-  "$build/met/met" <met_answers.txt >/dev/null
-fi
 bash "$root/tools/observations.sh" . 10000 runstats-observed.csv runstats-standards.csv
 echo "observations: $(($(wc -l <runstats-observed.csv) - 1)), standards: $(($(wc -l <runstats-standards.csv) - 1))"
 
-seconds() { # the wall time of one run of the command, in microseconds
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  echo "$(((end - start) / 1000))"
-}
 ratios=() flows=() stats=()
 for ((i = 0; i < pairs; i++)); do
   flow=$(seconds "$build/flowcsv/flowcsv")
@@ -43,7 +35,6 @@ for ((i = 0; i < pairs; i++)); do
 done
 "$build/runstats/runstats" --observed runstats-observed.csv --standards runstats-standards.csv \
   >runstats.console 2>&1 || true
-median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 printf 'pairs %d: flowcsv %.4f s, runstats %.4f s (medians), runstats/flowcsv %s (median of the pair ratios)\n' \
   "$pairs" "$(awk -v u="$(median "${flows[@]}")" 'BEGIN { print u / 1e6 }')" \
   "$(awk -v u="$(median "${stats[@]}")" 'BEGIN { print u / 1e6 }')" "$(median "${ratios[@]}")"

@@ -17,15 +17,11 @@ rungen=$build/tools/rungen
 runs_dir=$build/bench-runs
 # shellcheck source=bench/bench_runs.sh
 source "$root/bench/bench_runs.sh"
+# shellcheck source=bench/paired_timing.sh
+source "$root/bench/paired_timing.sh"
 generate large-real 100 real
 run=$runs_dir/large-real
 base=$runs_dir/large-real-baseline
-tables() { # the tables of the run in $1, made once
-  if ! [ -f "$1/DEMO_01w.csv" ] || [ "$1/DEMO_01w.csv" -ot "$1/.generated" ]; then
-    (cd "$1" && for program in flowcsv qualcsv ecocsv; do "$build/$program/$program" >/dev/null; done &&
-      "$build/met/met" <met_answers.txt >/dev/null)
-  fi
-}
 if ! [ -f "$base/.generated" ] || [ "$base/.generated" -ot "$rungen" ]; then
   rm -rf "$base"
   "$rungen" --dir "$base" --seed 2 --reaches 100 --first-day 1 --months 12 --prn-files 5 \
@@ -47,13 +43,6 @@ inputs=(Filename.dat DEMO_01_hyd.csv DEMO_01w.csv DEMO_01b.csv DEMO_01e.csv temp
   "$base"/DEMO_01_hyd.csv "$base"/DEMO_01w.csv "$base"/DEMO_01b.csv "$base"/DEMO_01e.csv
   "$base"/temp.met)
 floor() { cat "${inputs[@]}" >/dev/null && head -c "$size" /dev/zero >floor.out; }
-seconds() { # the wall time of one run of the command, in microseconds
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  echo "$(((end - start) / 1000))"
-}
 ratios=() floors=() views=()
 for ((i = 0; i < pairs; i++)); do
   f=$(seconds floor)
@@ -63,7 +52,6 @@ for ((i = 0; i < pairs; i++)); do
   ratios+=("$(awk -v v="$v" -v f="$f" 'BEGIN { printf "%.4f", v / f }')")
 done
 rm -f floor.out
-median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 printf 'pairs %d: floor %.3f s, runview %.3f s (medians), runview/floor %s (median of the pair ratios); %s %d bytes\n' \
   "$pairs" "$(awk -v u="$(median "${floors[@]}")" 'BEGIN { print u / 1e6 }')" \
   "$(awk -v u="$(median "${views[@]}")" 'BEGIN { print u / 1e6 }')" "$(median "${ratios[@]}")" \

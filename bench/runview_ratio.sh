@@ -7,17 +7,13 @@
 #
 #   bash bench/runview_ratio.sh BUILD RUN [PAIRS]
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/paired_timing.sh
+source "$root/bench/paired_timing.sh"
 build=$(cd "$1" && pwd)
 run=$(cd "$2" && pwd)
 pairs=${3:-11}
 cd "$run"
-seconds() { # the wall time of one run of $1, in seconds
-  local start end
-  start=$(date +%s%N)
-  "$1" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  echo "$(((end - start) / 1000))"
-}
 ratios=() flows=() views=()
 for ((i = 0; i < pairs; i++)); do
   flow=$(seconds "$build/flowcsv/flowcsv")
@@ -26,7 +22,6 @@ for ((i = 0; i < pairs; i++)); do
   views+=("$view")
   ratios+=("$(awk -v v="$view" -v f="$flow" 'BEGIN { printf "%.4f", v / f }')")
 done
-median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 page=$(ls -- *_view.html | head -n 1)
 printf 'pairs %d: flowcsv %.3f s, runview %.3f s (medians), runview/flowcsv %s (median of the pair ratios); %s %d bytes\n' \
   "$pairs" "$(awk -v u="$(median "${flows[@]}")" 'BEGIN { print u / 1e6 }')" \

@@ -11,6 +11,10 @@
 
 namespace runstats {
 
+// The lines of `text`, cut at each line feed; a last line without one is
+// kept, and an empty text has none.
+std::vector<std::string_view> splitLines(std::string_view text);
+
 // The cells of `line`, each without the blanks around it; a cell in double
 // quotes keeps its commas, and "" in it stands for one quote. False when a
 // quoted cell has no closing quote.

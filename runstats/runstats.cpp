@@ -80,17 +80,6 @@ std::vector<std::string_view> views(const std::vector<std::string>& lines) {
   return std::vector<std::string_view>(lines.begin(), lines.end());
 }
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 std::string stateLine(const RunTables& run, std::size_t i) {
   const runview::Table& t = run.table(i);
   if (!run.wasRead(i)) return t.file + ": not needed";

@@ -10,6 +10,7 @@
 
 #include "fuzz_support.h"
 #include "runstats/comparison.h"
+#include "runstats/csv_text.h"
 #include "runstats/observed.h"
 #include "runstats/pairing.h"
 #include "runstats/ratings.h"
@@ -17,17 +18,6 @@
 #include "runstats/standards.h"
 
 namespace {
-
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
 
 // Days 152 and 153 in steps, one value missing.
 runstats::Series twoDays() {
@@ -47,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::splitParts(std::string_view(reinterpret_cast<const char*>(data), size), parts, 3);
   static const Series series = twoDays();
 
-  const std::vector<std::string_view> observedLines = linesOf(parts[0]);
+  const std::vector<std::string_view> observedLines = splitLines(parts[0]);
   ObservedReader observed;
   std::vector<Pair> pairs;
   if (!observedLines.empty() && observed.header(observedLines[0])) {
@@ -57,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const Matched m : {nearestStep(series, o.minute, 60), dailyMean(series, o.minute)})
         if (m.found()) pairs.push_back({o.value, m.value});
   }
-  const RatingsRead ratings = readRatings(linesOf(parts[2]));
+  const RatingsRead ratings = readRatings(splitLines(parts[2]));
   if (!pairs.empty()) {
     const Skill skill = skillOf(pairs);
     (void)rate(ratings.ratings, "Flow", skill);
   }
-  for (const Standard& s : readStandards(linesOf(parts[1])).standards)
+  for (const Standard& s : readStandards(splitLines(parts[1])).standards)
     (void)violationsOf(s.violation, s.limit, series).percent();
   std::vector<double> values;
   for (const Pair& p : pairs)

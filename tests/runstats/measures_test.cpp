@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runstats/comparison.h"
+#include "runstats/csv_text.h"
 #include "runstats/ratings.h"
 #include "runstats/skill.h"
 #include "runstats/standards.h"
@@ -138,19 +139,8 @@ Skill withMeasures(double nse, double r2, double pbias) {
   return k;
 }
 
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 TEST(Ratings, BuiltInCriteriaAtTheirEdges) {
-  const RatingsRead read = readRatings(linesOf(builtInRatings()));
+  const RatingsRead read = readRatings(splitLines(builtInRatings()));
   ASSERT_EQ(read.fault, "");
   const Ratings& table = read.ratings;
   struct Case {
