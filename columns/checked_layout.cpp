@@ -1,5 +1,7 @@
 #include "columns/checked_layout.h"
 
+#include <cstdint>
+#include <span>
 #include <variant>
 
 #include "recio/record_codec.h"
@@ -38,6 +40,30 @@ CheckedLayout refused(CheckedLayout checked, std::string refusal) {
 
 } // namespace
 
+recio::DecodeResult readOverBlankLines(const CheckedLayout& layout,
+                                       std::vector<recio::FieldPlace>* places) {
+  std::vector<std::int32_t> integers(layout.fields.size());
+  std::vector<float> reals(layout.fields.size());
+  std::vector<char> texts;
+  for (const FieldSpec& f : layout.fields)
+    if (f.kind == ItemKind::text) texts.resize(texts.size() + f.width);
+  std::vector<recio::ReadItem> items;
+  std::size_t nextText = 0;
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const FieldSpec& f = layout.fields[i];
+    if (f.kind == ItemKind::integer) items.emplace_back(integers[i]);
+    if (f.kind == ItemKind::real) items.emplace_back(reals[i]);
+    if (f.kind == ItemKind::text) {
+      items.push_back(recio::ReadItem::text(texts.data() + nextText, f.width));
+      nextText += f.width;
+    }
+  }
+  const std::vector<std::string_view> blank(maxRecordLines);
+  std::vector<recio::Diagnostic> diagnostics;
+  return recio::decodeRecord(*layout.format, blank, std::span<const recio::ReadItem>(items),
+                             diagnostics, places);
+}
+
 CheckedLayout layoutForReading(std::string_view text) {
   CheckedLayout checked = parsed(text);
   if (!checked.refusal.empty()) return checked;
@@ -49,28 +75,7 @@ CheckedLayout layoutForReading(std::string_view text) {
       return refused(std::move(checked), name + ": value " + std::to_string(i + 1) +
                                              " is an A without width: give the columns to "
                                              "read (Aw)");
-  // The lines of one record: the layout read once over blank lines, into
-  // values of the fields' kinds.
-  std::vector<std::int32_t> integers(checked.fields.size());
-  std::vector<float> reals(checked.fields.size());
-  std::vector<char> texts;
-  for (const FieldSpec& f : checked.fields)
-    if (f.kind == ItemKind::text) texts.resize(texts.size() + f.width);
-  std::vector<recio::ReadItem> items;
-  std::size_t nextText = 0;
-  for (std::size_t i = 0; i < checked.fields.size(); ++i) {
-    const FieldSpec& f = checked.fields[i];
-    if (f.kind == ItemKind::integer) items.emplace_back(integers[i]);
-    if (f.kind == ItemKind::real) items.emplace_back(reals[i]);
-    if (f.kind == ItemKind::text) {
-      items.push_back(recio::ReadItem::text(texts.data() + nextText, f.width));
-      nextText += f.width;
-    }
-  }
-  const std::vector<std::string_view> blank(maxRecordLines);
-  std::vector<recio::Diagnostic> diagnostics;
-  const recio::DecodeResult used = recio::decodeRecord(
-      *checked.format, blank, std::span<const recio::ReadItem>(items), diagnostics);
+  const recio::DecodeResult used = readOverBlankLines(checked);
   if (!used.complete)
     return refused(std::move(checked), name + " takes more than " + std::to_string(maxRecordLines) +
                                            " lines for one record");

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recio/record_codec.h"
 #include "recio/record_format.h"
 
 namespace columns {
@@ -34,5 +35,11 @@ CheckedLayout layoutForReading(std::string_view text);
 // For writing: at least one field, at most maxValues values (literals are
 // written, an A without width writes its text whole).
 CheckedLayout layoutForWriting(std::string_view text);
+
+// The layout read once over maxRecordLines blank lines into values of its
+// fields' kinds: how many lines one record takes, and where each field
+// stands (into `places`, when given). The layout must be accepted.
+recio::DecodeResult readOverBlankLines(const CheckedLayout& layout,
+                                       std::vector<recio::FieldPlace>* places = nullptr);
 
 } // namespace columns

@@ -20,28 +20,8 @@ constexpr std::size_t chunkRows = 8192;
 // Where each field of a record stands: the layout read once over blank
 // lines, with its places.
 std::vector<recio::FieldPlace> fieldPlaces(const CheckedLayout& layout) {
-  std::vector<std::int32_t> integers(layout.fields.size());
-  std::vector<float> reals(layout.fields.size());
-  std::size_t textBytes = 0;
-  for (const FieldSpec& f : layout.fields)
-    textBytes += f.width;
-  std::vector<char> texts(textBytes);
-  std::vector<recio::ReadItem> items;
-  std::size_t nextText = 0;
-  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
-    const FieldSpec& f = layout.fields[i];
-    if (f.kind == ItemKind::integer) items.emplace_back(integers[i]);
-    if (f.kind == ItemKind::real) items.emplace_back(reals[i]);
-    if (f.kind == ItemKind::text) {
-      items.push_back(recio::ReadItem::text(texts.data() + nextText, f.width));
-      nextText += f.width;
-    }
-  }
-  const std::vector<std::string_view> blank(maxRecordLines);
-  std::vector<Diagnostic> diagnostics;
   std::vector<recio::FieldPlace> places;
-  recio::decodeRecord(*layout.format, blank, std::span<const recio::ReadItem>(items), diagnostics,
-                      &places);
+  readOverBlankLines(layout, &places);
   return places;
 }
 

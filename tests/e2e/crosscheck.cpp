@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_files.h"
 #include "process_runner.h"
 
 using e2e::runProgram;
@@ -38,15 +39,6 @@ RunResult runWindows(const std::string& exe, const std::filesystem::path& dir,
   std::vector<std::string> command{exe};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return runProgram(wineRun, dir, input, mode, command);
-}
-
-// Every file of a folder by name, with its bytes.
-std::map<std::string, std::string> files(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> all;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    all[entry.path().lexically_relative(dir).string()] =
-        entry.is_regular_file() ? e2e::readFile(entry.path()) : "(folder)";
-  return all;
 }
 
 void replaceAll(std::string& s, const std::string& from, const std::string& to) {
@@ -86,7 +78,8 @@ void compareRuns(const std::string& name, const std::function<void(const Scratch
     EXPECT_EQ(onWindows.status, onLinux.status) << p.name;
     EXPECT_EQ(onWindows.output, onLinux.output) << p.name;
   }
-  auto linuxFiles = files(linuxDir.path()), windowsFiles = files(windowsDir.path());
+  auto linuxFiles = e2e::filesBelow(linuxDir.path()),
+       windowsFiles = e2e::filesBelow(windowsDir.path());
   EXPECT_EQ(windowsFiles.size(), linuxFiles.size());
   for (const auto& [file, bytes] : linuxFiles) {
     auto other = windowsFiles.find(file);
@@ -128,7 +121,7 @@ std::string answersFor(const std::string& options) {
 // Every file of the folder but `kept` rewritten by `edit`.
 void rewriteAll(const ScratchDir& dir, const std::function<std::string(std::string)>& edit,
                 const std::string& kept = "") {
-  for (const auto& [file, bytes] : files(dir.path()))
+  for (const auto& [file, bytes] : e2e::filesBelow(dir.path()))
     if (file != kept) dir.write(file, edit(bytes));
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_files.h"
 #include "process_runner.h"
 
 namespace {
@@ -24,14 +25,6 @@ using e2e::ScratchDir;
 using e2e::Stdin;
 
 const std::string program = RUNSTATS_EXE;
-
-std::map<std::string, std::string> files(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> all;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    all[entry.path().lexically_relative(dir).string()] =
-        entry.is_regular_file() ? e2e::readFile(entry.path()) : "(folder)";
-  return all;
-}
 
 std::string trimmed(std::string s) {
   while (!s.empty() && (s.front() == ' '))
@@ -93,15 +86,12 @@ protected:
     std::filesystem::copy(run_->path(), dir_.path(), std::filesystem::copy_options::recursive);
   }
   RunResult runstats(const std::vector<std::string>& arguments) {
-    inputs_ = files(dir_.path());
+    inputs_ = e2e::filesBelow(dir_.path());
     return e2e::runProgram(program, dir_.path(), "", Stdin::text, arguments);
   }
   // Every input as it was, and nothing beside them but `written`.
   void expectInputsKept(const std::vector<std::string>& written) {
-    auto now = files(dir_.path());
-    for (const std::string& name : written)
-      EXPECT_EQ(now.erase(name), 1u) << name << " was not written";
-    EXPECT_TRUE(now == inputs_) << "an input changed, or a file was left beside them";
+    e2e::expectOnlyWritten(inputs_, e2e::filesBelow(dir_.path()), written);
   }
   // A table's cell: the row of `reach` and `date` (as the table prints it).
   std::string cell(const std::string& table, std::size_t dateColumn, std::size_t reachColumn,

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "folder_files.h"
 #include "process_runner.h"
 
 namespace {
@@ -30,15 +31,6 @@ const std::string program = RUNVIEW_EXE;
 const std::string page = "DEMO_01_view.html";
 const std::vector<std::string> tables = {"DEMO_01_hyd.csv", "DEMO_01w.csv", "DEMO_01b.csv",
                                          "DEMO_01e.csv", "temp.met"};
-
-// Every file of a folder by name, with its bytes.
-std::map<std::string, std::string> files(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> all;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    all[entry.path().filename().string()] =
-        entry.is_regular_file() ? e2e::readFile(entry.path()) : "(folder)";
-  return all;
-}
 
 // A run of 3 reaches over the season and its tables, made once (by this
 // build's programs, whichever runview is tested) and copied into each
@@ -71,16 +63,13 @@ protected:
   }
 
   RunResult runview(const std::vector<std::string>& arguments = {}) {
-    inputs_ = files(dir_.path());
+    inputs_ = e2e::filesIn(dir_.path());
     return e2e::runProgram(program, dir_.path(), "", Stdin::text, arguments);
   }
   // Every input as it was before runview ran, and nothing beside them but
   // `written`.
   void expectInputsKept(const std::vector<std::string>& written) {
-    auto now = files(dir_.path());
-    for (const std::string& name : written)
-      EXPECT_EQ(now.erase(name), 1u) << name << " was not written";
-    EXPECT_TRUE(now == inputs_) << "an input changed, or a file was left beside them";
+    e2e::expectOnlyWritten(inputs_, e2e::filesIn(dir_.path()), written);
   }
   // The page's data (the JSON in its script element).
   std::string data(const std::string& name = page) {
