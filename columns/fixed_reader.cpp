@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "columns/work_pool.h"
+#include "layoutcsv/record_lines.h"
 #include "layoutcsv/record_values.h"
 #include "recio/text_file.h"
 
@@ -85,15 +86,7 @@ constexpr std::size_t batchRecords = 8192;
 
 // A run of records cut from one input at line boundaries, and what their
 // decoding found.
-struct Batch {
-  struct Record {
-    std::uint32_t firstLine;
-    std::uint32_t lineCount;
-    long long inputLine;
-  };
-  std::string text;
-  std::vector<std::size_t> lineStarts{0};
-  std::vector<Record> records;
+struct Batch : layoutcsv::RecordLines {
   std::size_t input = 0;
   std::size_t firstRow = 0;
   // From the decoding: the diagnostics with the record (in the batch) of
@@ -103,15 +96,8 @@ struct Batch {
   std::vector<std::pair<std::size_t, std::size_t>> missing;
   std::uint64_t task = 0;
 
-  std::size_t lineCount() const { return lineStarts.size() - 1; }
-  void addLine(std::string_view line) {
-    text += line;
-    lineStarts.push_back(text.size());
-  }
   void clear() {
-    text.clear();
-    lineStarts.assign(1, 0);
-    records.clear();
+    clearLines();
     diagnostics.clear();
     missing.clear();
   }

@@ -9,9 +9,7 @@ using recio::Diagnostic;
 using recio::ErrorNumber;
 
 void Chunk::clear() {
-  text.clear();
-  lineStarts.assign(1, 0);
-  records.clear();
+  clearLines();
   firstTab = firstCr = firstBlank = noRecord;
   rowsOut = false;
   rows.clear();

@@ -12,24 +12,15 @@
 
 #include "layoutcsv/cell_rules.h"
 #include "layoutcsv/csv_text.h"
+#include "layoutcsv/record_lines.h"
 #include "layoutcsv/record_values.h"
 #include "recio/record_codec.h"
 
 namespace layoutcsv {
 
-// A run of records cut from one input at line boundaries.
-struct Chunk {
-  // From the reader: the records' lines one after another, where each line
-  // begins (and where the last one ends), and for each record its first
-  // line here, its count of lines and its line in the input.
-  struct Record {
-    std::uint32_t firstLine;
-    std::uint32_t lineCount;
-    long long inputLine;
-  };
-  std::string text;
-  std::vector<std::size_t> lineStarts{0};
-  std::vector<Record> records;
+// A run of records cut from one input at line boundaries (the reader's
+// part), and what the copier and the pipeline make of it.
+struct Chunk : RecordLines {
   // From the copier: the first record whose first line holds a tab, and
   // the first whose first line holds a CR (noRecord: none).
   static constexpr std::size_t noRecord = ~std::size_t{0};
@@ -54,15 +45,10 @@ struct Chunk {
   // copied them.
   bool rowsOut = false;
 
-  std::size_t lineCount() const { return lineStarts.size() - 1; }
   // Nothing to tell but its rows: no diagnostic and no note.
   bool rowsOnly() const {
     return diagnostics.empty() && firstTab == noRecord && firstCr == noRecord &&
            firstBlank == noRecord;
-  }
-  void addLine(std::string_view line) {
-    text += line;
-    lineStarts.push_back(text.size());
   }
   // Empty for the next run of records; the room is kept.
   void clear();
