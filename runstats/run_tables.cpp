@@ -5,7 +5,7 @@
 #include <limits>
 #include <thread>
 
-#include "recio/text_file.h"
+#include "runview/run_name.h"
 
 namespace runstats {
 namespace {
@@ -77,45 +77,19 @@ std::vector<std::vector<std::int32_t>> minutesByReach(const runview::Table& t) {
   return all;
 }
 
-std::string trimmedEnd(std::string_view s) {
-  while (!s.empty() && s.back() == ' ')
-    s.remove_suffix(1);
-  return std::string(s);
-}
-
 } // namespace
 
 std::string RunName::path(std::string_view name) const {
-  if (folder.empty()) return std::string(name);
-  const char last = folder.back();
-  return folder + (last == '/' || last == '\\' ? "" : "/") + std::string(name);
+  return runview::inFolder(folder, name);
 }
 
 RunNameRead readRunName(const std::string& folder) {
+  runview::RunNameLine line = runview::readRunNameLine(folder);
   RunNameRead read;
   read.name.folder = folder;
-  const std::string file = read.name.path(runControlFile);
-  recio::LineFile lines(file);
-  std::string_view line;
-  if (lines.state() != recio::LineFile::State::open) {
-    read.fault = lines.state() == recio::LineFile::State::missing ? "there is no " + file
-                 : lines.state() == recio::LineFile::State::folder
-                     ? file + " is a folder"
-                     : file + " cannot be read: " + lines.failure();
-    return read;
-  }
-  if (!lines.next(line)) {
-    read.fault = file + " is empty";
-    return read;
-  }
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  // Columns 1-4 and 6-7, blank where the line is shorter.
-  std::string padded(line.substr(0, 7));
-  padded.resize(7, ' ');
-  read.name.prefix = padded.substr(0, 4);
-  read.name.runCode = padded.substr(5, 2);
-  if (trimmedEnd(read.name.prefix).empty())
-    read.fault = "line 1 of " + file + " gives no prefix (columns 1-4)";
+  read.name.prefix = std::move(line.prefix);
+  read.name.runCode = std::move(line.runCode);
+  read.fault = std::move(line.fault);
   return read;
 }
 

@@ -44,38 +44,6 @@ AddedFile readAddedFile(std::string role, std::string file, bool given) {
   return added;
 }
 
-std::string inFolder(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  return folder + (last == '/' || last == '\\' ? "" : "/") + name;
-}
-
-BaselineName readBaselineName(const std::string& folder) {
-  BaselineName name;
-  const std::string file = inFolder(folder, "Filename.dat");
-  recio::LineFile lines(file);
-  std::string_view line;
-  if (lines.state() != recio::LineFile::State::open) {
-    name.fault = lines.state() == recio::LineFile::State::missing ? "there is no " + file
-                 : lines.state() == recio::LineFile::State::folder
-                     ? file + " is a folder"
-                     : file + " cannot be read: " + lines.failure();
-    return name;
-  }
-  if (!lines.next(line)) {
-    name.fault = file + " is empty";
-    return name;
-  }
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  std::string padded(line.substr(0, 7));
-  padded.resize(7, ' ');
-  name.prefix = padded.substr(0, 4);
-  name.runCode = padded.substr(5, 2);
-  if (name.prefix.find_first_not_of(' ') == std::string::npos)
-    name.fault = "line 1 of " + file + " gives no prefix (columns 1-4)";
-  return name;
-}
-
 std::vector<TableSpec> baselineSpecs(const std::string& folder) {
   std::vector<TableSpec> specs;
   for (TableSpec spec : tableSpecs()) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runview/run_name.h"
 #include "runview/tables.h"
 
 namespace runview {
@@ -37,15 +38,11 @@ struct Baseline {
   std::vector<Table> tables;    // read as this run's are
 };
 
-// The baseline's name from line 1 of FOLDER/Filename.dat (columns 1-4 and
-// 6-7); empty `fault` when read.
-struct BaselineName {
-  std::string prefix, runCode, fault;
-};
-BaselineName readBaselineName(const std::string& folder);
-
-// A file of `folder`: "folder/name".
-std::string inFolder(const std::string& folder, const std::string& name);
+// The baseline's name, read as any run's.
+using BaselineName = RunNameLine;
+inline BaselineName readBaselineName(const std::string& folder) {
+  return readRunNameLine(folder);
+}
 
 // The tables of a run in `folder`: temp.met's name within it.
 std::vector<TableSpec> baselineSpecs(const std::string& folder);
