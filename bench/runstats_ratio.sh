@@ -11,15 +11,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
 pairs=${2:-21}
-rungen=$build/tools/rungen
-runs_dir=$build/bench-runs
-# shellcheck source=bench/bench_runs.sh
-source "$root/bench/bench_runs.sh"
-# shellcheck source=bench/paired_timing.sh
-source "$root/bench/paired_timing.sh"
-generate large-real 100 real
-run=$runs_dir/large-real
-tables "$run"
+# shellcheck source=bench/large_run.sh
+source "$root/bench/large_run.sh"
 cd "$run"
 bash "$root/tools/observations.sh" . 10000 runstats-observed.csv runstats-standards.csv
 echo "observations: $(($(wc -l <runstats-observed.csv) - 1)), standards: $(($(wc -l <runstats-standards.csv) - 1))"

@@ -13,14 +13,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
 pairs=${2:-11}
-rungen=$build/tools/rungen
-runs_dir=$build/bench-runs
-# shellcheck source=bench/bench_runs.sh
-source "$root/bench/bench_runs.sh"
-# shellcheck source=bench/paired_timing.sh
-source "$root/bench/paired_timing.sh"
-generate large-real 100 real
-run=$runs_dir/large-real
+# shellcheck source=bench/large_run.sh
+source "$root/bench/large_run.sh"
 base=$runs_dir/large-real-baseline
 if ! [ -f "$base/.generated" ] || [ "$base/.generated" -ot "$rungen" ]; then
   rm -rf "$base"
@@ -28,7 +22,6 @@ if ! [ -f "$base/.generated" ] || [ "$base/.generated" -ot "$rungen" ]; then
     --real-looking >/dev/null
   touch "$base/.generated"
 fi
-tables "$run"
 tables "$base"
 cd "$run"
 bash "$root/tools/observations.sh" . 10000 observed.csv runview-standards.csv
