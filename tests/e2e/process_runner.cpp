@@ -280,6 +280,28 @@ int generateRun(const std::filesystem::path& dir, const std::string& options) {
 #endif
 }
 
+std::string makeRun(const std::filesystem::path& dir, const std::string& options,
+                    bool withEcology) {
+#if defined(RUNGEN_EXE) && defined(FLOWCSV_EXE) && defined(QUALCSV_EXE) && defined(ECOCSV_EXE) &&  \
+    defined(MET_EXE)
+  std::filesystem::create_directories(dir);
+  const std::string in = "cd '" + dir.string() + "' && '";
+  std::vector<std::string> commands = {in + RUNGEN_EXE + "' --dir . " + options + " >/dev/null",
+                                       in + FLOWCSV_EXE + "' >/dev/null",
+                                       in + QUALCSV_EXE + "' >/dev/null"};
+  if (withEcology) commands.push_back(in + ECOCSV_EXE + "' >/dev/null");
+  commands.push_back(in + MET_EXE + "' <met_answers.txt >/dev/null");
+  for (const std::string& command : commands)
+    if (std::system(command.c_str()) != 0) return command;
+  return "";
+#else
+  (void)dir;
+  (void)options;
+  (void)withEcology;
+  return "this build lacks the run generator or a model program";
+#endif
+}
+
 std::string crlf(std::initializer_list<std::string> lines) {
   std::string s;
   for (const std::string& l : lines)

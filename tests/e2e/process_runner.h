@@ -78,6 +78,13 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 // the given options, its output in dir/rungen.out; its exit status.
 int generateRun(const std::filesystem::path& dir, const std::string& options);
 
+// A run made in `dir` (created when missing) by this build's programs,
+// straight from the shell (the launcher of the Windows programs stays out):
+// the run generator with `options`, then flowcsv, qualcsv, ecocsv when
+// `withEcology`, and met answering from met_answers.txt. The first command
+// that failed, or "" when every one ran.
+std::string makeRun(const std::filesystem::path& dir, const std::string& options, bool withEcology);
+
 // Lines joined with CR LF, each line ended: crlf({"a", "b"}) is "a\r\nb\r\n".
 std::string crlf(std::initializer_list<std::string> lines);
 

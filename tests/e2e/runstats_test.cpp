@@ -63,14 +63,8 @@ protected:
   static void SetUpTestSuite() {
     run_ = new ScratchDir("runstats-run");
     const auto make = [](const std::filesystem::path& dir, const std::string& options) {
-      std::filesystem::create_directories(dir);
-      const std::string in = "cd '" + dir.string() + "' && '";
-      for (const std::string& command :
-           {in + RUNGEN_EXE + "' --dir . --seed 4 --first-day 152 --prn-files 1 " + options +
-                " >/dev/null",
-            in + FLOWCSV_EXE + "' >/dev/null", in + QUALCSV_EXE + "' >/dev/null",
-            in + MET_EXE + "' <met_answers.txt >/dev/null"})
-        if (failure_.empty() && std::system(command.c_str()) != 0) failure_ = command;
+      if (failure_.empty())
+        failure_ = e2e::makeRun(dir, "--seed 4 --first-day 152 --prn-files 1 " + options, false);
     };
     make(run_->path(), "--reaches 3 --months 4");
     make(run_->path() / "base", "--reaches 2 --months 3 --prefix BASE --run-code 02");

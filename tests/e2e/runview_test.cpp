@@ -39,16 +39,9 @@ class Runview : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     run_ = new ScratchDir("runview-run");
-    // Straight from the shell: the launcher of the Windows programs stays out.
     // A failure here fails each test (rather than skipping it).
-    const std::string in = "cd '" + run_->path().string() + "' && '";
-    const std::vector<std::string> commands = {
-        in + RUNGEN_EXE +
-            "' --dir . --seed 4 --reaches 3 --first-day 152 --months 4 --prn-files 2 >/dev/null",
-        in + FLOWCSV_EXE + "' >/dev/null", in + QUALCSV_EXE + "' >/dev/null",
-        in + ECOCSV_EXE + "' >/dev/null", in + MET_EXE + "' <met_answers.txt >/dev/null"};
-    for (const std::string& command : commands)
-      if (failure_.empty() && std::system(command.c_str()) != 0) failure_ = command;
+    failure_ = e2e::makeRun(run_->path(),
+                            "--seed 4 --reaches 3 --first-day 152 --months 4 --prn-files 2", true);
   }
   static void TearDownTestSuite() {
     delete run_;
