@@ -1,5 +1,6 @@
 #include "runstats/csv_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -115,6 +116,17 @@ std::string dateText(long long minutes) {
   std::string text = std::to_string(thousandths / 1000) + ".";
   const std::string fraction = std::to_string(1000 + thousandths % 1000);
   return text + fraction.substr(1);
+}
+
+std::string_view findColumns(const std::vector<std::string>& cells,
+                             std::span<const std::string_view> names,
+                             std::span<std::size_t> columns) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto at = std::find(cells.begin(), cells.end(), names[i]);
+    if (at == cells.end()) return names[i];
+    columns[i] = static_cast<std::size_t>(at - cells.begin());
+  }
+  return "";
 }
 
 std::vector<std::string_view> splitLines(std::string_view text) {

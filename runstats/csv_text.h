@@ -4,7 +4,9 @@
 // double.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,13 @@ std::vector<std::string_view> splitLines(std::string_view text);
 // quotes keeps its commas, and "" in it stands for one quote. False when a
 // quoted cell has no closing quote.
 bool splitCells(std::string_view line, std::vector<std::string>& cells);
+
+// Where each of `names` stands among a header line's `cells`, into
+// `columns` (one for each name): the first name the header lacks, or ""
+// when it names them all.
+std::string_view findColumns(const std::vector<std::string>& cells,
+                             std::span<const std::string_view> names,
+                             std::span<std::size_t> columns);
 
 // A cell as a finite number, or nothing: the whole cell must be the number
 // ("1e3", "-2.5", "+4"; not "12 mg/L", "nan" or "inf").

@@ -63,18 +63,18 @@ bool ObservedReader::header(std::string_view line) {
     fault_ = "a quoted name in the header line has no closing quote";
     return false;
   }
-  const std::pair<std::string_view, std::size_t*> needed[] = {
-      {"reach", &reach_}, {"time", &time_}, {"variable", &variable_}, {"value", &value_}};
-  for (const auto& [name, column] : needed) {
-    const auto at = std::find(cells_.begin(), cells_.end(), name);
-    if (at == cells_.end()) {
-      fault_ = "the header line names no column " + quoted(name) +
-               " (it needs reach, time, variable and value)";
-      return false;
-    }
-    *column = static_cast<std::size_t>(at - cells_.begin());
-    width_ = std::max(width_, *column + 1);
+  constexpr std::string_view needed[] = {"reach", "time", "variable", "value"};
+  std::size_t column[std::size(needed)];
+  if (const std::string_view missing = findColumns(cells_, needed, column); !missing.empty()) {
+    fault_ = "the header line names no column " + quoted(missing) +
+             " (it needs reach, time, variable and value)";
+    return false;
   }
+  reach_ = column[0];
+  time_ = column[1];
+  variable_ = column[2];
+  value_ = column[3];
+  width_ = std::max(width_, *std::max_element(std::begin(column), std::end(column)) + 1);
   return true;
 }
 

@@ -94,13 +94,9 @@ RatingsRead readRatings(const std::vector<std::string_view>& lines) {
   if (!splitCells(lines[0], cells)) return fail(1, "a quoted name has no closing quote");
   constexpr std::string_view needed[] = {"variable", "measure", "grade", "op", "limit"};
   std::size_t column[std::size(needed)];
-  for (std::size_t i = 0; i < std::size(needed); ++i) {
-    const auto at = std::find(cells.begin(), cells.end(), needed[i]);
-    if (at == cells.end())
-      return fail(1, "the header line names no column " + quoted(needed[i]) +
-                         " (it needs variable, measure, grade, op and limit)");
-    column[i] = static_cast<std::size_t>(at - cells.begin());
-  }
+  if (const std::string_view missing = findColumns(cells, needed, column); !missing.empty())
+    return fail(1, "the header line names no column " + quoted(missing) +
+                       " (it needs variable, measure, grade, op and limit)");
   const std::size_t width = *std::max_element(std::begin(column), std::end(column)) + 1;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const auto line = static_cast<long long>(i) + 1;

@@ -20,13 +20,9 @@ StandardsRead readStandards(const std::vector<std::string_view>& lines) {
   if (!splitCells(lines[0], cells)) return fail(1, "a quoted name has no closing quote");
   constexpr std::string_view needed[] = {"variable", "op", "limit"};
   std::size_t column[std::size(needed)];
-  for (std::size_t i = 0; i < std::size(needed); ++i) {
-    const auto at = std::find(cells.begin(), cells.end(), needed[i]);
-    if (at == cells.end())
-      return fail(1, "the header line names no column " + quoted(needed[i]) +
-                         " (it needs variable, op and limit, and may name reach)");
-    column[i] = static_cast<std::size_t>(at - cells.begin());
-  }
+  if (const std::string_view missing = findColumns(cells, needed, column); !missing.empty())
+    return fail(1, "the header line names no column " + quoted(missing) +
+                       " (it needs variable, op and limit, and may name reach)");
   const auto reachAt = std::find(cells.begin(), cells.end(), "reach");
   const bool hasReach = reachAt != cells.end();
   const auto reachColumn = static_cast<std::size_t>(reachAt - cells.begin());
