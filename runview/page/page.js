@@ -743,29 +743,32 @@
   // difference from the baseline.
   function sectionSwitches(section, table) {
     var box = add(section, el("div", "switches"));
-    var zoom = add(add(box, el("label")), el("input"));
-    zoom.type = "checkbox";
-    zoom.className = "zoom-apart";
-    zoom.checked = !!zoomApart[table.id];
-    add(zoom.parentNode, document.createTextNode(" zoom this section alone"));
-    zoom.addEventListener("change", function () {
-      zoomApart[table.id] = zoom.checked;
+    switchIn(box, "zoom-apart", zoomApart[table.id], " zoom this section alone", function (on) {
+      zoomApart[table.id] = on;
       var group = zoomGroup(table);
       charts.forEach(function (c) {
         if (c.kind === "time" && c.plot.runview.table === table) c.plot.runview.group = group;
       });
     });
     if (baseTables[table.id] && baseTables[table.id].rows > 0) {
-      var diff = add(add(box, el("label")), el("input"));
-      diff.type = "checkbox";
-      diff.className = "difference";
-      diff.checked = !!baselineOn[table.id];
-      add(diff.parentNode, document.createTextNode(" run \u2212 baseline"));
-      diff.addEventListener("change", function () {
-        baselineOn[table.id] = diff.checked;
+      switchIn(box, "difference", baselineOn[table.id], " run \u2212 baseline", function (on) {
+        baselineOn[table.id] = on;
         drawAll();
       });
     }
+  }
+
+  // A labelled checkbox of class `className` in `box`, ticked as `on` says;
+  // `changed` is told its new state.
+  function switchIn(box, className, on, text, changed) {
+    var input = add(add(box, el("label")), el("input"));
+    input.type = "checkbox";
+    input.className = className;
+    input.checked = !!on;
+    add(input.parentNode, document.createTextNode(text));
+    input.addEventListener("change", function () {
+      changed(input.checked);
+    });
   }
 
   function tableSection(parent, table) {
