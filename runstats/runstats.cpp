@@ -24,11 +24,14 @@
 #include "runstats/ratings.h"
 #include "runstats/run_tables.h"
 #include "runstats/standards.h"
+#include "runview/run_name.h"
 
 namespace runstats {
 namespace {
 
 using namespace recio;
+using runview::folderName;
+using runview::withoutBlanks;
 
 // The units the reports name the outputs by.
 constexpr int skillUnit = 20, unpairedUnit = 21, standardsUnit = 22, compareUnit = 23;
@@ -37,23 +40,6 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 void say(const std::string& line) {
   TextUnit::console().writeFree(WriteItem::text(line));
-}
-
-// A name as it stands in its folder: without "./" before it, and in small
-// letters (a Windows folder does not tell "A" from "a").
-std::string folderName(std::string_view name) {
-  while (name.size() >= 2 && name[0] == '.' && (name[1] == '/' || name[1] == '\\'))
-    name.remove_prefix(2);
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
-std::string withoutBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return std::string(text);
 }
 
 // The lines of a small file (ratings, standards), or the refusal.

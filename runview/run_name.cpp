@@ -10,6 +10,21 @@ std::string inFolder(const std::string& folder, std::string_view name) {
   return folder + (last == '/' || last == '\\' ? "" : "/") + std::string(name);
 }
 
+std::string withoutBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ')
+    text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string folderName(std::string_view name) {
+  while (name.size() >= 2 && name[0] == '.' && (name[1] == '/' || name[1] == '\\'))
+    name.remove_prefix(2);
+  std::string lower(name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
 RunNameLine readRunNameLine(const std::string& folder) {
   RunNameLine name;
   const std::string file = inFolder(folder, "Filename.dat");

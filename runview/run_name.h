@@ -19,4 +19,12 @@ RunNameLine readRunNameLine(const std::string& folder);
 // A file of `folder`: "folder/name", or the name alone when the folder is "".
 std::string inFolder(const std::string& folder, std::string_view name);
 
+// A prefix without the blanks that pad it to four columns, as the names of
+// the files written for a run spell it.
+std::string withoutBlanks(std::string_view text);
+
+// A name as it stands in its folder: without "./" before it, and in small
+// letters (a Windows folder does not tell "A" from "a").
+std::string folderName(std::string_view name);
+
 } // namespace runview

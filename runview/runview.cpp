@@ -17,6 +17,7 @@
 #include "runview/observed_lines.h"
 #include "runview/page.h"
 #include "runview/row_scan.h"
+#include "runview/run_name.h"
 #include "runview/tables.h"
 
 namespace runview {
@@ -28,23 +29,6 @@ using namespace recio;
 constexpr int pageUnit = 20;
 constexpr std::string_view runControlFile = "Filename.dat";
 constexpr std::string_view pageSuffix = "_view.html";
-
-std::string withoutBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return std::string(text);
-}
-
-// A name as it stands in the current folder: without "./" before it, and
-// in small letters (a Windows folder does not tell "A" from "a").
-std::string folderName(std::string_view name) {
-  while (name.size() >= 2 && name[0] == '.' && (name[1] == '/' || name[1] == '\\'))
-    name.remove_prefix(2);
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
 
 // The page is written over no input of the run: by the file its name
 // reaches (any spelling, any link), and by name for an input not there yet.
