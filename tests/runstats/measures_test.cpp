@@ -239,6 +239,13 @@ TEST(Standards, SpellsAcrossDaysAndGaps) {
   apart.minutes[1] += stepMinutes;
   EXPECT_EQ(violationsOf(Comparison::above, 8, apart).spells, 2u);
   EXPECT_EQ(violationsOf(Comparison::above, 10, apart).percent(), 0);
+
+  // Of two spells of equal length the first is the longest: steps 1-2 of
+  // day 152 (02:00 to 04:00), not 4-5.
+  const Violations equal = violationsOf(Comparison::below, 5, seriesOf({4, 4, 7, 4, 4}));
+  EXPECT_EQ(equal.longest, 2u);
+  EXPECT_EQ(equal.longestStart, 152 * 1440 + 120);
+  EXPECT_EQ(equal.longestEnd, 152 * 1440 + 2 * 120);
 }
 
 TEST(Comparison, RunsOfDifferentLengthsOverTheirOverlap) {
