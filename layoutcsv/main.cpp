@@ -73,8 +73,8 @@ read them); a gzip-compressed input (standard input too) is refused.
 Examples:
   layoutcsv --layout "(2I4, F10.3, 3F10.1, 24F10.5, 5E10.3)" ecol97c.csv -o eco.csv
   layoutcsv --layout "(I6, 1X, I4, 8F10.3)" --file-column file *.txt -o all.csv
-  layoutcsv --layout "(I3, 1X, I3, I3, 23F10.3)" --skip 1 --names "JDY,HR,MN,..." met1.prn > met1.csv
-(with all 26 names in place of "...": one name per value of a record)
+  layoutcsv --layout "(I3, 1X, I3, I3, 2F10.3)" --skip 1 --names "JDY,HR,MN,SOLAR,AIRTEMP" met1.prn > met1.csv
+(the layout may end before the record does: here its first five values)
 
 Reports (the library's numbered reports and error summary) go to standard
 error, each naming the input file and line of its record (or the output);
