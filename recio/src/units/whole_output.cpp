@@ -3,8 +3,8 @@
 // else refused, the failure kept as a value.
 #include "recio/whole_output.h"
 
-#include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <utility>
 #include <vector>
@@ -18,34 +18,48 @@ namespace {
 
 // The partial files not yet renamed or removed, removed at the end of the
 // process however it ends normally (a run ended by a report included),
-// unless they are kept for the user.
+// unless they are kept for the user. Outputs may be made and committed on
+// several threads at once (the Python writer's), so the list is shared
+// under a lock.
 struct PendingFile {
   std::string name;
   int fd;
   bool kept;
 };
 
-std::vector<PendingFile>& pendingFiles() {
-  static std::vector<PendingFile> files;
+struct PendingFiles {
+  std::mutex lock;
+  std::vector<PendingFile> files;
+};
+
+PendingFiles& pendingFiles() {
+  static PendingFiles pending;
   static const bool removedAtExit = [] {
     std::atexit([] {
-      for (const PendingFile& file : pendingFiles()) {
+      PendingFiles& all = pendingFiles();
+      const std::lock_guard guard(all.lock);
+      for (const PendingFile& file : all.files) {
         platform::closeFile(file.fd);
         if (!file.kept) platform::removeFile(file.name.c_str());
       }
-      pendingFiles().clear();
+      all.files.clear();
     });
     return true;
   }();
   (void)removedAtExit;
-  return files;
+  return pending;
+}
+
+void remember(PendingFile file) {
+  PendingFiles& all = pendingFiles();
+  const std::lock_guard guard(all.lock);
+  all.files.push_back(std::move(file));
 }
 
 void forget(const std::string& name) {
-  std::vector<PendingFile>& files = pendingFiles();
-  files.erase(std::remove_if(files.begin(), files.end(),
-                             [&](const PendingFile& file) { return file.name == name; }),
-              files.end());
+  PendingFiles& all = pendingFiles();
+  const std::lock_guard guard(all.lock);
+  std::erase_if(all.files, [&](const PendingFile& file) { return file.name == name; });
 }
 
 constexpr int maxPartialNames = 100;
@@ -122,7 +136,7 @@ WholeOutput::WholeOutput(std::string_view name, Unfinished unfinished)
     partial_ = partialNameFor(target_, static_cast<unsigned>(random()));
     fd_ = platform::createPartial(partial_.c_str(), target.hasMode ? &target.mode : nullptr, error);
     if (fd_ >= 0) {
-      pendingFiles().push_back({partial_, fd_, unfinished_ == Unfinished::kept});
+      remember({partial_, fd_, unfinished_ == Unfinished::kept});
       return;
     }
     if (platform::fileKind(partial_.c_str()) == platform::FileKind::missing) break;
