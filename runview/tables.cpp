@@ -1,122 +1,17 @@
-// The run's tables as runview reads them: the shapes and names come from the
-// model's facts (the layouts the programs write the tables through), the
-// lines from the library, one row at a time.
+// The run's tables as runview reads them: each file opened, its header
+// line checked, its rows read (table_rows.cpp) and the table checked whole,
+// with the words for what stopped the reading.
 #include "runview/tables.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "model/vesk_model.h"
-#include "recio/record_format.h"
 #include "recio/text_file.h"
+#include "runview/table_rows.h"
 
 namespace runview {
 namespace {
-
-// The most values a layout of the tables has per row.
-constexpr std::size_t maxItems = 200;
-
-std::vector<recio::FieldSpec> itemsOf(std::string_view layout) {
-  return recio::RecordFormat(layout).fields(maxItems);
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ')
-    s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ')
-    s.remove_suffix(1);
-  return s;
-}
-
-// The comma-separated names of a header line, each without its blanks.
-std::vector<std::string> namesOf(std::string_view header) {
-  std::vector<std::string> names;
-  for (;;) {
-    const std::size_t comma = header.find(',');
-    names.emplace_back(trimmed(header.substr(0, comma)));
-    if (comma == std::string_view::npos) return names;
-    header.remove_prefix(comma + 1);
-  }
-}
-
-// A table of the season (or of the run's days) whose rows name their reach
-// and date.
-TableSpec csvTable(std::string_view id, std::string_view title, std::string_view producer,
-                   std::string_view suffix, std::string_view header, std::string_view row,
-                   bool trailingComma, std::size_t firstExponent, std::size_t expectedSteps) {
-  TableSpec spec;
-  spec.id = id;
-  spec.title = title;
-  spec.producer = producer;
-  spec.suffix = suffix;
-  spec.header = header;
-  const std::vector<recio::FieldSpec> items = itemsOf(row);
-  std::vector<bool> exponents(items.size());
-  for (std::size_t i = firstExponent; i < items.size(); ++i)
-    exponents[i] = true;
-  spec.shape = commaSeparated(items, trailingComma, exponents);
-  spec.names = namesOf(header);
-  for (std::size_t i = 0; i < spec.names.size(); ++i) {
-    std::string upper = spec.names[i];
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-    const int at = static_cast<int>(i);
-    if (upper == "RUN") spec.runField = at;
-    if (upper == "DATE") spec.dateField = at;
-    if (upper == "REACH") {
-      spec.reachField = at;
-      spec.firstValue = at + 1;
-    }
-  }
-  // The model's own day and time (the date says when) are checked, not read.
-  std::vector<std::size_t> unread;
-  for (int i = 0; i < spec.firstValue; ++i)
-    if (i != spec.runField && i != spec.dateField && i != spec.reachField)
-      unread.push_back(static_cast<std::size_t>(i));
-  spec.shape = checkedOnly(spec.shape, unread);
-  spec.units.assign(spec.valueCount(), "");
-  spec.expectedSteps = expectedSteps;
-  return spec;
-}
-
-std::vector<TableSpec> makeSpecs() {
-  std::vector<TableSpec> specs;
-  using namespace vesk;
-  constexpr std::size_t noExponent = maxItems;
-  constexpr std::size_t season = static_cast<std::size_t>(seasonSteps);
-
-  TableSpec flow = csvTable("hydraulics", "Hydraulics", "flowcsv", "_hyd.csv", flow_table::header,
-                            flow_table::row, true, noExponent, 0);
-  // Converted from ft3/s, ft and ft/s.
-  flow.units = {"m³/s", "m", "m/s"};
-  specs.push_back(std::move(flow));
-  specs.push_back(csvTable("quality", "Water quality", "qualcsv", "w.csv", quality_table::header,
-                           quality_table::row, false, noExponent, season));
-  specs.push_back(csvTable("biology", "Biology", "qualcsv", "b.csv", biology_table::header,
-                           biology_table::row, false, noExponent, season));
-  // The last five values are written in exponent form (E10.3).
-  specs.push_back(csvTable("ecology", "Ecology", "ecocsv", "e.csv", ecology_table::header,
-                           ecology_table::row, false, itemsOf(ecology_table::row).size() - 5,
-                           season));
-
-  // temp.met: the day, hour and minute (column 4 blank between the first two),
-  // then the values, named by the header line above their columns.
-  TableSpec met;
-  met.id = "meteorology";
-  met.title = "Meteorology";
-  met.producer = "met";
-  met.suffix = "temp.met";
-  met.wholeName = true;
-  const std::vector<recio::FieldSpec> items = itemsOf(merged_met::line);
-  met.shape = sideBySide(items, {0, 1});
-  met.names = {"JDY", "HR", "MN"};
-  met.firstValue = 3;
-  met.units.assign(met.valueCount(), "");
-  met.expectedSteps = static_cast<std::size_t>(meteorology::dataLines);
-  specs.push_back(std::move(met));
-  return specs;
-}
 
 // The names temp.met's header line gives its values: the text above each
 // value's ten columns (the day, hour and minute take the first ten).
@@ -134,104 +29,6 @@ std::vector<std::string> metNames(std::string_view header, const RowShape& shape
 std::string dayStepText(std::int32_t date) {
   const DayStep at = dayStep(date);
   return "day " + std::to_string(at.day) + " step " + std::to_string(at.step);
-}
-
-// Reads the rows of `file` into `t`, up to the first that is not a row of
-// the table.
-void readRows(recio::LineFile& file, const TableSpec& spec, std::string_view runCode, Table& t) {
-  const RowShape& shape = spec.shape;
-  const std::size_t fields = shape.fields.size();
-  const std::string runText = "  " + std::string(runCode);
-  std::vector<std::int32_t> keys(fields);
-  // Room for the rows the file's size promises (each takes its width and a
-  // line end), at most firstRoom to begin with, since a file may be far
-  // larger than its rows (a sparse one); more as they come; what is left
-  // over is given back at the end.
-  const std::size_t width = t.valueCount(), firstValue = static_cast<std::size_t>(spec.firstValue);
-  std::size_t rows = 0, room = 0;
-  const auto makeRoom = [&](std::size_t most) {
-    room = most;
-    t.reach.resize(room);
-    t.when.resize(room);
-    t.values.resize(room * width);
-  };
-  constexpr std::size_t firstRoom = std::size_t{1} << 20;
-  makeRoom(std::min(firstRoom, static_cast<std::size_t>(file.bytes()) / (shape.width + 1) + 1));
-  std::string_view line;
-  while (file.next(line)) {
-    if (rows == room) makeRoom(2 * room);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1); // a line end written twice
-    const auto at = static_cast<long long>(rows) + 2; // every line after the header is a row
-    if (!scanRow(shape, line, keys.data(), ScanWay::fastest, true)) {
-      t.state = TableState::faulty;
-      t.faultLine = at;
-      t.fault = rowFault(shape, line, spec.names);
-      break;
-    }
-    if (spec.runField >= 0) {
-      const RowField& f = shape.fields[static_cast<std::size_t>(spec.runField)];
-      const std::string_view run = line.substr(f.start, f.width);
-      if (!std::equal(run.begin(), run.end(), runText.begin(), runText.end())) {
-        t.state = TableState::faulty;
-        t.faultLine = at;
-        t.fault = "the " + spec.names[static_cast<std::size_t>(spec.runField)] + " field " +
-                  quoted(run) + " names another run than " + quoted(runCode);
-        break;
-      }
-    }
-    std::int32_t when = 0;
-    if (spec.dateField >= 0) {
-      when = keys[static_cast<std::size_t>(spec.dateField)];
-    } else if (keys[0] != noValue && keys[1] != noValue && keys[2] != noValue) {
-      when = keys[0] * 1440 + keys[1] * 60 + keys[2]; // I3 fields: no overflow
-    } else {
-      when = noValue;
-    }
-    const std::int32_t reach =
-        spec.reachField >= 0 ? keys[static_cast<std::size_t>(spec.reachField)] : 0;
-    if (when == noValue || reach == noValue) {
-      t.state = TableState::faulty;
-      t.faultLine = at;
-      t.fault = std::string(when == noValue ? "the day and time" : "the reach") +
-                " of the row cannot be read: " + quoted(line.substr(0, 40));
-      break;
-    }
-    t.reach[rows] = reach;
-    t.when[rows] = when;
-    std::int32_t* out = t.values.data() + rows * width;
-    std::memcpy(out, keys.data() + firstValue, width * sizeof *out);
-    ++rows;
-  }
-  t.reach.resize(rows);
-  t.when.resize(rows);
-  t.values.resize(rows * width);
-  t.notDrawn = static_cast<std::size_t>(std::count(t.values.begin(), t.values.end(), noValue));
-  if (!file.failure().empty()) {
-    t.state = TableState::faulty;
-    t.faultLine = file.lineNumber() + 1;
-    t.fault = "reading stopped: " + file.failure();
-  }
-}
-
-// The rows grouped by reach, by counting: an I4 field holds -999 to 9999.
-void groupByReach(Table& t) {
-  constexpr std::int32_t lowest = -999, highest = 9999;
-  std::vector<std::uint32_t> slot(static_cast<std::size_t>(highest - lowest + 1), 0);
-  for (const std::int32_t reach : t.reach)
-    ++slot[static_cast<std::size_t>(reach - lowest)];
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < slot.size(); ++i) {
-    if (slot[i] == 0) continue;
-    t.reaches.push_back(static_cast<std::int32_t>(i) + lowest);
-    t.first.push_back(at);
-    t.count.push_back(slot[i]);
-    at += slot[i];
-    slot[i] = static_cast<std::uint32_t>(t.first.back());
-  }
-  t.byReach.resize(t.rows());
-  for (std::size_t row = 0; row < t.rows(); ++row)
-    t.byReach[slot[static_cast<std::size_t>(t.reach[row] - lowest)]++] =
-        static_cast<std::uint32_t>(row);
 }
 
 // A table that ends before its last step: the season's tables hold every
@@ -271,17 +68,6 @@ void checkWhole(Table& t) {
 Table readWholeTable(const TableSpec& spec, std::string_view prefix, std::string_view runCode);
 
 } // namespace
-
-const std::vector<TableSpec>& tableSpecs() {
-  static const std::vector<TableSpec> specs = makeSpecs();
-  return specs;
-}
-
-std::string tableFileName(const TableSpec& spec, std::string_view prefix,
-                          std::string_view runCode) {
-  if (spec.wholeName) return spec.suffix;
-  return std::string(prefix) + "_" + std::string(runCode) + spec.suffix;
-}
 
 Table readTable(const TableSpec& spec, std::string_view prefix, std::string_view runCode) {
   try {

@@ -81,6 +81,9 @@ struct Table {
 // another run, a table that ends before its last step).
 Table readTable(const TableSpec& spec, std::string_view prefix, std::string_view runCode);
 
+// `s` without its leading and trailing blanks.
+std::string_view trimmed(std::string_view s);
+
 // The file name of `spec` for the run.
 std::string tableFileName(const TableSpec& spec, std::string_view prefix, std::string_view runCode);
 
