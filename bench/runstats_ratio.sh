@@ -16,18 +16,22 @@ source "$root/bench/large_run.sh"
 cd "$run"
 bash "$root/tools/observations.sh" . 10000 runstats-observed.csv runstats-standards.csv
 echo "observations: $(($(wc -l <runstats-observed.csv) - 1)), standards: $(($(wc -l <runstats-standards.csv) - 1))"
+# runstats' tables go to a folder of their own, so that the run stays as
+# the other benchmarks expect it (runview reads a run's runstats tables).
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
 
 ratios=() flows=() stats=()
 for ((i = 0; i < pairs; i++)); do
   flow=$(seconds "$build/flowcsv/flowcsv")
   stat=$(seconds "$build/runstats/runstats" --observed runstats-observed.csv \
-    --standards runstats-standards.csv)
+    --standards runstats-standards.csv -o "$out")
   flows+=("$flow")
   stats+=("$stat")
   ratios+=("$(awk -v s="$stat" -v f="$flow" 'BEGIN { printf "%.4f", s / f }')")
 done
 "$build/runstats/runstats" --observed runstats-observed.csv --standards runstats-standards.csv \
-  >runstats.console 2>&1 || true
+  -o "$out" >runstats.console 2>&1 || true
 printf 'pairs %d: flowcsv %.4f s, runstats %.4f s (medians), runstats/flowcsv %s (median of the pair ratios)\n' \
   "$pairs" "$(awk -v u="$(median "${flows[@]}")" 'BEGIN { print u / 1e6 }')" \
   "$(awk -v u="$(median "${stats[@]}")" 'BEGIN { print u / 1e6 }')" "$(median "${ratios[@]}")"
