@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recio/text_file.h"
+#include "recio/text_unit.h"
 #include "recio/whole_output.h"
 #include "unit_fixture.h"
 
@@ -99,6 +100,39 @@ TEST_F(TextFile, ReplacesTheFileOnlyWhenComplete) {
   EXPECT_EQ(read("page.html"), "new page");
   EXPECT_EQ(names(), std::vector<std::string>{"page.html"});
   EXPECT_EQ(exitStatus(), 0);
+}
+
+// An output of many megabytes, whose write-back is started block by block
+// as it is written, arrives whole by either face: the output's own writes
+// and a unit's.
+TEST_F(TextFile, AnOutputOfManyBlocksArrivesWhole) {
+  std::vector<std::string> pieces(1); // whole lines, about 64 KiB each
+  std::string table;
+  for (int row = 0; table.size() < (9u << 20); ++row) {
+    if (pieces.back().size() > 65536) pieces.emplace_back();
+    const std::string line = std::to_string(row) + ",1.25,-3.5e+02\n";
+    pieces.back() += line;
+    table += line;
+  }
+  write("direct.csv", "old");
+  {
+    OutputFile file("direct.csv", 20, OutputFile::Unfinished::removed);
+    for (const std::string& piece : pieces)
+      file.write(piece);
+    file.commit();
+  }
+  {
+    OutputFile file("unit.csv", 21, OutputFile::Unfinished::removed);
+    const TextUnit unit = TextUnit::openOutput(21, file);
+    for (const std::string& piece : pieces)
+      unit.writeLines(piece);
+    TextUnit::close(21);
+    file.commit();
+  }
+  EXPECT_TRUE(read("direct.csv") == table);
+  EXPECT_TRUE(read("unit.csv") == table);
+  EXPECT_EQ(names(), (std::vector<std::string>{"direct.csv", "unit.csv"}));
+  EXPECT_EQ(exitStatus(), 0) << console_;
 }
 
 TEST_F(TextFile, AnOutputNotCommittedIsRemovedOrKeptAsAsked) {

@@ -79,6 +79,10 @@ private:
   Unfinished unfinished_;
   bool through_ = false;
   int fd_ = -1;
+  long long written_ = 0;
+  // Of the partial's bytes, those whose write-back to the disk has been
+  // started as it is written (-1: none, the output written through).
+  long long writeBackStarted_ = 0;
   std::optional<OutputFailure> failure_;
 };
 

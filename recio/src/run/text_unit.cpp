@@ -63,7 +63,7 @@ TextUnit TextUnit::openOutput(int number, OutputFile& output, SourcePlace where)
   Run& run = Run::current();
   if (output.isOpen())
     run.units().openDescriptor(number, output.output_.descriptor(), output.name(),
-                               run.statement(where));
+                               !output.output_.writesThrough(), run.statement(where));
   return TextUnit(number, false);
 }
 

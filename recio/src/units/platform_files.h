@@ -1,8 +1,9 @@
 // The platform calls for whole files beside the units: the size of a file,
-// putting a finished file in the place of another, and removing a file. One
+// putting a finished file in the place of another (flushed to the disk
+// first), and removing a file. One
 // source per system implements them (platform_files_posix.cpp,
-// platform_files_windows.cpp). Each but fileBytes returns 0, or the system's
-// own error number (for errorText).
+// platform_files_windows.cpp). Each but fileBytes and startWriteBack returns
+// 0, or the system's own error number (for errorText).
 #pragma once
 
 #include <cstddef>
@@ -50,5 +51,11 @@ int createPartial(const char* name, const unsigned* mode, int& error);
 int openWriteThrough(const char* name, int& error);
 // Everything written to `fd` is on the disk when this returns 0.
 int syncFile(int fd);
+// Starts writing `bytes` bytes of `fd` from `from` on to the disk and
+// returns at once: a hint that leaves a later syncFile only the rest to
+// wait for. False where the system has no such call or refuses it for this
+// descriptor (a pipe, a device); a real failure still comes from the writes
+// and syncFile.
+bool startWriteBack(int fd, long long from, long long bytes);
 
 } // namespace recio::platform

@@ -96,4 +96,15 @@ int syncFile(int fd) {
 #endif
 }
 
+bool startWriteBack(int fd, long long from, long long bytes) {
+#if defined(__linux__)
+  return ::sync_file_range(fd, from, bytes, SYNC_FILE_RANGE_WRITE) == 0;
+#else
+  (void)fd;
+  (void)from;
+  (void)bytes;
+  return false;
+#endif
+}
+
 } // namespace recio::platform

@@ -101,4 +101,9 @@ int syncFile(int fd) {
   return FlushFileBuffers(h) ? 0 : static_cast<int>(GetLastError());
 }
 
+// No call of the kind: FlushFileBuffers at the commit writes it all.
+bool startWriteBack(int, long long, long long) {
+  return false;
+}
+
 } // namespace recio::platform

@@ -111,10 +111,11 @@ void UnitFile::connectStandardOutput(const Statement& st) {
   borrowed_ = true;
 }
 
-void UnitFile::connectDescriptor(int fd, std::string name, const Statement& st) {
+void UnitFile::connectDescriptor(int fd, std::string name, bool flushedAtEnd, const Statement& st) {
   if (connected_) disconnect(st);
   connect(-1, fd, std::move(name), false);
   borrowed_ = true;
+  if (flushedAtEnd) writeBackStarted_ = 0;
 }
 
 bool UnitFile::openForFirstRead(const Statement& st) {
@@ -130,6 +131,7 @@ void UnitFile::connect(int readFd, int writeFd, std::string name, bool truncateO
   connected_ = true;
   openOnFirstRead_ = false;
   written_ = 0;
+  writeBackStarted_ = writeBackOff;
   fd_ = readFd;
   writeFd_ = writeFd;
   name_ = std::move(name);
@@ -369,6 +371,7 @@ bool UnitFile::writeBytes(std::string_view bytes) {
   std::size_t taken = 0;
   const bool done = platform::writeAll(writeFd_, bytes.data(), bytes.size(), &taken);
   written_ += static_cast<long long>(taken);
+  startWriteBackBehind(writeFd_, written_, writeBackStarted_);
   if (!done) {
     broken_ = true;
     return isConsole_; // nowhere left to tell it

@@ -14,6 +14,7 @@
 #include "units/line_reader.h"
 #include "units/longest_record.h"
 #include "units/record_writer.h"
+#include "units/write_back.h"
 
 namespace recio {
 
@@ -46,8 +47,10 @@ public:
   // Connects the unit to the descriptor `fd`, open for writing, under the
   // name its reports give: written as a file of its own, never closed here
   // (its owner closes it after the unit). A closed pipe ends the run
-  // quietly, as on standard output.
-  void connectDescriptor(int fd, std::string name, const Statement& st);
+  // quietly, as on standard output. `flushedAtEnd`: the owner flushes the
+  // file to the disk when it is done, so its write-back is started as the
+  // unit writes (write_back.h).
+  void connectDescriptor(int fd, std::string name, bool flushedAtEnd, const Statement& st);
   // A unit used without a file connects itself, silently, to "dflt.n".
   void connectToDefaultFile(const Statement& st);
   // Writes out pending output and disconnects; the file is kept.
@@ -175,6 +178,7 @@ private:
   // Opens it so; false (error 90 raised) when the system refused.
   bool openForFirstRead(const Statement& st);
   long long written_ = 0;
+  long long writeBackStarted_ = writeBackOff; // see write_back.h
   // Writes `bytes` to the file; false when the system refused them (the
   // unit is broken then), and the failure's report.
   bool writeBytes(std::string_view bytes);

@@ -87,10 +87,11 @@ void UnitTable::openStandardOutput(int number, const Statement& st) {
   unit->connectStandardOutput(st);
 }
 
-void UnitTable::openDescriptor(int number, int fd, std::string_view name, const Statement& st) {
+void UnitTable::openDescriptor(int number, int fd, std::string_view name, bool flushedAtEnd,
+                               const Statement& st) {
   UnitFile* unit = connected(number);
   if (unit == nullptr && (unit = add(number, st)) == nullptr) return;
-  unit->connectDescriptor(fd, std::string(name), st);
+  unit->connectDescriptor(fd, std::string(name), flushedAtEnd, st);
 }
 
 void UnitTable::close(int number, const Statement& st) {

@@ -54,7 +54,8 @@ public:
   // Connects `number` to standard output as to a file (see UnitFile).
   void openStandardOutput(int number, const Statement& st);
   // Connects `number` to a descriptor that stays its owner's (see UnitFile).
-  void openDescriptor(int number, int fd, std::string_view name, const Statement& st);
+  void openDescriptor(int number, int fd, std::string_view name, bool flushedAtEnd,
+                      const Statement& st);
   // Writes out pending output and disconnects; closing a unit that has no
   // file does nothing.
   void close(int number, const Statement& st);

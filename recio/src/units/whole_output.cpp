@@ -11,6 +11,7 @@
 
 #include "units/platform.h"
 #include "units/platform_files.h"
+#include "units/write_back.h"
 
 namespace recio {
 
@@ -119,6 +120,7 @@ WholeOutput::WholeOutput(std::string_view name, Unfinished unfinished)
     // Written as it is: a reader of the pipe gets every byte, and a device
     // stays a device.
     through_ = true;
+    writeBackStarted_ = writeBackOff;
     if (target.kind == Kind::pipe) platform::keepRunningOnClosedPipe();
     int error = 0;
     fd_ = platform::openWriteThrough(name_.c_str(), error);
@@ -159,7 +161,11 @@ void WholeOutput::release(bool remove) {
 
 bool WholeOutput::write(std::string_view bytes) {
   if (fd_ < 0) return false;
-  if (platform::writeAll(fd_, bytes.data(), bytes.size())) return true;
+  if (platform::writeAll(fd_, bytes.data(), bytes.size())) {
+    written_ += static_cast<long long>(bytes.size());
+    startWriteBackBehind(fd_, written_, writeBackStarted_);
+    return true;
+  }
   fail(OutputFailure::Stage::writing, platform::lastError(), {});
   return false;
 }
@@ -171,7 +177,9 @@ bool WholeOutput::commit() {
     return true;
   }
   // On the disk before it takes the target's place: a crash after the
-  // rename finds the whole output, never an empty or half file.
+  // rename finds the whole output, never an empty or half file. The
+  // write-back of all but the last block was started as it was written,
+  // so this waits for little more than that block.
   if (const int error = platform::syncFile(fd_); error != 0) {
     fail(OutputFailure::Stage::placing, error, {});
     return false;
