@@ -65,3 +65,17 @@ TEST_F(LineInput, LongLinesAndEndsOnTheBufferEdge) {
   EXPECT_EQ(got[1], huge);
   EXPECT_EQ(got[2], "end");
 }
+
+TEST_F(LineInput, ALongInputKeepsEveryLineAsItsBufferGrows) {
+  // Lines of many widths, none longer than the first buffer, over several
+  // MiB: the buffer moves from its first size to the large one with a line
+  // held in part.
+  std::vector<std::string> want;
+  std::string bytes;
+  for (std::size_t k = 0; bytes.size() < 3 * 1024 * 1024; ++k) {
+    want.push_back(std::string(k * 7919 % 3000, static_cast<char>('a' + k % 26)) +
+                   std::to_string(k));
+    bytes += want.back() + (k % 3 == 0 ? "\r\n" : "\n");
+  }
+  EXPECT_EQ(lines(bytes), want);
+}

@@ -1,4 +1,5 @@
-// Line input through a large read buffer.
+// Line input through a read buffer that starts small and grows large for a
+// long input.
 #include "units/line_reader.h"
 
 #include <algorithm>
@@ -10,7 +11,14 @@
 namespace recio {
 namespace {
 
+// An input starts in a small buffer and moves to the large one once it has
+// proved long: a file of a few hundred KiB, often read beside others (met
+// reads five at once), touches a quarter of the fresh pages and reads each
+// block while it is still in the cache, and a long one is read in large
+// blocks all the same.
+constexpr std::size_t firstBufferSize = 32 * 1024;
 constexpr std::size_t inputBufferSize = 128 * 1024;
+constexpr long long longInput = 1024 * 1024;
 // The buffer grows for a long line up to the longest record and its line
 // end, and no further.
 constexpr std::size_t largestBuffer = longestRecord + 2;
@@ -23,14 +31,18 @@ void LineReader::reset() {
   linesRead_ = 0;
 }
 
+void LineReader::resize(std::size_t capacity) {
+  // Not cleared: only the bytes after those held must hold something, and
+  // a small file touches no more of the buffer than it fills.
+  std::unique_ptr<char[]> bigger(new char[capacity + readableAfterLine]);
+  if (end_ > 0) std::memcpy(bigger.get(), buffer_.get(), end_);
+  std::memset(bigger.get() + end_, 0, readableAfterLine);
+  buffer_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
 LineReader::Outcome LineReader::fill(int fd, int& error) {
-  if (!buffer_) {
-    capacity_ = inputBufferSize;
-    // Not cleared: only the bytes after those read must hold something
-    // (below), and a small file touches no more of the buffer than it fills.
-    buffer_.reset(new char[capacity_ + readableAfterLine]);
-    std::memset(buffer_.get(), 0, readableAfterLine);
-  }
+  if (!buffer_) resize(firstBufferSize);
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
@@ -42,11 +54,9 @@ LineReader::Outcome LineReader::fill(int fd, int& error) {
       atEnd_ = true;
       return Outcome::tooLong;
     }
-    const std::size_t larger = std::min(capacity_ * 2, largestBuffer);
-    std::unique_ptr<char[]> bigger(new char[larger + readableAfterLine]);
-    std::memcpy(bigger.get(), buffer_.get(), end_);
-    buffer_ = std::move(bigger);
-    capacity_ = larger;
+    resize(std::min(std::max(capacity_ * 2, inputBufferSize), largestBuffer));
+  } else if (capacity_ < inputBufferSize && bytesRead_ >= longInput) {
+    resize(inputBufferSize);
   }
   const long n = platform::readSome(fd, buffer_.get() + end_, capacity_ - end_);
   if (n < 0) {
@@ -59,6 +69,7 @@ LineReader::Outcome LineReader::fill(int fd, int& error) {
     return Outcome::end;
   }
   end_ += static_cast<std::size_t>(n);
+  bytesRead_ += n;
   // The bytes a reader may read past a line hold zeros where no byte was
   // read into them.
   std::memset(buffer_.get() + end_, 0, readableAfterLine);

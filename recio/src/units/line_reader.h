@@ -1,7 +1,7 @@
-// Line input: a descriptor read through a large buffer and handed out line
-// by line. A line ends at LF or at CR LF; a CR anywhere else is a character
-// of the line. Knows nothing of units or reports: the connection tells what
-// the outcomes mean.
+// Line input: a descriptor read through a buffer (small at first, large
+// for a long input) and handed out line by line. A line ends at LF or at
+// CR LF; a CR anywhere else is a character of the line. Knows nothing of
+// units or reports: the connection tells what the outcomes mean.
 #pragma once
 
 #include <cstddef>
@@ -43,11 +43,14 @@ private:
   // More bytes of `fd` after those buffered; `end`, `failed` or `tooLong`
   // when none came.
   Outcome fill(int fd, int& error);
+  // A buffer of `capacity` holding the bytes held so far.
+  void resize(std::size_t capacity);
 
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0, begin_ = 0, end_ = 0, scanned_ = 0;
   bool atEnd_ = false;
   long long linesRead_ = 0;
+  long long bytesRead_ = 0; // by this reader, over every input: its buffer stays
 };
 
 } // namespace recio
