@@ -1,7 +1,14 @@
 // Line input: every kind of line end, lines longer than the input buffer,
 // and line ends that fall on the buffer's edge.
 #include <string>
+#include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "unit_fixture.h"
 #include "units/unit_file.h"
@@ -17,7 +24,11 @@ protected:
   // All lines of `bytes` as the library reads them.
   std::vector<std::string> lines(const std::string& bytes) {
     write("in.txt", bytes);
-    TextUnit::open(12, "in.txt", "old");
+    return linesOf("in.txt");
+  }
+  // All lines of the file `name`.
+  std::vector<std::string> linesOf(const char* name) {
+    TextUnit::open(12, name, "old");
     UnitFile& u = *Run::current().units().connected(12);
     const SourcePlace here = SourcePlace::current();
     const Statement st = Run::current().statement(here);
@@ -66,10 +77,12 @@ TEST_F(LineInput, LongLinesAndEndsOnTheBufferEdge) {
   EXPECT_EQ(got[2], "end");
 }
 
+#if !defined(_WIN32)
 TEST_F(LineInput, ALongInputKeepsEveryLineAsItsBufferGrows) {
   // Lines of many widths, none longer than the first buffer, over several
-  // MiB: the buffer moves from its first size to the large one with a line
-  // held in part.
+  // MiB: from a file, whose size is known, and from a named pipe, whose
+  // buffer moves from its first size to the large one with a line held in
+  // part.
   std::vector<std::string> want;
   std::string bytes;
   for (std::size_t k = 0; bytes.size() < 3 * 1024 * 1024; ++k) {
@@ -78,4 +91,17 @@ TEST_F(LineInput, ALongInputKeepsEveryLineAsItsBufferGrows) {
     bytes += want.back() + (k % 3 == 0 ? "\r\n" : "\n");
   }
   EXPECT_EQ(lines(bytes), want);
+  ASSERT_EQ(mkfifo("in.fifo", 0600), 0);
+  std::thread writer([&bytes] {
+    const int fd = ::open("in.fifo", O_WRONLY);
+    for (std::size_t at = 0; fd >= 0 && at < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+  });
+  EXPECT_EQ(linesOf("in.fifo"), want);
+  writer.join();
 }
+#endif

@@ -46,6 +46,7 @@ LineFile::LineFile(std::string_view name) : name_(name) {
   input_->fd = fd;
   state_ = State::open;
   bytes_ = std::max(0LL, platform::fileBytes(name_.c_str()));
+  input_->reader.expect(bytes_);
 }
 
 LineFile::~LineFile() {

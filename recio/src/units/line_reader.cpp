@@ -12,13 +12,12 @@ namespace recio {
 namespace {
 
 // An input starts in a small buffer and moves to the large one once it has
-// proved long: a file of a few hundred KiB, often read beside others (met
-// reads five at once), touches a quarter of the fresh pages and reads each
-// block while it is still in the cache, and a long one is read in large
-// blocks all the same.
+// proved long (LineReader::longInput), or from the start where its size
+// says so: a file of a few hundred KiB, often read beside others (met reads
+// five at once), touches a quarter of the fresh pages and reads each block
+// while it is still in the cache, and a long one is read in large blocks.
 constexpr std::size_t firstBufferSize = 32 * 1024;
 constexpr std::size_t inputBufferSize = 128 * 1024;
-constexpr long long longInput = 1024 * 1024;
 // The buffer grows for a long line up to the longest record and its line
 // end, and no further.
 constexpr std::size_t largestBuffer = longestRecord + 2;
@@ -29,6 +28,7 @@ void LineReader::reset() {
   begin_ = end_ = scanned_ = 0;
   atEnd_ = false;
   linesRead_ = 0;
+  knownLong_ = false;
 }
 
 void LineReader::resize(std::size_t capacity) {
@@ -42,7 +42,7 @@ void LineReader::resize(std::size_t capacity) {
 }
 
 LineReader::Outcome LineReader::fill(int fd, int& error) {
-  if (!buffer_) resize(firstBufferSize);
+  if (!buffer_) resize(knownLong_ ? inputBufferSize : firstBufferSize);
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
@@ -55,7 +55,7 @@ LineReader::Outcome LineReader::fill(int fd, int& error) {
       return Outcome::tooLong;
     }
     resize(std::min(std::max(capacity_ * 2, inputBufferSize), largestBuffer));
-  } else if (capacity_ < inputBufferSize && bytesRead_ >= longInput) {
+  } else if (capacity_ < inputBufferSize && (knownLong_ || bytesRead_ >= longInput)) {
     resize(inputBufferSize);
   }
   const long n = platform::readSome(fd, buffer_.get() + end_, capacity_ - end_);

@@ -38,6 +38,12 @@ public:
   static constexpr std::size_t readableAfterLine = 32;
   // A new input: nothing buffered, nothing counted.
   void reset();
+  // The new input's size, where it is known before it is read: a long one
+  // is read in large blocks from the start.
+  void expect(long long bytes) { knownLong_ = bytes >= longInput; }
+  // An input that has given this many bytes (or is known to hold them) is
+  // read in large blocks.
+  static constexpr long long longInput = 1024 * 1024;
 
 private:
   // More bytes of `fd` after those buffered; `end`, `failed` or `tooLong`
@@ -51,6 +57,7 @@ private:
   bool atEnd_ = false;
   long long linesRead_ = 0;
   long long bytesRead_ = 0; // by this reader, over every input: its buffer stays
+  bool knownLong_ = false;
 };
 
 } // namespace recio

@@ -12,8 +12,10 @@ namespace recio::platform {
 
 enum class FileKind { missing, regular, directory, other };
 
-// What stands at `name` (relative to the current directory).
-FileKind fileKind(const char* name);
+// What stands at `name` (relative to the current directory); `bytes`, when
+// given, is told a regular file's size where the system tells it with the
+// kind (-1 otherwise).
+FileKind fileKind(const char* name, long long* bytes = nullptr);
 
 // Each returns a descriptor, or -1 with the reason in lastError(). A named
 // pipe opened for reading waits for its writer.

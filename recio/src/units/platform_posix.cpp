@@ -33,11 +33,15 @@ struct StandardStreams {
 
 } // namespace
 
-FileKind fileKind(const char* name) {
+FileKind fileKind(const char* name, long long* bytes) {
+  if (bytes != nullptr) *bytes = -1;
   struct stat st;
   if (::stat(name, &st) != 0)
     return errno == ENOENT || errno == ENOTDIR ? FileKind::missing : FileKind::other;
-  if (S_ISREG(st.st_mode)) return FileKind::regular;
+  if (S_ISREG(st.st_mode)) {
+    if (bytes != nullptr) *bytes = static_cast<long long>(st.st_size);
+    return FileKind::regular;
+  }
   if (S_ISDIR(st.st_mode)) return FileKind::directory;
   return FileKind::other;
 }

@@ -84,7 +84,8 @@ bool isStandard(int fd) {
 
 } // namespace
 
-FileKind fileKind(const char* name) {
+FileKind fileKind(const char* name, long long* bytes) {
+  if (bytes != nullptr) *bytes = -1; // the attributes do not tell it
   DWORD attributes = GetFileAttributesA(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     switch (GetLastError()) {

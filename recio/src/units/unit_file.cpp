@@ -66,7 +66,8 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
              nameAndWhy(fileName, platform::errorText(platform::badNameError())));
     return;
   }
-  platform::FileKind kind = platform::fileKind(fileName.c_str());
+  long long bytes = -1;
+  platform::FileKind kind = platform::fileKind(fileName.c_str(), &bytes);
   bool exists = kind != platform::FileKind::missing;
   if ((wanted == Status::old && !exists) || (wanted == Status::fresh && exists)) {
     st.raise(ErrorNumber::statusMismatch, number_);
@@ -93,6 +94,7 @@ void UnitFile::open(std::string fileName, std::string_view status, const Stateme
       return;
     }
     connect(fd, -1, std::move(fileName), true);
+    reader_.expect(bytes);
   } else {
     int fd = platform::createExclusive(fileName.c_str());
     if (fd < 0) {
