@@ -38,7 +38,7 @@
 #include "recio/record_format.h"
 #include "transfers/edit_output.h"
 #include "transfers/format_control.h"
-#include "transfers/record_format_access.h"
+#include "transfers/layout_program.h"
 
 namespace {
 

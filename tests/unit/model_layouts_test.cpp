@@ -14,7 +14,7 @@
 #include "model/vesk_model.h"
 #include "recio/record_format.h"
 #include "transfers/format_control.h"
-#include "transfers/record_format_access.h"
+#include "transfers/layout_program.h"
 
 namespace {
 

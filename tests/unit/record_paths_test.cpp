@@ -280,7 +280,7 @@ TEST(RecordPaths, EveryReadIsTheGeneralWalks) {
     ReadValues picked = readValuesLike(shape, wide), walked = readValuesLike(shape, wide);
     std::vector<Diagnostic> pickedDiagnostics, walkedDiagnostics;
     std::vector<FieldPlace> pickedPlaces, walkedPlaces;
-    LineSource pickedLines(lines), walkedLines(lines);
+    LineSource pickedLines{lines}, walkedLines{lines};
     const DecodeResult a = readRecord(program, std::span<const ReadItem>(picked.items), pickedLines,
                                       pickedDiagnostics, pickedPlaces);
     const DecodeResult b = readRecordWalked(program, std::span<const ReadItem>(walked.items),

@@ -122,9 +122,7 @@ public:
   }
 
 private:
-  friend struct detail::ItemBytes;
-  // The bytes of element i (elementSize() of them), for the library only.
-  char* textAt(std::size_t i) const { return data_ + i * size_; }
+  friend struct detail::ItemBytes; // the bytes, for the library only
   ReadItem(ItemKind k, char* d, std::size_t count, std::size_t size)
       : ListItem(k, d, count, size) {}
 };
@@ -166,9 +164,7 @@ public:
   static WriteItem text(std::string_view s) { return text(s.data(), s.size()); }
 
 private:
-  friend struct detail::ItemBytes;
-  // The bytes of element i (elementSize() of them), for the library only.
-  const char* textAt(std::size_t i) const { return data_ + i * size_; }
+  friend struct detail::ItemBytes; // the bytes, for the library only
   WriteItem(ItemKind k, const char* d, std::size_t count, std::size_t size)
       : ListItem(k, d, count, size) {}
 };

@@ -54,7 +54,7 @@ public:
   // Whether the layout holds a literal ('text'), which a read refuses.
   bool hasLiteral() const;
 
-  // The compiled layout: the library's own (transfers/record_format_access.h).
+  // The compiled layout: the library's own (transfers/layout_program.h).
   struct Compiled;
 
 private:

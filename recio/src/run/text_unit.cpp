@@ -1,22 +1,20 @@
-// TextUnit's operations. Each is one statement of the program: it finds the
-// unit's connection in the run's table and carries out the transfer with the
-// run's error report and the caller's place.
+// TextUnit's operations but the formatted ones (unit_records.cpp). Each is one
+// statement of the program: it finds the unit's connection in the run's table
+// and carries out the transfer with the run's error report and the caller's
+// place.
 #include "recio/text_unit.h"
 
 #include "recio/text_file.h"
 #include "run/run.h"
 #include "transfers/free_form.h"
-#include "transfers/record_format_access.h"
-#include "transfers/unit_records.h"
 #include "units/unit_file.h"
 #include "units/unit_table.h"
 
 namespace recio {
 namespace {
 
-// The connection that a statement on `unit` goes to (connected on first use
-// where the unit has no file), and the statement. A write a LineWriter had
-// refused is reported first.
+// The connection that a statement on `unit` goes to (UnitTable::target), and
+// the statement.
 struct Target {
   Statement st;
   UnitFile* file;
@@ -27,10 +25,7 @@ struct Target {
 Target targetOf(int number, bool isConsole, const SourcePlace& where) {
   Run& run = Run::current();
   Target t{run.statement(where), nullptr};
-  UnitTable& units = run.units();
-  t.file = isConsole ? &units.console() : &units.target(number, t.st);
-  if (t.file->hasKeptFailure()) [[unlikely]]
-    t.file->raiseKeptFailure(t.st);
+  t.file = &run.units().target(number, isConsole, t.st);
   return t;
 }
 
@@ -70,17 +65,6 @@ TextUnit TextUnit::openOutput(int number, OutputFile& output, SourcePlace where)
 void TextUnit::close(int number, SourcePlace where) {
   Run& run = Run::current();
   run.units().close(number, run.statement(where));
-}
-
-void TextUnit::readFormatted(const FormatAt& format, std::span<const ReadItem> items) const {
-  const Target t = targetOf(number_, isConsole_, format.where);
-  recio::readFormatted(*t.file, programOf(format.format), items, t.st);
-}
-
-void TextUnit::writeFormatted(const FormatAt& format, std::span<const WriteItem> items) const {
-  const Target t = targetOf(number_, isConsole_, format.where);
-  recio::writeFormatted(*t.file, programOf(format.format), items, format.advance == Advance::yes,
-                        t.st);
 }
 
 void TextUnit::writeLines(std::string_view lines, SourcePlace where) const {

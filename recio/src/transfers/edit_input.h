@@ -101,7 +101,7 @@ RECIO_ALWAYS_INLINE bool arithmeticFloat(std::uint64_t digits, std::int64_t powe
 #if FLT_EVAL_METHOD == 0
   if (digits > (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
   const double product = static_cast<double>(static_cast<std::int64_t>(digits)) *
-                         pow10::asDouble(static_cast<int>(power));
+                         pow10::doubles[pow10::doubleZero + static_cast<int>(power)];
   // The 29 bits of a double's significand below those of a float, and the
   // window around one half of them.
   constexpr std::uint64_t belowFloat = (std::uint64_t{1} << 29) - 1;
@@ -139,8 +139,8 @@ template <> struct RealLimits<double> {
 #if FLT_EVAL_METHOD == 0
     if (digits >= (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
     const auto exact = static_cast<double>(digits);
-    value = power >= 0 ? exact * pow10::asDouble(static_cast<int>(power))
-                       : exact / pow10::asDouble(static_cast<int>(-power));
+    value = power >= 0 ? exact * pow10::doubles[pow10::doubleZero + static_cast<int>(power)]
+                       : exact / pow10::doubles[pow10::doubleZero + static_cast<int>(-power)];
     return true;
 #else
     (void)digits;

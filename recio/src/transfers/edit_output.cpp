@@ -182,7 +182,7 @@ int decimalExponent(Binary b) {
   const int log2 = b.e2 + 31 - std::countl_zero(b.m);
   const int guess = (log2 * 315653) >> 20; // floor(log2 * log10(2)): e or e - 1
   const double a = b.m * std::bit_cast<double>(static_cast<std::uint64_t>(b.e2 + 1023) << 52);
-  return guess + (a >= pow10::asDouble(guess + 1) ? 1 : 0);
+  return guess + (a >= pow10::doubles[pow10::doubleZero + guess + 1] ? 1 : 0);
 }
 
 // A result beyond 64 bits.
@@ -613,7 +613,8 @@ template <int W, int D>
 [[gnu::always_inline]] inline char* writeFixedAt(char* out, int w, float value) {
   static_assert(D >= 0 && D <= 7);
   const int width = widthOf<W>(w);
-  const double magnitude = std::fabs(static_cast<double>(value) * pow10::asDouble(D));
+  const double magnitude =
+      std::fabs(static_cast<double>(value) * pow10::doubles[pow10::doubleZero + D]);
 #if defined(__SSE2__)
   if constexpr (W != 0 && W <= 10 && D + 2 <= W) {
     // Rounded to an integer by one conversion: to nearest, halves to even.

@@ -16,17 +16,24 @@ using WriteList = std::span<const WriteItem>;
 
 namespace detail {
 struct ItemBytes {
-  static char* at(const ReadItem& item, std::size_t i) { return item.textAt(i); }
-  static const char* at(const WriteItem& item, std::size_t i) { return item.textAt(i); }
+  static char* values(const ReadItem& item) { return item.data_; }
+  static const char* values(const WriteItem& item) { return item.data_; }
 };
 } // namespace detail
 
-// Element i of the item (elementSize() bytes).
+// The item's elements, one after another, elementSize() bytes each.
+inline char* valuesOf(const ReadItem& item) {
+  return detail::ItemBytes::values(item);
+}
+inline const char* valuesOf(const WriteItem& item) {
+  return detail::ItemBytes::values(item);
+}
+// Element i of the item.
 inline char* bytesAt(const ReadItem& item, std::size_t i) {
-  return detail::ItemBytes::at(item, i);
+  return valuesOf(item) + i * item.elementSize();
 }
 inline const char* bytesAt(const WriteItem& item, std::size_t i) {
-  return detail::ItemBytes::at(item, i);
+  return valuesOf(item) + i * item.elementSize();
 }
 
 } // namespace recio

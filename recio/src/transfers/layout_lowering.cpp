@@ -259,6 +259,7 @@ LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::
     sink.lead = 0;
   }
   rowWidth_ = width;
+  rowValues_ = values;
   rowSlots_ = std::move(slots);
   rowReads_ = std::move(reads);
 }

@@ -7,12 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "recio/io_item.h"
+#include "recio/record_format.h"
 #include "transfers/edit_output.h"
 
 namespace recio {
@@ -112,9 +114,7 @@ public:
   // Each slot's read step.
   std::span<const ReadStep> rowReads() const { return rowReads_; }
   static constexpr std::size_t maxRowSlots = 4096;
-  std::span<const RowSlot> rowSlots() const {
-    return {rowSlots_.data(), rowSlots_.empty() ? 0 : rowSlots_.size() - 1};
-  }
+  std::span<const RowSlot> rowSlots() const { return {rowSlots_.data(), rowValues_}; }
 
 private:
   std::string text_;
@@ -124,8 +124,26 @@ private:
   bool hasData_;
   bool hasLiteral_;
   std::size_t rowWidth_ = 0;
-  std::vector<RowSlot> rowSlots_;
+  std::size_t rowValues_ = 0;     // the row's slots but the one after the last
+  std::vector<RowSlot> rowSlots_; // and that one
   std::vector<ReadStep> rowReads_;
 };
+
+// The compiled program a RecordFormat holds (the public header names it
+// only), for the library and its own tools and tests.
+struct RecordFormat::Compiled {
+  explicit Compiled(LayoutProgram&& compiled) : program(std::move(compiled)) {}
+  LayoutProgram program;
+
+  static const LayoutProgram& of(const RecordFormat& format) { return format.program_->program; }
+  static RecordFormat make(std::shared_ptr<const Compiled> compiled) {
+    return RecordFormat(std::move(compiled));
+  }
+};
+
+// The compiled program that the library's transfers walk.
+inline const LayoutProgram& programOf(const RecordFormat& format) {
+  return RecordFormat::Compiled::of(format);
+}
 
 } // namespace recio

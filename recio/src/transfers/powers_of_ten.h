@@ -33,10 +33,8 @@ inline constexpr double doubles[] = {
     1e31,  1e32,  1e33,  1e34,  1e35,  1e36,  1e37,  1e38,  1e39,  1e40};
 static_assert(std::size(doubles) == doubleMax - doubleMin + 1);
 
-// 10^k as a double, doubleMin <= k <= doubleMax.
-constexpr double asDouble(int k) {
-  return doubles[k - doubleMin];
-}
+// Where 10^0 stands: doubles[doubleZero + k] is 10^k, doubleMin <= k <= doubleMax.
+inline constexpr int doubleZero = -doubleMin;
 
 // The number of decimal digits of v, at least one.
 constexpr int digitCount(std::uint64_t v) {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "transfers/layout_program.h"
 #include "transfers/record_engine.h"
-#include "transfers/record_format_access.h"
 
 namespace recio {
 
@@ -49,7 +49,7 @@ private:
 DecodeResult decodeRecord(const RecordFormat& format, std::span<const std::string_view> lines,
                           std::span<const ReadItem> items, std::vector<Diagnostic>& diagnostics,
                           std::vector<FieldPlace>* places) {
-  LineSource source(lines);
+  LineSource source{lines};
   if (places != nullptr) return readRecord(programOf(format), items, source, diagnostics, *places);
   return readRecord(programOf(format), items, source, diagnostics);
 }

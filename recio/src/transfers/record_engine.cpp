@@ -11,6 +11,17 @@
 #include "transfers/format_control.h"
 
 namespace recio {
+
+std::string_view LineSource::next(bool& got) {
+  if (given < lines.size()) {
+    got = true;
+    return lines[given++];
+  }
+  std::string_view line;
+  got = more != nullptr && more(context, line);
+  return line;
+}
+
 namespace {
 
 // ---------------------------------------------------------------- targets
@@ -294,7 +305,7 @@ template <class Target>
     ++slot;
   };
   for (const WriteItem& item : items) {
-    const char* values = bytesAt(item, 0);
+    const char* values = valuesOf(item);
     const std::size_t size = item.elementSize();
     const ItemKind kind = item.kind();
     // One value for a plain slot of its kind (the slot after the last is
@@ -359,7 +370,7 @@ void readRowSlots(ReadSink<Target>& sink, const LayoutProgram& program, ReadList
   std::size_t column = 0;
   std::size_t done = 0; // values read
   for (const ReadItem& item : items) {
-    char* values = bytesAt(item, 0);
+    char* values = valuesOf(item);
     const std::size_t size = item.elementSize();
     for (std::size_t n = item.count(); n != 0;) {
       column += slot->lead;
@@ -415,7 +426,7 @@ void writeRecordsWalked(Target& target, const LayoutProgram& program, WriteList 
   FormatControl<WriteSink<Target>> control(program, sink);
   std::size_t done = 0; // values written
   for (const WriteItem& item : items) {
-    const char* values = bytesAt(item, 0);
+    const char* values = valuesOf(item);
     const std::size_t size = item.elementSize();
     for (std::size_t left = item.count(); left != 0;) {
       const DataEdit edit = control.next(left);
@@ -456,7 +467,7 @@ void readRecords(Target& target, const LayoutProgram& program, ReadList items,
   FormatControl<ReadSink<Target>> control(program, sink);
   std::size_t done = 0; // values read
   for (const ReadItem& item : items) {
-    char* values = bytesAt(item, 0);
+    char* values = valuesOf(item);
     const std::size_t size = item.elementSize();
     for (std::size_t left = item.count(); left != 0;) {
       const DataEdit edit = control.next(left);
@@ -524,6 +535,7 @@ DecodeResult readRecordWalked(const LayoutProgram& program, ReadList items, Line
 }
 
 char* writeRowSlotsAt(char* out, const LayoutProgram& program, WriteList items) {
+  if (program.rowSlots().empty()) return nullptr;
   return writeRowSlots(out, program, items);
 }
 

@@ -4,7 +4,7 @@
 // wrong comes back as diagnostics (values), in order; the engine reports,
 // prints and ends nothing. It has two faces: the record codec
 // (record_codec.cpp: the caller's lines and EncodeBuffer) and the units
-// (unit_records.cpp: a unit's line reader and record writer, the diagnostics
+// (run/unit_records.cpp: a unit's line reader and buffer, the diagnostics
 // raised as the statement's reports once the record is committed).
 #pragma once
 
@@ -23,31 +23,18 @@ namespace recio {
 
 // The next line of a record: first the lines given, then those `more` hands
 // out (none when it is null); false when there is no further line. A line
-// holds no line end and stays valid until the record is read.
-class LineSource {
-public:
+// holds no line end and stays valid until the record is read. Made in
+// braces: {lines}, {lines, more, context}.
+struct LineSource {
   using More = bool (*)(void* context, std::string_view& line);
-  explicit LineSource(std::span<const std::string_view> lines, More more = nullptr,
-                      void* context = nullptr)
-      : lines_(lines), more_(more), context_(context) {}
+  std::span<const std::string_view> lines;
+  More more = nullptr;
+  void* context = nullptr;
+  std::size_t given = 0; // of `lines`
 
   // The line is returned, not stored: a line the caller has just written
   // into its list is read back field by field, as it was written.
-  std::string_view next(bool& got) {
-    if (given_ < lines_.size()) {
-      got = true;
-      return lines_[given_++];
-    }
-    std::string_view line;
-    got = more_ != nullptr && more_(context_, line);
-    return line;
-  }
-
-private:
-  std::span<const std::string_view> lines_;
-  std::size_t given_ = 0;
-  More more_ = nullptr;
-  void* context_ = nullptr;
+  std::string_view next(bool& got);
 };
 
 // Where a write's records are built: a buffer of the sink's, whose bytes
@@ -107,7 +94,8 @@ DecodeResult readRecordWalked(const LayoutProgram& program, ReadList items, Line
                               std::vector<FieldPlace>& places);
 // A row program's slots (LayoutProgram::rowSlots) written from `out`, room
 // for the row and writeStepSlack after it: where the row ends, or null,
-// having raised nothing, where the list does not fit the slots.
+// having raised nothing, where the list does not fit the slots or the
+// program is no row.
 char* writeRowSlotsAt(char* out, const LayoutProgram& program, WriteList items);
 // The rest of writeRecord, for a list whose row slots were tried: format
 // control's general walk.

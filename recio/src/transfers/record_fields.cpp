@@ -9,7 +9,7 @@
 #include "recio/record_format.h"
 #include "transfers/field_steps.h"
 #include "transfers/format_control.h"
-#include "transfers/record_format_access.h"
+#include "transfers/layout_program.h"
 
 namespace recio {
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "transfers/layout_program.h"
 #include "transfers/layout_syntax.h"
-#include "transfers/record_format_access.h"
 
 namespace recio {
 

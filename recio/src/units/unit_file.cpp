@@ -13,6 +13,10 @@
 namespace recio {
 namespace {
 
+// A unit writes out when half of its buffer is pending: writes of about
+// 512 KiB, where 64 KiB ones cost the system a third more time per byte.
+constexpr std::size_t outputBufferSize = 1024 * 1024;
+
 enum class Status { old, fresh, unknown, invalid };
 
 // "name: why", what a report of a refused file says (out of line: each
@@ -142,7 +146,7 @@ void UnitFile::connect(int readFd, int writeFd, std::string name, bool truncateO
   keptFailure_ = false;
   borrowed_ = false;
   reader_.reset();
-  writer_.clear();
+  clearOutput();
 }
 
 void UnitFile::disconnect(const Statement& st) {
@@ -156,7 +160,7 @@ void UnitFile::forget() {
     release();
     return;
   }
-  writer_.clear();
+  clearOutput();
   reader_.reset();
   broken_ = false;
   keptFailure_ = false;
@@ -174,7 +178,7 @@ void UnitFile::release() {
   writeThrough_ = false;
   inProgressEnd_ = noRecord;
   fd_ = writeFd_ = -1;
-  writer_.clear();
+  clearOutput();
   name_.clear();
 }
 
@@ -232,11 +236,11 @@ std::string_view UnitFile::nextLine(const Statement& st) {
 
 bool UnitFile::nextLineIfAny(std::string_view& line, const Statement& st) {
   if (readLine(true, line, st) != LineReader::Outcome::line) return false;
-  if (isConsole_ && writer_.lineOpen()) {
+  if (isConsole_ && lineOpen_) {
     // The answer ends the prompt's line: a terminal echoed the Enter key;
     // otherwise the line end is written so that the record stays readable.
-    if (!platform::isTerminal(platform::standardInput)) writer_.endLine();
-    writer_.closeLine();
+    if (!platform::isTerminal(platform::standardInput)) endLine();
+    lineOpen_ = false;
   }
   return true;
 }
@@ -294,7 +298,24 @@ void UnitFile::prepareWrite(const Statement& st) {
     }
     writeFd_ = fd;
   }
-  if (writer_.pending() > writer_.capacity() / 2) flush(st);
+  if (pending_ > outputCapacity_ / 2) flush(st);
+}
+
+char* UnitFile::grow(std::size_t offset, std::size_t bytes) {
+  const std::size_t need = offset + bytes;
+  std::size_t cap = std::max(outputCapacity_ * 2, outputBufferSize);
+  while (cap < need)
+    cap *= 2;
+  std::unique_ptr<char[]> bigger(new char[cap]);
+  if (output_) std::memcpy(bigger.get(), output_.get(), outputCapacity_);
+  output_ = std::move(bigger);
+  outputCapacity_ = cap;
+  return output_.get() + offset;
+}
+
+void UnitFile::append(std::string_view text) {
+  std::memcpy(roomAt(pending_, text.size()), text.data(), text.size());
+  pending_ += text.size();
 }
 
 char* UnitFile::outputBeyond(std::size_t offset, std::size_t bytes, const Statement& st) {
@@ -302,10 +323,10 @@ char* UnitFile::outputBeyond(std::size_t offset, std::size_t bytes, const Statem
   // the line end, the headroom of a record's walk): the record itself is
   // held to the longest exactly as it ends (endRecord).
   constexpr std::size_t slack = 8192;
-  if (offset + bytes - writer_.pending() > longestRecord + slack) refuseLongRecord(st);
+  if (offset + bytes - pending_ > longestRecord + slack) refuseLongRecord(st);
   // Serious: the run has ended. Only a run already ending (a late writer)
   // or an in-process end comes back here, and gets its room.
-  return writer_.outputAt(offset, bytes);
+  return roomAt(offset, bytes);
 }
 
 void UnitFile::refuseLongRecord(const Statement& st) {
@@ -319,23 +340,23 @@ void UnitFile::writeLines(std::string_view lines, const Statement& st) {
   if (lines.size() >= piece && !isConsole_) {
     // A large block goes out from where it is, after what is pending.
     flush(st);
-    writer_.closeLine();
+    lineOpen_ = false;
     if (!writeBytes(lines)) reportWriteFailure(st);
     return;
   }
   while (!lines.empty()) {
     const std::size_t n = lines.size() < piece ? lines.size() : piece;
-    writer_.append(lines.substr(0, n));
+    append(lines.substr(0, n));
     lines.remove_prefix(n);
-    writer_.closeLine();
-    if (isConsole_ || writeThrough_ || writer_.pending() >= writer_.capacity() / 2) flush(st);
+    lineOpen_ = false;
+    if (isConsole_ || writeThrough_ || pending_ >= outputCapacity_ / 2) flush(st);
   }
 }
 
 bool UnitFile::writeLinesUnreported(std::string_view lines) {
   if (keptFailure_) return false;
   if (writeOut()) {
-    writer_.closeLine();
+    lineOpen_ = false;
     if (writeBytes(lines)) return true;
   }
   keptFailure_ = true;
@@ -361,7 +382,7 @@ void UnitFile::reportWriteFailure(const Statement& st, int error) {
 }
 
 bool UnitFile::writeOut() {
-  return writeBytes(writer_.take());
+  return writeBytes(takeOutput());
 }
 
 bool UnitFile::writeBytes(std::string_view bytes) {

@@ -1,11 +1,13 @@
 // A unit's connection to a file or to the console: the file's descriptors and
 // name, what opening and closing do, and the reports of the system's
-// refusals; its line input is a LineReader, its output a RecordWriter. The
-// table of units owns the connections; the TextUnit a program holds names
-// one of them by its number.
+// refusals; its line input is a LineReader, its output records built in its
+// own large buffer and written out in large blocks. The table of units owns
+// the connections; the TextUnit a program holds names one of them by its
+// number.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,10 +15,12 @@
 #include "report/statement.h"
 #include "units/line_reader.h"
 #include "units/longest_record.h"
-#include "units/record_writer.h"
 #include "units/write_back.h"
 
 namespace recio {
+
+// How every line the library writes ends.
+inline constexpr std::string_view lineEnd = "\r\n";
 
 class UnitFile {
 public:
@@ -79,32 +83,42 @@ public:
   // Bytes the system took of the unit's output since it was connected.
   long long bytesWritten() const { return written_; }
 
-  // Output, in the order of RecordWriter (record_writer.h): beginWrite
-  // before a statement's first record, then its records in the unit's
-  // buffer, each ended by endRecord, which writes the buffer out when it is
-  // half full (at once on the console).
+  // Output. A statement's records are built in the unit's buffer after the
+  // bytes pending (the records before, written out in large blocks), in
+  // this order: beginWrite before its first record (or beginRecord, which
+  // gives the room for it too), then each record in the buffer as it grows
+  // (outputAt: the buffer may move, offsets stay, pointers do not), ended by
+  // endRecord, which writes the buffer out when it is half full (at once on
+  // the console).
   void beginWrite(const Statement& st) {
-    if (truncateOnWrite_ || writer_.pending() > writer_.capacity() / 2) prepareWrite(st);
+    if (truncateOnWrite_ || pending_ > outputCapacity_ / 2) prepareWrite(st);
   }
-  // Room for a statement's record as it grows (RecordWriter::outputAt). A
-  // record past the longest (longest_record.h) is error 91, which ends the
-  // run: the buffer grows no further than that.
+  // beginWrite, then room for `bytes` at pending(): a record that can be
+  // built in one piece.
+  char* beginRecord(std::size_t bytes, const Statement& st) {
+    beginWrite(st);
+    return outputAt(pending_, bytes, st);
+  }
+  // Room for a statement's record as it grows. A record past the longest
+  // (longest_record.h) is error 91, which ends the run: the buffer grows no
+  // further than that.
   char* outputAt(std::size_t offset, std::size_t bytes, const Statement& st) {
-    if (writer_.fits(offset, bytes)) [[likely]]
-      return writer_.outputAt(offset, bytes);
+    if (offset + bytes < outputCapacity_) [[likely]]
+      return output_.get() + offset;
     return outputBeyond(offset, bytes, st);
   }
-  std::size_t pending() const { return writer_.pending(); }
-  std::size_t outputCapacity() const { return writer_.capacity(); }
+  std::size_t pending() const { return pending_; }
+  std::size_t outputCapacity() const { return outputCapacity_; }
   // The statement's records end at size; with `withLineEnd` the last one
   // gets its line end, otherwise the line stays open.
   void endRecord(std::size_t size, bool withLineEnd, const Statement& st) {
-    if (size - writer_.pending() > longestRecord) [[unlikely]]
+    if (size - pending_ > longestRecord) [[unlikely]]
       return refuseLongRecord(st);
-    writer_.endRecord(size, withLineEnd);
-    if (isConsole_ || writeThrough_ || writer_.pending() >= writer_.capacity() / 2) flush(st);
+    recordEndsAt(size, withLineEnd);
+    if (isConsole_ || writeThrough_ || pending_ >= outputCapacity_ / 2) flush(st);
   }
-  void append(std::string_view text) { writer_.append(text); }
+  // Whole text after the bytes pending, outside a statement.
+  void append(std::string_view text);
   // A write statement that raises a report while it builds a record in the
   // buffer says where the record ends so far, for as long as the report is
   // being raised.
@@ -115,7 +129,7 @@ public:
   // keeps it.
   void finishRecordInProgress() {
     if (inProgressEnd_ == noRecord) return;
-    writer_.endRecord(inProgressEnd_, true);
+    recordEndsAt(inProgressEnd_, true);
     inProgressEnd_ = noRecord;
   }
   // Every record written out as it ends (after the run's end).
@@ -136,10 +150,21 @@ public:
     keptFailure_ = false;
     reportWriteFailure(st, keptError_);
   }
-  bool lineOpen() const { return writer_.lineOpen(); }
-  void lineEndIfOpen() { writer_.lineEndIfOpen(); }
-  void endLine() { writer_.endLine(); }
-  void leaveLineOpen() { writer_.leaveLineOpen(); }
+  bool lineOpen() const { return lineOpen_; }
+  // Ends an open line with the line end alone.
+  void lineEndIfOpen() {
+    if (lineOpen_) {
+      endLine();
+      lineOpen_ = false;
+    }
+  }
+  // The line end after the pending bytes: the one place a line end is
+  // written.
+  void endLine() {
+    std::memcpy(roomAt(pending_, lineEnd.size()), lineEnd.data(), lineEnd.size());
+    pending_ += lineEnd.size();
+  }
+  void leaveLineOpen() { lineOpen_ = true; }
   // Writes out pending output; a failure is error 91 (on the console, where
   // nothing is left to tell it, it is dropped).
   void flush(const Statement& st);
@@ -155,6 +180,28 @@ private:
   void release();
   void prepareWrite(const Statement& st);
   char* outputBeyond(std::size_t offset, std::size_t bytes, const Statement& st);
+  // Room for `bytes` at `offset` of the buffer, grown as needed (strictly
+  // inside it: never a null one).
+  char* roomAt(std::size_t offset, std::size_t bytes) {
+    return offset + bytes < outputCapacity_ ? output_.get() + offset : grow(offset, bytes);
+  }
+  char* grow(std::size_t offset, std::size_t bytes);
+  void recordEndsAt(std::size_t size, bool withLineEnd) {
+    pending_ = size;
+    if (withLineEnd) endLine();
+    lineOpen_ = !withLineEnd;
+  }
+  // Every byte pending, valid until the next write; the buffer is empty then.
+  std::string_view takeOutput() {
+    const std::string_view bytes(output_.get(), pending_);
+    pending_ = 0;
+    return bytes;
+  }
+  // Forgets every byte pending and an open line.
+  void clearOutput() {
+    pending_ = 0;
+    lineOpen_ = false;
+  }
   // Error 91 for a record past the longest; nothing of it is written.
   void refuseLongRecord(const Statement& st);
   // The next line, read (consume) or looked at; a refused read is error 92.
@@ -197,7 +244,10 @@ private:
   std::string* captured_ = nullptr;
 
   LineReader reader_;
-  RecordWriter writer_;
+  std::unique_ptr<char[]> output_;
+  std::size_t outputCapacity_ = 0;
+  std::size_t pending_ = 0; // the bytes of the buffer not written out yet
+  bool lineOpen_ = false;
 };
 
 } // namespace recio

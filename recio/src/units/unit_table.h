@@ -40,12 +40,16 @@ public:
   // Error 95 for a number the table does not take.
   static void refuse(int number, const Statement& st);
 
-  // The connection that an operation on unit `number` goes to: its own, the
-  // console for units 5 and 6 without a file; any other unit without a file
-  // first connects itself to "dflt.n".
-  UnitFile& target(int number, const Statement& st) {
-    UnitFile* unit = existing(number);
-    return unit != nullptr ? *unit : connectOnFirstUse(number, st);
+  // The connection that a statement on unit `number` (or on the console)
+  // goes to: its own, the console for units 5 and 6 without a file; any
+  // other unit without a file first connects itself to "dflt.n". A write a
+  // LineWriter had refused on it is reported first.
+  UnitFile& target(int number, bool isConsole, const Statement& st) {
+    UnitFile* unit = isConsole ? &console() : existing(number);
+    UnitFile& target = unit != nullptr ? *unit : connectOnFirstUse(number, st);
+    if (target.hasKeptFailure()) [[unlikely]]
+      target.raiseKeptFailure(st);
+    return target;
   }
 
   // Connects `number` to the file `name` (trailing blanks removed; an
