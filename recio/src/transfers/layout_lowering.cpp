@@ -259,7 +259,6 @@ LayoutProgram::LayoutProgram(std::string text, std::vector<ProgramOp> ops, std::
     sink.lead = 0;
   }
   rowWidth_ = width;
-  rowValues_ = values;
   rowSlots_ = std::move(slots);
   rowReads_ = std::move(reads);
 }

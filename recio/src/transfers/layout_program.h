@@ -114,7 +114,7 @@ public:
   // Each slot's read step.
   std::span<const ReadStep> rowReads() const { return rowReads_; }
   static constexpr std::size_t maxRowSlots = 4096;
-  std::span<const RowSlot> rowSlots() const { return {rowSlots_.data(), rowValues_}; }
+  std::span<const RowSlot> rowSlots() const { return {rowSlots_.data(), rowReads_.size()}; }
 
 private:
   std::string text_;
@@ -124,9 +124,8 @@ private:
   bool hasData_;
   bool hasLiteral_;
   std::size_t rowWidth_ = 0;
-  std::size_t rowValues_ = 0;     // the row's slots but the one after the last
-  std::vector<RowSlot> rowSlots_; // and that one
-  std::vector<ReadStep> rowReads_;
+  std::vector<RowSlot> rowSlots_; // and the one after the last
+  std::vector<ReadStep> rowReads_; // one per value
 };
 
 // The compiled program a RecordFormat holds (the public header names it

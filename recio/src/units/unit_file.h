@@ -185,7 +185,7 @@ private:
   char* roomAt(std::size_t offset, std::size_t bytes) {
     return offset + bytes < outputCapacity_ ? output_.get() + offset : grow(offset, bytes);
   }
-  char* grow(std::size_t offset, std::size_t bytes);
+  [[gnu::noinline]] char* grow(std::size_t offset, std::size_t bytes);
   void recordEndsAt(std::size_t size, bool withLineEnd) {
     pending_ = size;
     if (withLineEnd) endLine();
