@@ -10,6 +10,7 @@
 // grammar.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cstddef>
@@ -407,5 +408,98 @@ bool readRealField64(std::string_view field, int d, double& value, FieldDiagnost
 // The step that readRealField takes for this field (for tests and
 // benchmarks).
 RealPath realFieldPath(std::string_view field, int d);
+
+// ------------------------------------------------- the usual reals' steps
+
+class FieldReporter;
+
+// The fields of a read: the line, the column (0-based) of the first field,
+// and the field's width and decimals; columns past the end of the line read
+// as blanks.
+struct ReadFields {
+  std::string_view line;
+  std::size_t column;
+  std::uint32_t width;
+  std::uint32_t decimals;
+  const FieldReporter* reporter;
+};
+// `n` fields into `n` values of `size` bytes each from `values`.
+using ReadStep = void (*)(const ReadFields& fields, char* values, std::size_t size, std::size_t n);
+
+// The read steps of the real fields read all at once (readsAllAtOnce), each
+// taking its fields to the reading above in the same pass; the table of
+// data edits (field_steps.cpp) gives them to the fields of their classes,
+// with the step of any real field (`Rest`) for every other.
+// One real field at `column` through `Rest`, the read step of any real
+// field.
+template <ReadStep Rest>
+[[gnu::noinline]] void readOneReal(const ReadFields& f, std::size_t column, char* value) {
+  Rest({f.line, column, f.width, f.decimals, f.reporter}, value, sizeof(float), 1);
+}
+
+// One field at `column`: the usual one read all at once, a field of blanks
+// (a value the model left out) as 0, any other through Rest.
+template <int W, int D, bool Exponent, ReadStep Rest>
+[[gnu::always_inline]] inline void readRealAt(const ReadFields& f, std::size_t column,
+                                              char* value) {
+  float v;
+  if (column + W <= f.line.size() &&
+      detail::readUsualRealAt<W, D, Exponent>(f.line.data(), f.line.data() + column, v)) {
+    std::memcpy(value, &v, sizeof v);
+    return;
+  }
+  if constexpr (W >= 8 && W <= 16) {
+    if (column + W <= f.line.size() && detail::blankColumns<W>(f.line.data() + column)) {
+      const float zero = 0.0f;
+      std::memcpy(value, &zero, sizeof zero);
+      return;
+    }
+  }
+  return readOneReal<Rest>(f, column, value);
+}
+
+// One field alone: the usual one needs no frame, any other leaves by a tail
+// call.
+template <int W, int D, bool Exponent, ReadStep Rest>
+[[gnu::noinline]] void readUsualReal(const ReadFields& f, std::size_t column, char* value) {
+  return readRealAt<W, D, Exponent, Rest>(f, column, value);
+}
+
+// Real fields of width W and D decimals known when the layout is compiled:
+// each as the model writes it in one pass, any other through Rest.
+// Several are read in the step's own loop.
+template <int W, int D, bool Exponent, ReadStep Rest>
+void readUsualReals(const ReadFields& f, char* values, std::size_t size, std::size_t n) {
+  if (size != sizeof(float)) return Rest(f, values, size, n);
+  if (n == 1) return readUsualReal<W, D, Exponent, Rest>(f, f.column, values);
+#if defined(__SSE2__)
+  // The fields that lie within the line after the first are each loaded in
+  // one piece with the columns before them (the field before them, at
+  // least W columns) with no test of where they lie.
+  constexpr std::size_t mantissa = Exponent ? W - 4 : W;
+  static_assert(W + mantissa >= 16);
+  const std::size_t column = f.column;
+  const std::size_t length = f.line.size();
+  const std::size_t within = column < length ? std::min(n, (length - column) / W) : 0;
+  std::size_t i = 0;
+  if (within != 0) {
+    readUsualReal<W, D, Exponent, Rest>(f, column, values);
+    const char* field = f.line.data() + column;
+    for (i = 1; i < within; ++i) {
+      field += W;
+      float v;
+      if (detail::usualRealOf<W, D, Exponent>(field, detail::mantissaLoaded<W, Exponent>(field), v))
+        std::memcpy(values + i * sizeof(float), &v, sizeof v);
+      else
+        readUsualReal<W, D, Exponent, Rest>(f, column + i * W, values + i * sizeof(float));
+    }
+  }
+  for (; i < n; ++i)
+    readUsualReal<W, D, Exponent, Rest>(f, column + i * W, values + i * sizeof(float));
+#else
+  for (std::size_t i = 0; i < n; ++i)
+    readRealAt<W, D, Exponent, Rest>(f, f.column + i * W, values + i * sizeof(float));
+#endif
+}
 
 } // namespace recio

@@ -109,82 +109,12 @@ void readReals(const ReadFields& f, char* values, std::size_t size, std::size_t 
   return readNumbers<float, readReal32>(f, values, size, n);
 }
 
-// One real field at `column` through readReals.
-[[gnu::noinline]] void readOneReal(const ReadFields& f, std::size_t column, char* value) {
-  readReals({f.line, column, f.width, f.decimals, f.reporter}, value, sizeof(float), 1);
-}
-
-// One field at `column`: the usual one read all at once, a field of blanks
-// (a value the model left out) as 0, any other through readReals.
-template <int W, int D, bool Exponent>
-[[gnu::always_inline]] inline void readRealAt(const ReadFields& f, std::size_t column,
-                                              char* value) {
-  float v;
-  if (column + W <= f.line.size() &&
-      detail::readUsualRealAt<W, D, Exponent>(f.line.data(), f.line.data() + column, v)) {
-    std::memcpy(value, &v, sizeof v);
-    return;
-  }
-  if constexpr (W >= 8 && W <= 16) {
-    if (column + W <= f.line.size() && detail::blankColumns<W>(f.line.data() + column)) {
-      const float zero = 0.0f;
-      std::memcpy(value, &zero, sizeof zero);
-      return;
-    }
-  }
-  return readOneReal(f, column, value);
-}
-
-// One field alone: the usual one needs no frame, any other leaves by a tail
-// call.
-template <int W, int D, bool Exponent>
-[[gnu::noinline]] void readUsualReal(const ReadFields& f, std::size_t column, char* value) {
-  return readRealAt<W, D, Exponent>(f, column, value);
-}
-
-// Real fields of width W and D decimals known when the layout is compiled:
-// each as the model writes it in one pass, any other through readReals.
-// Several are read in the step's own loop.
-template <int W, int D, bool Exponent>
-void readUsualReals(const ReadFields& f, char* values, std::size_t size, std::size_t n) {
-  if (size != sizeof(float)) return readReals(f, values, size, n);
-  if (n == 1) return readUsualReal<W, D, Exponent>(f, f.column, values);
-#if defined(__SSE2__)
-  // The fields that lie within the line after the first are each loaded in
-  // one piece with the columns before them (the field before them, at
-  // least W columns) with no test of where they lie.
-  constexpr std::size_t mantissa = Exponent ? W - 4 : W;
-  static_assert(W + mantissa >= 16);
-  const std::size_t column = f.column;
-  const std::size_t length = f.line.size();
-  const std::size_t within = column < length ? std::min(n, (length - column) / W) : 0;
-  std::size_t i = 0;
-  if (within != 0) {
-    readUsualReal<W, D, Exponent>(f, column, values);
-    const char* field = f.line.data() + column;
-    for (i = 1; i < within; ++i) {
-      field += W;
-      float v;
-      if (detail::usualRealOf<W, D, Exponent>(field, detail::mantissaLoaded<W, Exponent>(field), v))
-        std::memcpy(values + i * sizeof(float), &v, sizeof v);
-      else
-        readUsualReal<W, D, Exponent>(f, column + i * W, values + i * sizeof(float));
-    }
-  }
-  for (; i < n; ++i)
-    readUsualReal<W, D, Exponent>(f, column + i * W, values + i * sizeof(float));
-#else
-  for (std::size_t i = 0; i < n; ++i)
-    readRealAt<W, D, Exponent>(f, f.column + i * W, values + i * sizeof(float));
-#endif
-}
-
 // The read step of a real field by its (w, d) class (field_classes.h):
 // readUsualReals where a column stands before the point, d is 1 to 7 and w
 // is the class's own, at most 16; readReals for any other.
 template <int W, int D, bool Exponent> constexpr ReadStep usualRead() {
   if constexpr (detail::readsAllAtOnce<W, D, Exponent>())
-    return readUsualReals<W, D, Exponent>;
+    return readUsualReals<W, D, Exponent, readReals>;
   else
     return readReals;
 }

@@ -9,22 +9,12 @@
 #include <string_view>
 
 #include "recio/io_item.h"
+#include "transfers/edit_input.h"
 #include "transfers/edit_output.h"
 #include "transfers/field_report.h"
 #include "transfers/layout_program.h"
 
 namespace recio {
-
-// The fields of a read: the line, the column (0-based) of the first field,
-// and the field's width and decimals; columns past the end of the line read
-// as blanks.
-struct ReadFields {
-  std::string_view line;
-  std::size_t column;
-  std::uint32_t width;
-  std::uint32_t decimals;
-  const FieldReporter* reporter;
-};
 
 struct FieldStep {
   ItemKind takes; // the kind of list item the field takes
