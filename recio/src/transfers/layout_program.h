@@ -124,7 +124,7 @@ private:
   bool hasData_;
   bool hasLiteral_;
   std::size_t rowWidth_ = 0;
-  std::vector<RowSlot> rowSlots_; // and the one after the last
+  std::vector<RowSlot> rowSlots_;  // and the one after the last
   std::vector<ReadStep> rowReads_; // one per value
 };
 
