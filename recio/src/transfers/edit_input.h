@@ -87,6 +87,10 @@ inline unsigned digitValue(char c) {
   return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
 }
 
+// Whether a double operation rounds once, as the one-operation readings
+// below need: not where the compiler evaluates in a wider type (x87).
+inline constexpr bool exactArithmetic = FLT_EVAL_METHOD == 0;
+
 // The nearest float to digits * 10^power by one multiplication in double,
 // where the digits are exact in a double (up to 53 bits) and the power of
 // ten lies within 10^-22 .. 10^22. 10^power is exact for a power of 0 to 22
@@ -99,7 +103,7 @@ inline unsigned digitValue(char c) {
 // lies well inside the normal range of float. Returns false, deciding
 // nothing, otherwise.
 RECIO_ALWAYS_INLINE bool arithmeticFloat(std::uint64_t digits, std::int64_t power, float& value) {
-#if FLT_EVAL_METHOD == 0
+  if constexpr (!exactArithmetic) return false;
   if (digits > (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
   const double product = static_cast<double>(static_cast<std::int64_t>(digits)) *
                          pow10::doubles[pow10::doubleZero + static_cast<int>(power)];
@@ -110,12 +114,6 @@ RECIO_ALWAYS_INLINE bool arithmeticFloat(std::uint64_t digits, std::int64_t powe
   if (((std::bit_cast<std::uint64_t>(product) & belowFloat) - nearHalfway) <= 4) return false;
   value = static_cast<float>(product);
   return true;
-#else
-  (void)digits;
-  (void)power;
-  (void)value;
-  return false;
-#endif
 }
 
 // The limits of each width of real: the magnitudes beyond which a value is
@@ -137,18 +135,12 @@ template <> struct RealLimits<double> {
   // Digits and a power of ten both exact in a double: one operation.
   RECIO_ALWAYS_INLINE static bool arithmetic(std::uint64_t digits, std::int64_t power,
                                              double& value) {
-#if FLT_EVAL_METHOD == 0
+    if constexpr (!exactArithmetic) return false;
     if (digits >= (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
     const auto exact = static_cast<double>(digits);
     value = power >= 0 ? exact * pow10::doubles[pow10::doubleZero + static_cast<int>(power)]
                        : exact / pow10::doubles[pow10::doubleZero + static_cast<int>(-power)];
     return true;
-#else
-    (void)digits;
-    (void)power;
-    (void)value;
-    return false;
-#endif
   }
 };
 
