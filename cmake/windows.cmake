@@ -52,5 +52,12 @@ if(CMAKE_CROSSCOMPILING)
                    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+    # The in-process test programs' launcher: wine-run, with one retry of a
+    # run that wine failed before the program started.
+    set(WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+    set(WINE_TEST_LAUNCHER ${CMAKE_BINARY_DIR}/wine-test)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-test.sh.in ${WINE_TEST_LAUNCHER} @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
 endif()
